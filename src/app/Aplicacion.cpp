@@ -1,0 +1,31 @@
+#include "app/Aplicacion.h"
+
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <exception>
+
+#include "platform/Errores.h"
+
+Aplicacion::Aplicacion(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Aplicacion::notify(QObject* receptor, QEvent* evento) {
+  try {
+    return QApplication::notify(receptor, evento);
+  } catch (const ErrorPlataforma& e) {
+    if (errorNoAtrapado) errorNoAtrapado(e.Numero(), e.Descripcion());
+  } catch (const std::bad_alloc&) {
+    if (errorNoAtrapado) errorNoAtrapado(7, DescripcionError(7));
+  } catch (const std::exception& e) {
+    if (errorNoAtrapado) errorNoAtrapado(51, QString::fromLocal8Bit(e.what()));
+  }
+  return false;
+}
+
+void CargarTraducciones(QCoreApplication& app) {
+  const QString carpeta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* nombre : {"qtbase_es", "qt_help_es", "qtmultimedia_es"}) {
+    auto* t = new QTranslator(&app);
+    if (t->load(QLatin1String(nombre), carpeta)) app.installTranslator(t);
+    else delete t;
+  }
+}

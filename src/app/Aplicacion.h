@@ -1,0 +1,16 @@
+#pragma once
+#include <QApplication>
+#include <functional>
+
+// The application: Spanish standard buttons, and the last handler for untrapped errors.
+class Aplicacion : public QApplication {
+  Q_OBJECT
+ public:
+  Aplicacion(int& argc, char** argv);
+  bool notify(QObject* receptor, QEvent* evento) override;
+  // Shows "Error N" with its description, then ends the program.
+  std::function<void(int numero, const QString& descripcion)> errorNoAtrapado;
+};
+
+// Loads Qt's own Spanish words ("Aceptar", "Cancelar", "Sí", "No") whatever the locale.
+void CargarTraducciones(QCoreApplication& app);

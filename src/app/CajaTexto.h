@@ -1,0 +1,31 @@
+#pragma once
+#include <QPlainTextEdit>
+
+// A multi-line text box: vertical scroll bar, a typing limit, Click.
+// The limit counts a line break as its two bytes on disk and binds the user only.
+class CajaTexto : public QPlainTextEdit {
+  Q_OBJECT
+ public:
+  explicit CajaTexto(QWidget* padre = nullptr);
+
+  void FijarLongitudMaxima(int n) { longitudMaxima_ = n; }
+  int LongitudMaxima() const { return longitudMaxima_; }
+  // Text as stored (line breaks as CR LF), and set by the program (no limit).
+  QString Texto() const;
+  void FijarTexto(const QString& texto);
+  // Characters counted as on disk.
+  int Longitud() const;
+
+ signals:
+  void Click();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  void Recortar(int posicion, int anadidos);
+
+  int longitudMaxima_ = 0;  // 0: no limit
+  bool porPrograma_ = false;
+  bool recortando_ = false;
+};

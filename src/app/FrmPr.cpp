@@ -1,0 +1,370 @@
+#include "app/FrmPr.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include "app/Ayuda.h"
+#include "app/CajaTexto.h"
+#include "backup/Copia.h"
+#include "catalogue/Catalogo.h"
+#include "platform/Colores.h"
+#include "platform/Recursos.h"
+#include "platform/Twips.h"
+#include "print/Impresion.h"
+#include "store/Autoria.h"
+#include "store/ModArchivos.h"
+#include "study/Estudio.h"
+
+namespace {
+QAction* NuevaAccion(QMenu* menu, const char* nombre, int contexto) {
+  QAction* a = menu->addAction(QString());
+  a->setObjectName(QLatin1String(nombre));
+  a->setProperty("ContextoAyuda", contexto);
+  return a;
+}
+
+QMenu* NuevoMenu(QWidget* padre, const char* nombre, int contexto) {
+  auto* m = new QMenu(padre);
+  m->setObjectName(QLatin1String(nombre));
+  m->menuAction()->setObjectName(QLatin1String(nombre));
+  m->menuAction()->setProperty("ContextoAyuda", contexto);
+  m->setProperty("ContextoAyuda", contexto);
+  return m;
+}
+
+void Separador(QMenu* menu, const char* nombre) { menu->addSeparator()->setObjectName(QLatin1String(nombre)); }
+}  // namespace
+
+FrmPr::FrmPr(ModArchivos& m) : QMainWindow(nullptr), mod(m) {
+  setObjectName(QStringLiteral("FrmPr"));
+  setWindowTitle(QStringLiteral("ZORVAL"));
+  setWindowIcon(Recursos::IconoPrograma());
+  CrearControles();
+  CrearMenus();
+  autoria = std::make_unique<Autoria>(*this, mod);
+  estudio = std::make_unique<Estudio>(*this, mod);
+  impresion = std::make_unique<Impresion>(*this, mod);
+  copia = std::make_unique<Copia>(*this, mod);
+  ayuda = std::make_unique<Ayuda>(*this, mod);
+  Conectar();
+  qApp->installEventFilter(this);  // key preview
+}
+
+FrmPr::~FrmPr() { qApp->removeEventFilter(this); }
+
+void FrmPr::CrearControles() {
+  Cliente = new QWidget(this);
+  Cliente->setObjectName(QStringLiteral("Cliente"));
+  setCentralWidget(Cliente);
+  FijarFondo(Color::Blanco);
+
+  auto caja = [this](const char* nombre, double arriba) {
+    auto* c = new CajaTexto(Cliente);
+    c->setObjectName(QLatin1String(nombre));
+    Twips::FijarGeometria(c, 240, arriba, 8895, 1095);
+    c->FijarLongitudMaxima(LongCampo - 3);
+    c->setReadOnly(true);
+    c->setEnabled(false);
+    c->hide();
+    return c;
+  };
+  TxbPe = caja("TxbPe", 120);
+  TxbRe = {caja("TxbRe0", 1560), caja("TxbRe1", 2880), caja("TxbRe2", 4200)};
+  {
+    QPalette p = TxbRe[2]->palette();
+    p.setColor(QPalette::Base, ColorVB(Color::Blanco));
+    p.setColor(QPalette::Text, ColorVB(Color::Negro));
+    TxbRe[2]->setPalette(p);
+  }
+
+  LN = new QLabel(Cliente);
+  LN->setObjectName(QStringLiteral("LN"));
+  PonerColores(LN, Color::Blanco, Color::Negro);
+  Twips::FijarGeometria(LN, 240, 1320, 7935, 255);
+  LN->setEnabled(false);
+  LN->hide();
+
+  CuaInt = new QLabel(QStringLiteral("?"), Cliente);
+  CuaInt->setObjectName(QStringLiteral("CuaInt"));
+  PonerColores(CuaInt, Color::Blanco, Color::Rojo);
+  QFont f(QStringLiteral("Times New Roman"));
+  f.setPointSize(72);
+  CuaInt->setFont(f);
+  CuaInt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Twips::FijarGeometria(CuaInt, 3720, 1800, 855, 1575);
+
+  auto boton = [this](const char* nombre, double izq) {
+    auto* b = new QPushButton(Cliente);
+    b->setObjectName(QLatin1String(nombre));
+    b->setAutoDefault(false);
+    Twips::FijarGeometria(b, izq, 5280, 1815, 495);
+    return b;
+  };
+  CmdGuaPre = boton("CmdGuaPre", 720);
+  CmdGuaPre->setEnabled(false);
+  CmdGuaPre->hide();
+  CmdSalir = boton("CmdSalir", 3480);
+  CmdHlp = boton("CmdHlp", 7080);
+  CmdHlp->setProperty("ContextoAyuda", 1);
+
+  Line4 = new QFrame(Cliente);
+  Line4->setObjectName(QStringLiteral("Line4"));
+  Line4->setFrameShape(QFrame::HLine);
+  Line4->setFrameShadow(QFrame::Plain);
+  Line4->setLineWidth(1);
+  Twips::FijarGeometria(Line4, 0, 0, 12000, 15);
+
+  setTabOrder(TxbPe, TxbRe[0]);
+  setTabOrder(TxbRe[0], TxbRe[1]);
+  setTabOrder(TxbRe[1], TxbRe[2]);
+  setTabOrder(TxbRe[2], CmdGuaPre);
+  setTabOrder(CmdGuaPre, CmdHlp);
+  setTabOrder(CmdHlp, CmdSalir);
+  for (QWidget* w : {static_cast<QWidget*>(LN), static_cast<QWidget*>(CuaInt)}) w->setFocusPolicy(Qt::NoFocus);
+}
+
+void FrmPr::CrearMenus() {
+  MenArc = NuevoMenu(this, "MenArc", 71);
+  MenCT = NuevaAccion(MenArc, "MenCT", 77);
+  MenEli = NuevaAccion(MenArc, "MenEli", 78);
+  Separador(MenArc, "p");
+  MenAp = NuevaAccion(MenArc, "MenAp", 79);
+  Separador(MenArc, "gh");
+  MenImp = NuevaAccion(MenArc, "MenImp", 80);
+  Separador(MenArc, "hg");
+  MenCopSeg = NuevoMenu(MenArc, "MenCopSeg", 81);
+  MenArc->addMenu(MenCopSeg);
+  MenCopTot = NuevaAccion(MenCopSeg, "MenCopTot", 403);
+  MenCopPar = NuevaAccion(MenCopSeg, "MenCopPar", 404);
+  Separador(MenArc, "qd");
+  MenS = NuevaAccion(MenArc, "MenS", 75);
+
+  MenOpciones = NuevoMenu(this, "MenOpciones", 72);
+  MenSes = NuevaAccion(MenOpciones, "MenSes", 82);
+  Separador(MenOpciones, "gggg");
+  MenRepFal = NuevaAccion(MenOpciones, "MenRepFal", 83);
+
+  MenEstdis = NuevoMenu(this, "MenEstdis", 73);
+  MenGrf = NuevaAccion(MenEstdis, "MenGrf", 73);
+
+  MenHlp = NuevoMenu(this, "MenHlp", 74);
+  MenCon = NuevaAccion(MenHlp, "MenCon", 74);
+  MenBus = NuevaAccion(MenHlp, "MenBus", 74);
+  Separador(MenHlp, "rm");
+  MenVer = NuevaAccion(MenHlp, "MenVer", 74);
+  Separador(MenHlp, "ef");
+  MenSob = NuevaAccion(MenHlp, "MenSob", 76);
+
+  for (QMenu* m : {MenArc, MenOpciones, MenEstdis, MenHlp}) menuBar()->addMenu(m);
+}
+
+void FrmPr::Conectar() {
+  connect(CmdSalir, &QPushButton::clicked, this, &FrmPr::CmdSalir_Click);
+  connect(MenS, &QAction::triggered, this, &FrmPr::MenS_Click);
+
+  connect(MenCT, &QAction::triggered, this, [this] { autoria->MenCT_Click(); });
+  connect(MenAp, &QAction::triggered, this, [this] { autoria->MenAp_Click(); });
+  connect(MenEli, &QAction::triggered, this, [this] { autoria->MenEli_Click(); });
+  connect(CmdGuaPre, &QPushButton::clicked, this, [this] { autoria->CmdGuaPre_Click(); });
+
+  connect(MenSes, &QAction::triggered, this, [this] { estudio->MenSes_Click(); });
+  connect(MenRepFal, &QAction::triggered, this, [this] { estudio->MenRepFal_Click(); });
+  connect(MenGrf, &QAction::triggered, this, [this] { estudio->MenGrf_Click(); });
+  for (int i = 0; i < 3; ++i) connect(TxbRe[i], &CajaTexto::Click, this, [this, i] { estudio->TxbRe_Click(i); });
+
+  connect(MenImp, &QAction::triggered, this, [this] { impresion->MenImp_Click(); });
+  connect(MenCopTot, &QAction::triggered, this, [this] { copia->MenCopTot_Click(); });
+  connect(MenCopPar, &QAction::triggered, this, [this] { copia->MenCopPar_Click(); });
+
+  connect(CmdHlp, &QPushButton::clicked, this, [this] { ayuda->CmdHlp_Click(); });
+  connect(MenCon, &QAction::triggered, this, [this] { ayuda->MenCon_Click(); });
+  connect(MenBus, &QAction::triggered, this, [this] { ayuda->MenBus_Click(); });
+  connect(MenVer, &QAction::triggered, this, [this] { ayuda->MenVer_Click(); });
+  connect(MenSob, &QAction::triggered, this, [this] { ayuda->MenSob_Click(); });
+}
+
+void FrmPr::PonerTamanoInicial() {
+  const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QRect px = pantalla ? pantalla->geometry() : QRect(0, 0, 1024, 768);
+  const double anchoP = px.width() * Twips::PorPixelX(this);
+  const double altoP = px.height() * Twips::PorPixelY(this);
+  const double ancho = anchoP * 0.98, alto = altoP * 0.92;
+  Twips::FijarTamanoExterior(this, ancho, alto);
+  Twips::MoverVentana(this, (anchoP - ancho) / 2, (altoP - alto) / 2 - 225);
+}
+
+bool FrmPr::Form_Load() {
+  PonerTamanoInicial();
+  Dimensiones();
+  if (mod.plataforma.hayOtraCopia && mod.plataforma.hayOtraCopia()) {
+    mod.MsgBox(Texto(35), Estilo::StopAceptar);
+    return false;
+  }
+  Modo = 0;
+  mod.RutaApl = RutaConSeparador(mod.plataforma.carpetaPrograma);
+  ArchivoAyuda = mod.RutaApl + QStringLiteral("ZORVAL.HLP");
+  setProperty("ContextoAyuda", 1);
+  LN->setText(Texto(13));
+  LN->hide();
+  CmdGuaPre->setText(Texto(11));
+  CmdSalir->setText(Texto(12));
+  CmdHlp->setText(Texto(16));
+  const std::pair<QAction*, int> menus[] = {
+      {MenCopTot, 58}, {MenCopPar, 59}, {MenArc->menuAction(), 17}, {MenCopSeg->menuAction(), 26},
+      {MenEli, 28},    {MenImp, 27},    {MenS, 18},                 {MenOpciones->menuAction(), 19},
+      {MenSes, 20},    {MenCT, 21},     {MenAp, 22},                {MenSob, 25},
+      {MenEstdis->menuAction(), 47},    {MenGrf, 48},               {MenRepFal, 49},
+      {MenHlp->menuAction(), 24},       {MenCon, 56},               {MenBus, 57},
+      {MenVer, 61}};
+  for (const auto& [accion, texto] : menus) accion->setText(Texto(texto));
+  mod.NumFallos = 0;
+  CmdHlp->setFocus();
+  return true;
+}
+
+void FrmPr::ActivarMenus(bool flag) {
+  MenOpciones->menuAction()->setEnabled(flag);
+  MenArc->menuAction()->setEnabled(flag);
+  MenEstdis->menuAction()->setEnabled(flag);
+}
+
+void FrmPr::ActivarMenus(bool flag, ConControles) {
+  ActivarMenus(flag);
+  const bool n = !flag;
+  LN->setEnabled(n);
+  LN->setVisible(n);
+  TxbPe->setEnabled(n);
+  for (CajaTexto* c : TxbRe) c->setEnabled(n);
+  CuaInt->setVisible(n);
+  TxbPe->setVisible(n);
+  for (CajaTexto* c : TxbRe) c->setVisible(n);
+}
+
+void FrmPr::FijarFondo(unsigned color) {
+  fondo_ = color;
+  PonerColores(Cliente, color, Color::Negro);
+}
+
+void FrmPr::CmdSalir_Click() {
+  switch (Modo) {
+    case 0:
+      MenS_Click();
+      return;
+    case 1:
+      ActivarMenus(true, ConControles{});
+      TxbPe->FijarTexto(QString());
+      for (CajaTexto* c : TxbRe) c->FijarTexto(QString());
+      Modo = 0;
+      CuaInt->show();
+      FijarFondo(Color::Blanco);
+      return;
+    case 2:
+      TxbPe->FijarTexto(QString());
+      for (CajaTexto* c : TxbRe) c->FijarTexto(QString());
+      TxbPe->setEnabled(false);
+      for (CajaTexto* c : TxbRe) c->setEnabled(false);
+      CuaInt->show();
+      TxbPe->hide();
+      for (CajaTexto* c : TxbRe) c->hide();
+      TxbPe->setReadOnly(true);
+      for (CajaTexto* c : TxbRe) c->setReadOnly(true);
+      CmdGuaPre->setEnabled(false);
+      CmdGuaPre->hide();
+      ActivarMenus(true);
+      LN->setText(Texto(13));
+      LN->setEnabled(false);
+      LN->hide();
+      Modo = 0;
+      FijarFondo(Color::Blanco);
+      return;
+    default:
+      return;
+  }
+}
+
+void FrmPr::MenS_Click() {
+  hide();
+  mod.Terminar();
+}
+
+void FrmPr::Dimensiones() {
+  const QSizeF exterior = Twips::TamanoExterior(this);
+  const double W = exterior.width(), H = exterior.height();
+  const double ty = Twips::PorPixelY(this), tx = Twips::PorPixelX(this);
+  auto alto = [ty](const QWidget* w) { return w->height() * ty; };
+  auto ancho = [tx](const QWidget* w) { return w->width() * tx; };
+  auto izq = [tx](const QWidget* w) { return w->x() * tx; };
+  auto arr = [ty](const QWidget* w) { return w->y() * ty; };
+
+  // 1. TxbPe
+  Twips::FijarGeometria(TxbPe, izq(TxbPe), arr(TxbPe), 0.95 * W, 0.17 * H);
+  Twips::FijarGeometria(TxbPe, izq(TxbPe), (H - alto(TxbPe)) / 90, ancho(TxbPe), alto(TxbPe));
+  // 2. LN reads TxbRe(0)'s height from before this run's step 5.
+  Twips::FijarGeometria(LN, izq(LN), (H - alto(TxbRe[0])) / 4.3, ancho(LN), alto(LN));
+  // 3–4. CuaInt: its bottom-right corner at the middle.
+  Twips::FijarGeometria(CuaInt, izq(CuaInt), H / 2 - alto(CuaInt), ancho(CuaInt), alto(CuaInt));
+  Twips::FijarGeometria(CuaInt, W / 2 - ancho(CuaInt), arr(CuaInt), ancho(CuaInt), alto(CuaInt));
+  // 5–7. The answer boxes.
+  const double divisores[3] = {3.7, 2.04, 1.4};
+  for (int i = 0; i < 3; ++i) {
+    CajaTexto* c = TxbRe[i];
+    Twips::FijarGeometria(c, izq(c), arr(c), 0.95 * W, 0.17 * H);
+    Twips::FijarGeometria(c, izq(c), (H - alto(c)) / divisores[i], ancho(c), alto(c));
+  }
+  // 8–10. The row of buttons.
+  const double divisoresIzq[3] = {6, 2, 1.2};
+  QPushButton* botones[3] = {CmdSalir, CmdGuaPre, CmdHlp};
+  for (int i = 0; i < 3; ++i) {
+    QPushButton* b = botones[i];
+    Twips::FijarGeometria(b, (W - ancho(b)) / divisoresIzq[i], (H - alto(b)) / 1.14, ancho(b), alto(b));
+  }
+}
+
+void FrmPr::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  Dimensiones();
+}
+
+void FrmPr::paintEvent(QPaintEvent* e) {
+  Dimensiones();
+  QMainWindow::paintEvent(e);
+}
+
+void FrmPr::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (tamanoInicialHecho_) return;
+  tamanoInicialHecho_ = true;
+  // The frame is known only once the window manager has framed the window.
+  QTimer::singleShot(150, this, [this] {
+    if (isMaximized() || isMinimized()) return;
+    PonerTamanoInicial();
+    Dimensiones();
+  });
+}
+
+void FrmPr::closeEvent(QCloseEvent* e) {
+  e->accept();
+  mod.Terminar();
+}
+
+bool FrmPr::eventFilter(QObject* objeto, QEvent* evento) {
+  if (evento->type() != QEvent::KeyPress) return false;
+  auto* tecla = static_cast<QKeyEvent*>(evento);
+  auto* w = qobject_cast<QWidget*>(objeto);
+  if (!w) return false;
+  if (tecla->key() == Qt::Key_F1) return ayuda->F1(w);
+  if (w->window() != this || QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
+  if (tecla->key() == Qt::Key_Escape) {
+    CmdSalir->click();
+    return true;
+  }
+  return estudio->Form_KeyDown(tecla->key(), tecla->modifiers());
+}

@@ -1,0 +1,20 @@
+#include "app/Aplicacion.h"
+#include "app/FrmPr.h"
+#include "platform/Dialogos.h"
+#include "platform/Plataforma.h"
+#include "store/ModArchivos.h"
+
+int main(int argc, char** argv) {
+  Aplicacion app(argc, argv);
+  CargarTraducciones(app);
+  auto plataforma = CrearPlataformaReal();
+  ModArchivos mod(*plataforma);
+  app.errorNoAtrapado = [&mod](int numero, const QString& descripcion) {
+    mod.MsgBox(QStringLiteral("Error %1").arg(numero) + QChar(13) + QChar(13) + descripcion, Estilo::StopAceptar);
+    mod.Terminar();
+  };
+  FrmPr frm(mod);
+  if (!frm.Form_Load()) return 0;
+  frm.show();
+  return app.exec();
+}

@@ -1,0 +1,67 @@
+#include "platform/DialogosQt.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/Recursos.h"
+
+QString SaltosParaPantalla(const QString& texto) {
+  QString s = texto;
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+int DialogosQt::MsgBox(const QString& texto, int estilo) {
+  QMessageBox caja(QApplication::activeWindow());
+  caja.setWindowTitle(QStringLiteral("ZORVAL"));
+  caja.setWindowIcon(Recursos::IconoPrograma());
+  caja.setTextFormat(Qt::PlainText);
+  caja.setText(SaltosParaPantalla(texto));
+  switch (estilo & 0xF0) {
+    case 16: caja.setIcon(QMessageBox::Critical); break;
+    case 32: caja.setIcon(QMessageBox::Question); break;
+    case 48: caja.setIcon(QMessageBox::Warning); break;
+    case 64: caja.setIcon(QMessageBox::Information); break;
+    default: caja.setIcon(QMessageBox::NoIcon); break;
+  }
+  // The first button of each style is the default one; answers are the program's own codes.
+  struct Boton {
+    QMessageBox::StandardButton qt;
+    int respuesta;
+  };
+  std::vector<Boton> botones;
+  switch (estilo & 0x0F) {
+    case 1: botones = {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}}; break;
+    case 4: botones = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}}; break;
+    default: botones = {{QMessageBox::Ok, 1}}; break;
+  }
+  int buttons = 0;
+  for (const Boton& b : botones) buttons |= b.qt;
+  caja.setStandardButtons(QMessageBox::StandardButtons(buttons));
+  caja.setDefaultButton(botones.front().qt);
+  if (botones.size() == 1) caja.setEscapeButton(botones.front().qt);
+  else if (botones.back().qt == QMessageBox::Cancel) caja.setEscapeButton(QMessageBox::Cancel);
+  caja.exec();
+  QAbstractButton* pulsado = caja.clickedButton();
+  for (const Boton& b : botones)
+    if (pulsado == caja.button(b.qt)) return b.respuesta;
+  // Closed by other means: the escape answer.
+  return botones.size() == 1 ? 1 : (botones.back().qt == QMessageBox::Cancel ? 2 : 7);
+}
+
+QString DialogosQt::InputBox(const QString& prompt, const QString& titulo) {
+  QInputDialog d(QApplication::activeWindow());
+  d.setWindowTitle(titulo);
+  d.setWindowIcon(Recursos::IconoPrograma());
+  d.setLabelText(SaltosParaPantalla(prompt));
+  d.setTextValue(QString());
+  d.setInputMode(QInputDialog::TextInput);
+  if (d.exec() != QDialog::Accepted) return {};
+  return d.textValue();
+}
+
+void DialogosQt::Mostrar(QDialog& dialogo) { dialogo.exec(); }

@@ -1,0 +1,12 @@
+#pragma once
+#include <QString>
+
+// The default printer. Failures throw ErrorPlataforma.
+class Impresora {
+ public:
+  virtual ~Impresora() = default;
+  // Prints one line; the first line begins the document. A CR inside starts a new line.
+  virtual void ImprimirLinea(const QString& texto) = 0;
+  // Ends the document, releasing it for printing. Harmless when nothing was printed.
+  virtual void FinDocumento() = 0;
+};

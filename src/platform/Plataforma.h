@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "platform/Dialogos.h"
+#include "platform/Impresora.h"
+#include "platform/Sonido.h"
+#include "platform/Unidades.h"
+#include "platform/VisorAyuda.h"
+
+// The outside world as the program meets it; tests put their own parts in.
+struct Plataforma {
+  std::unique_ptr<Dialogos> dialogos;
+  std::unique_ptr<Sonido> sonido;
+  std::unique_ptr<Impresora> impresora;
+  std::unique_ptr<VisorAyuda> ayuda;
+  std::unique_ptr<Unidades> unidades;
+  // The folder that holds the program file.
+  QString carpetaPrograma;
+  // Ends the program; must not return.
+  std::function<void()> terminar;
+  // Whether another copy of the program is running (and, if not, this copy now holds the lock).
+  std::function<bool()> hayOtraCopia;
+};
+
+// The real parts: Qt windows, Qt Multimedia, CUPS through Qt, Qt Help, the drive folders.
+std::unique_ptr<Plataforma> CrearPlataformaReal();

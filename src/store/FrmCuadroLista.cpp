@@ -1,0 +1,88 @@
+#include "store/FrmCuadroLista.h"
+
+#include <QCollator>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "catalogue/Catalogo.h"
+#include "platform/Carpeta.h"
+#include "platform/Colores.h"
+#include "platform/Recursos.h"
+#include "platform/Twips.h"
+#include "store/ModArchivos.h"
+
+void ListaArchivos::focusInEvent(QFocusEvent* e) {
+  // Keep "no entry current" so that only the user's own click or key chooses.
+  QAbstractScrollArea::focusInEvent(e);
+  viewport()->update();
+}
+
+QModelIndex ListaArchivos::moveCursor(CursorAction accion, Qt::KeyboardModifiers mods) {
+  if (!currentIndex().isValid() && count() > 0) {
+    if (accion == MoveDown || accion == MoveRight || accion == MoveNext || accion == MoveHome ||
+        accion == MovePageDown)
+      return model()->index(0, 0);
+    if (accion == MoveUp || accion == MoveLeft || accion == MovePrevious || accion == MoveEnd ||
+        accion == MovePageUp)
+      return model()->index(count() - 1, 0);
+  }
+  return QListWidget::moveCursor(accion, mods);
+}
+
+FrmCuadroLista::FrmCuadroLista(ModArchivos& mod, QWidget* principal)
+    : QDialog(principal, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                             Qt::MSWindowsFixedSizeDialogHint),
+      mod_(mod),
+      principal_(principal) {
+  setObjectName(QStringLiteral("FrmCuadroLista"));
+  setWindowTitle(QStringLiteral("ZORVAL"));
+  setWindowIcon(Recursos::IconoPrograma());
+  PonerColores(this, Color::Verde, Color::Negro);
+  Twips::FijarTamanoInterior(this, 5730, 4065);
+
+  Label1 = new QLabel(this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  PonerColores(Label1, Color::Verde, Color::Negro);
+  Twips::FijarGeometria(Label1, 360, 240, 1695, 255);
+
+  CuadList = new ListaArchivos(this);
+  CuadList->setObjectName(QStringLiteral("CuadList"));
+  CuadList->setSelectionMode(QAbstractItemView::SingleSelection);
+  Twips::FijarGeometria(CuadList, 360, 480, 4935, 2400);
+
+  CmdCl = new QPushButton(this);
+  CmdCl->setObjectName(QStringLiteral("CmdCl"));
+  Twips::FijarGeometria(CmdCl, 2280, 3240, 1215, 495);
+  CmdCl->setDefault(true);
+  CmdCl->setAutoDefault(true);
+
+  Form_Load();
+
+  connect(CuadList, &QListWidget::itemSelectionChanged, this, &FrmCuadroLista::CuadList_Click);
+  connect(CmdCl, &QPushButton::clicked, this, &FrmCuadroLista::CmdCl_Click);
+}
+
+void FrmCuadroLista::Form_Load() {
+  if (principal_) Twips::Centrar(this, principal_);
+  QStringList nombres = Carpeta::Enumerar(mod_.RutaApl, QStringLiteral(".pre"));
+  QCollator orden(QLocale(QLocale::Spanish, QLocale::Spain));
+  orden.setCaseSensitivity(Qt::CaseInsensitive);
+  std::sort(nombres.begin(), nombres.end(),
+            [&](const QString& a, const QString& b) { return orden.compare(a, b) < 0; });
+  CuadList->addItems(nombres);
+  CuadList->setCurrentRow(-1);
+  CuadList->clearSelection();
+  Label1->setText(Texto(7));
+  CmdCl->setText(Texto(8));
+}
+
+void FrmCuadroLista::CuadList_Click() {
+  const auto elegidos = CuadList->selectedItems();
+  if (elegidos.isEmpty()) return;
+  mod_.Temario = elegidos.first()->text();
+  accept();
+}
+
+// Enter, Esc and the button all close with no choice.
+void FrmCuadroLista::CmdCl_Click() { reject(); }

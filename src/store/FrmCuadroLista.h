@@ -1,0 +1,37 @@
+#pragma once
+#include <QDialog>
+#include <QListWidget>
+
+class ModArchivos;
+class QLabel;
+class QPushButton;
+
+// The list that chooses at once: Qt would make the first row current on focus.
+class ListaArchivos : public QListWidget {
+  Q_OBJECT
+ public:
+  using QListWidget::QListWidget;
+
+ protected:
+  void focusInEvent(QFocusEvent* e) override;
+  QModelIndex moveCursor(CursorAction accion, Qt::KeyboardModifiers mods) override;
+};
+
+// The syllabus chooser. Choosing an entry sets Temario and closes it.
+class FrmCuadroLista : public QDialog {
+  Q_OBJECT
+ public:
+  FrmCuadroLista(ModArchivos& mod, QWidget* principal);
+
+  QLabel* Label1;
+  ListaArchivos* CuadList;
+  QPushButton* CmdCl;
+
+ private:
+  void Form_Load();
+  void CuadList_Click();
+  void CmdCl_Click();
+
+  ModArchivos& mod_;
+  QWidget* principal_;
+};

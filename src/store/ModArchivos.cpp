@@ -1,0 +1,57 @@
+#include "store/ModArchivos.h"
+
+#include <QDir>
+#include <cstdlib>
+
+#include "catalogue/Catalogo.h"
+#include "platform/Carpeta.h"
+#include "platform/Errores.h"
+
+ModArchivos::ModArchivos(Plataforma& p) : plataforma(p) {}
+
+QString ModArchivos::Ruta(const QString& nombre) const { return Carpeta::Resolver(RutaApl, nombre); }
+
+void ModArchivos::AbrirArchivo(const QString& nombre, int /*modo*/) {
+  try {
+    Ranura.Abrir(Ruta(nombre));
+    return;
+  } catch (const ErrorPlataforma& e) {
+    int texto = 9;
+    switch (e.Numero()) {
+      case Err::DemasiadosArchivos: texto = 32; break;
+      case 52: case 53: case 54: case 55: case 70: case 75: case 76: texto = 33; break;
+      default: break;
+    }
+    const QString msg = QStringLiteral("Error ") + e.Descripcion() + QChar(13) + Texto(texto) +
+                        QStringLiteral("  ") + nombre + QChar(13) + Texto(29);
+    MsgBox(msg, Estilo::Aceptar);
+  }
+  Terminar();
+}
+
+void ModArchivos::ComprobarArchivo(const QString& nombre) {
+  const QString hallado = Carpeta::Buscar(RutaApl, nombre);
+  if (!hallado.isEmpty() && hallado.compare(nombre, Qt::CaseInsensitive) == 0) return;
+  MsgBox(Texto(6) + QLatin1Char(' ') + nombre, Estilo::StopAceptar);
+  Terminar();
+}
+
+void ModArchivos::CerrarTodo() noexcept {
+  try {
+    Ranura.Cerrar();
+  } catch (...) {
+  }
+}
+
+void ModArchivos::Terminar() {
+  CerrarTodo();
+  if (plataforma.terminar) plataforma.terminar();
+  std::exit(0);
+}
+
+QString RutaConSeparador(const QString& carpeta) {
+  // Trailing blanks are kept: on this system they are part of a folder's name.
+  QString r = carpeta;
+  if (!r.endsWith(QLatin1Char('/'))) r += QLatin1Char('/');
+  return r;
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+
+#include "platform/Plataforma.h"
+#include "store/RanuraArchivo.h"
+#include "store/RegPregunta.h"
+
+// Thrown by the test platform's terminar(), so that "the program ends" can be observed.
+struct ProgramaTerminado {};
+
+// The shared state of the program and its two file procedures. One object, passed by reference.
+class ModArchivos {
+ public:
+  explicit ModArchivos(Plataforma& plataforma);
+
+  Plataforma& plataforma;
+  RegPregunta Reg;          // RegPregunta: every read and write passes through it
+  QString Temario;          // file name with ".pre", without folder; "" none or cancelled
+  QString RutaApl;          // program folder, ending in the separator
+  QString TemarioSesion;    // syllabus of the last question session
+  qint16 NumPreguntas = 0;  // draws of the last session
+  qint16 NumFallos = 0;     // wrong answers of the last session
+  RanuraArchivo Ranura;     // file slot 1
+
+  // Opens RutaApl + nombre in the slot (mode 0: random access, 2400-byte records).
+  // On failure shows the fatal message and ends the program.
+  void AbrirArchivo(const QString& nombre, int modo = 0);
+  // Returns only if RutaApl + nombre exists; otherwise the fatal message and the end.
+  void ComprobarArchivo(const QString& nombre);
+  // Full path of a syllabus; an existing file in another letter case is that file.
+  QString Ruta(const QString& nombre) const;
+  // Closes the slot and ends the program. A saved record is already synced.
+  [[noreturn]] void Terminar();
+  // Closes the slot, ignoring errors (error handlers close every open file).
+  void CerrarTodo() noexcept;
+
+  int MsgBox(const QString& texto, int estilo) { return plataforma.dialogos->MsgBox(texto, estilo); }
+};
+
+// Fixes the trailing separator of the program folder as found.
+QString RutaConSeparador(const QString& carpeta);

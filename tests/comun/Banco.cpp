@@ -1,0 +1,126 @@
+#include "comun/Banco.h"
+
+#include <QFile>
+#include <QListWidget>
+
+#include "platform/Errores.h"
+#include "platform/UnidadesSistema.h"
+
+int DialogosGuion::MsgBox(const QString& texto, int estilo) {
+  mensajes.push_back({texto, estilo});
+  if (!respuestas.empty()) {
+    const int r = respuestas.front();
+    respuestas.pop_front();
+    return r;
+  }
+  return (estilo & 0x0F) == 4 ? Respuesta::Si : Respuesta::Aceptar;
+}
+
+QString DialogosGuion::InputBox(const QString& prompt, const QString&) {
+  preguntas.push_back(prompt);
+  if (entradas.empty()) return {};
+  QString r = entradas.front();
+  entradas.pop_front();
+  return r;
+}
+
+void DialogosGuion::Mostrar(QDialog& d) {
+  mostrados.push_back(d.objectName());
+  if (acciones.empty()) {
+    d.reject();
+    return;
+  }
+  Accion a = std::move(acciones.front());
+  acciones.pop_front();
+  a(d);
+  if (d.isVisible()) d.reject();
+}
+
+void ImpresoraRegistro::ImprimirLinea(const QString& texto) {
+  if (fallarEnLinea == static_cast<int>(lineas.size())) throw ErrorPlataforma(Err::ErrorImpresora);
+  lineas.push_back(texto);
+}
+
+RegPregunta Pregunta(const QString& e, const QString& c, const QString& f1, const QString& f2) {
+  RegPregunta r;
+  r.Enunciado = RegPregunta::Ajustar(e);
+  r.Correcta = RegPregunta::Ajustar(c);
+  r.Falsa1 = RegPregunta::Ajustar(f1);
+  r.Falsa2 = RegPregunta::Ajustar(f2);
+  return r;
+}
+
+QString SinBlancos(const QString& campo) {
+  QString s = campo;
+  while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+  return s;
+}
+
+Banco::Banco() {
+  plataforma = std::make_unique<Plataforma>();
+  auto d = std::make_unique<DialogosGuion>();
+  dialogos = d.get();
+  plataforma->dialogos = std::move(d);
+  auto s = std::make_unique<SonidoRegistro>();
+  sonido = s.get();
+  plataforma->sonido = std::move(s);
+  auto v = std::make_unique<VisorAyudaRegistro>();
+  visor = v.get();
+  plataforma->ayuda = std::move(v);
+  auto i = std::make_unique<ImpresoraRegistro>();
+  impresora = i.get();
+  plataforma->impresora = std::move(i);
+  plataforma->unidades = std::make_unique<UnidadesSistema>();
+  plataforma->carpetaPrograma = carpeta.path();
+  plataforma->terminar = [] { throw ProgramaTerminado{}; };
+  mod = std::make_unique<ModArchivos>(*plataforma);
+  frm = std::make_unique<FrmPr>(*mod);
+  EXPECT_TRUE(frm->Form_Load());
+}
+
+Banco::~Banco() {
+  frm.reset();
+  mod.reset();
+}
+
+QString Banco::Ruta(const QString& nombre) const { return carpeta.filePath(nombre); }
+
+void Banco::CrearTemario(const QString& nombre, const std::vector<RegPregunta>& preguntas, int bytesExtra) {
+  QFile f(Ruta(nombre));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  for (const RegPregunta& r : preguntas) f.write(r.ABytes());
+  if (bytesExtra > 0) f.write(QByteArray(bytesExtra, 'x'));
+}
+
+void Banco::CrearTemario(const QString& nombre, int n) {
+  std::vector<RegPregunta> v;
+  for (int k = 1; k <= n; ++k)
+    v.push_back(Pregunta(QStringLiteral("Pregunta %1").arg(k), QStringLiteral("Correcta %1").arg(k),
+                         QStringLiteral("Falsa uno %1").arg(k), QStringLiteral("Falsa dos %1").arg(k)));
+  CrearTemario(nombre, v);
+}
+
+QByteArray Banco::Leer(const QString& nombre) const {
+  QFile f(Ruta(nombre));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+void Banco::ElegirEnLista(const QString& nombre) {
+  dialogos->acciones.push_back([nombre](QDialog& d) {
+    auto* lista = d.findChild<QListWidget*>(QStringLiteral("CuadList"));
+    ASSERT_NE(lista, nullptr);
+    const auto hallados = lista->findItems(nombre, Qt::MatchExactly);
+    ASSERT_EQ(hallados.size(), 1) << nombre.toStdString();
+    lista->setCurrentItem(hallados.first());
+  });
+}
+
+void Banco::EsperarFin(const std::function<void()>& f) {
+  EXPECT_THROW(f(), ProgramaTerminado);
+}
+
+const DialogosGuion::Mensaje& Banco::UltimoMensaje() const {
+  static const DialogosGuion::Mensaje vacio{};
+  return dialogos->mensajes.empty() ? vacio : dialogos->mensajes.back();
+}

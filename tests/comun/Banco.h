@@ -1,0 +1,100 @@
+#pragma once
+// The test bench: a temporary program folder, scripted dialogs, the real main window.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QTemporaryDir>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/FrmPr.h"
+#include "platform/Plataforma.h"
+#include "store/ModArchivos.h"
+#include "store/RegPregunta.h"
+
+// Answers message boxes, input boxes and the program's windows from a script; logs them.
+class DialogosGuion : public Dialogos {
+ public:
+  struct Mensaje {
+    QString texto;
+    int estilo;
+  };
+  std::vector<Mensaje> mensajes;
+  std::deque<int> respuestas;  // next MsgBox answers; when empty, the first button's
+  std::vector<QString> preguntas;
+  std::deque<QString> entradas;  // next InputBox answers; when empty, ""
+  using Accion = std::function<void(QDialog&)>;
+  std::deque<Accion> acciones;  // what the user does in the next window; when empty, close it
+  std::vector<QString> mostrados;  // objectName of each window shown
+
+  int MsgBox(const QString& texto, int estilo) override;
+  QString InputBox(const QString& prompt, const QString& titulo) override;
+  void Mostrar(QDialog& dialogo) override;
+};
+
+class SonidoRegistro : public Sonido {
+ public:
+  std::vector<QString> reproducidos;
+  int paradas = 0;
+  void Parar() override { ++paradas; }
+  void Reproducir(const QString& ruta) override { reproducidos.push_back(ruta); }
+};
+
+class VisorAyudaRegistro : public VisorAyuda {
+ public:
+  struct Peticion {
+    QString operacion;  // "contenido", "busqueda", "tema"
+    QString archivo;
+    int contexto = 0;
+    QString palabra;
+  };
+  std::vector<Peticion> peticiones;
+  void AbrirContenido(const QString& a) override { peticiones.push_back({"contenido", a, 0, {}}); }
+  void AbrirBusqueda(const QString& a, const QString& p) override { peticiones.push_back({"busqueda", a, 0, p}); }
+  void AbrirTema(const QString& a, int c) override { peticiones.push_back({"tema", a, c, {}}); }
+};
+
+// Records the lines of a printout, one document per FinDocumento.
+class ImpresoraRegistro : public Impresora {
+ public:
+  std::vector<QString> lineas;
+  int documentos = 0;
+  int fallarEnLinea = -1;  // 0-based line that throws, -1 never
+  void ImprimirLinea(const QString& texto) override;
+  void FinDocumento() override { ++documentos; }
+};
+
+// A question of short texts.
+RegPregunta Pregunta(const QString& enunciado, const QString& correcta, const QString& falsa1,
+                     const QString& falsa2);
+// Text of a field with its trailing blanks removed.
+QString SinBlancos(const QString& campo);
+
+class Banco : public ::testing::Test {
+ protected:
+  Banco();
+  ~Banco() override;
+
+  // Writes a syllabus file in the program folder.
+  void CrearTemario(const QString& nombre, const std::vector<RegPregunta>& preguntas, int bytesExtra = 0);
+  // n questions "Pregunta k" with answers "Correcta k", "Falsa uno k", "Falsa dos k".
+  void CrearTemario(const QString& nombre, int n);
+  QString Ruta(const QString& nombre) const;
+  QByteArray Leer(const QString& nombre) const;
+  // The next window shown chooses this entry of the chooser.
+  void ElegirEnLista(const QString& nombre);
+  // Runs f and expects the program to end.
+  void EsperarFin(const std::function<void()>& f);
+  const DialogosGuion::Mensaje& UltimoMensaje() const;
+
+  QTemporaryDir carpeta;
+  DialogosGuion* dialogos;
+  SonidoRegistro* sonido;
+  VisorAyudaRegistro* visor;
+  ImpresoraRegistro* impresora;
+  std::unique_ptr<Plataforma> plataforma;
+  std::unique_ptr<ModArchivos> mod;
+  std::unique_ptr<FrmPr> frm;
+};
