@@ -14,6 +14,14 @@
 #include "store/ModArchivos.h"
 #include "store/RegPregunta.h"
 
+// Readable failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+  *os << '{';
+  for (const QString& s : l) *os << '"' << s.toStdString() << "\" ";
+  *os << '}';
+}
+
 // Answers message boxes, input boxes and the program's windows from a script; logs them.
 class DialogosGuion : public Dialogos {
  public:

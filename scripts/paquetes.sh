@@ -1,0 +1,28 @@
+# Debian packages, shared by ./run and ./test.
+# What building and running the program needs.
+PAQUETES_PROGRAMA="cmake ninja-build g++ pkg-config python3 qt6-base-dev qt6-multimedia-dev
+  qt6-tools-dev qt6-tools-dev-tools qt6-translations-l10n qt6-l10n-tools libgl1-mesa-dev
+  libqt6sql6-sqlite fonts-liberation gstreamer1.0-plugins-base"
+# What the tests add: a display and window manager, a printer queue, sound, drives, a screen reader's view.
+PAQUETES_PRUEBAS="googletest libgtest-dev xvfb openbox xdotool x11-utils imagemagick
+  cups cups-client cups-bsd cups-filters poppler-utils pulseaudio pulseaudio-utils sox
+  at-spi2-core python3-pyatspi dbus dbus-x11 util-linux"
+
+# Installs what is missing (root), or prints the one line to run.
+instalar_paquetes() {
+  local faltan=()
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")
+  done
+  [ ${#faltan[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Instalando: ${faltan[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq && apt-get install -y -qq --no-install-recommends "${faltan[@]}" >/dev/null
+  else
+    echo "Faltan paquetes. Ejecute como root:"
+    echo "  apt-get install -y ${faltan[*]}"
+    return 1
+  fi
+}

@@ -1,0 +1,103 @@
+// The main window's proportional layout.
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <cmath>
+
+#include "app/CajaTexto.h"
+#include "comun/Banco.h"
+#include "platform/Twips.h"
+
+namespace {
+struct Twip {
+  double izq, arr, ancho, alto;
+};
+Twip Medir(const QWidget* w) { return {w->x() * 15.0, w->y() * 15.0, w->width() * 15.0, w->height() * 15.0}; }
+
+// Counts moves and resizes of the window's controls.
+class Contador : public QObject {
+ public:
+  int n = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Move || e->type() == QEvent::Resize) ++n;
+    return false;
+  }
+};
+}  // namespace
+
+class Dimensiones : public Banco {
+ protected:
+  void Tamano(int anchoPx, int altoPx) {
+    frm->show();
+    frm->resize(anchoPx, altoPx);
+    QApplication::processEvents();
+    frm->Dimensiones();
+    frm->Dimensiones();
+  }
+};
+
+TEST_F(Dimensiones, ProporcionesDeLaTabla) {
+  for (const QSize px : {QSize(1200, 900), QSize(800, 600), QSize(1254, 942)}) {
+    Tamano(px.width(), px.height());
+    const QSizeF ext = Twips::TamanoExterior(frm.get());
+    const double W = ext.width(), H = ext.height();
+    const double tol = 15.0;                   // one pixel
+    const Twip pe = Medir(frm->TxbPe);
+    EXPECT_NEAR(pe.ancho, 0.95 * W, tol);
+    EXPECT_NEAR(pe.alto, 0.17 * H, tol);
+    EXPECT_NEAR(pe.izq, 240, tol);
+    EXPECT_NEAR(pe.arr, (H - pe.alto) / 90, tol);
+    const double divisores[3] = {3.7, 2.04, 1.4};
+    for (int i = 0; i < 3; ++i) {
+      const Twip r = Medir(frm->TxbRe[i]);
+      EXPECT_NEAR(r.ancho, 0.95 * W, tol);
+      EXPECT_NEAR(r.arr, (H - r.alto) / divisores[i], tol) << i;
+    }
+    const Twip ln = Medir(frm->LN);
+    EXPECT_NEAR(ln.arr, (H - Medir(frm->TxbRe[0]).alto) / 4.3, tol);
+    EXPECT_NEAR(ln.ancho, 7935, tol);
+    const Twip q = Medir(frm->CuaInt);
+    EXPECT_NEAR(q.izq + q.ancho, W / 2, tol);  // bottom-right corner at the middle
+    EXPECT_NEAR(q.arr + q.alto, H / 2, tol);
+    const std::pair<QPushButton*, double> botones[] = {{frm->CmdSalir, 6}, {frm->CmdGuaPre, 2}, {frm->CmdHlp, 1.2}};
+    for (const auto& [b, d] : botones) {
+      const Twip t = Medir(b);
+      EXPECT_NEAR(t.ancho, 1815, tol);
+      EXPECT_NEAR(t.izq, (W - t.ancho) / d, tol) << b->objectName().toStdString();
+      EXPECT_NEAR(t.arr, (H - t.alto) / 1.14, tol);
+    }
+  }
+}
+
+TEST_F(Dimensiones, LaEtiquetaSeAsientaEnLaSegundaPasada) {
+  FrmPr nueva(*mod);  // design sizes, no layout yet
+  nueva.resize(1200, 900);
+  ASSERT_NEAR(nueva.TxbRe[0]->height() * 15.0, 1095, 15);
+  const double H = Twips::TamanoExterior(&nueva).height();
+  nueva.Dimensiones();
+  EXPECT_NEAR(nueva.LN->y() * 15.0, (H - 1095) / 4.3, 15);
+  nueva.Dimensiones();
+  EXPECT_NEAR(nueva.LN->y() * 15.0, (H - nueva.TxbRe[0]->height() * 15.0) / 4.3, 15);
+}
+
+TEST_F(Dimensiones, MaximizarYRestaurarRehacenLaDisposicion) {
+  Tamano(800, 600);
+  const QRect antes = frm->TxbPe->geometry();
+  const QRect botonAntes = frm->CmdHlp->geometry();
+  Tamano(1200, 900);
+  EXPECT_GT(frm->TxbPe->width(), antes.width());
+  EXPECT_NE(frm->CmdHlp->geometry(), botonAntes);
+  Tamano(800, 600);
+  EXPECT_EQ(frm->TxbPe->geometry(), antes);
+  EXPECT_EQ(frm->CmdHlp->geometry(), botonAntes);
+}
+
+TEST_F(Dimensiones, UnaDisposicionAsentadaNoMueveNada) {
+  Tamano(1000, 700);
+  Contador c;
+  for (QWidget* w : frm->Cliente->findChildren<QWidget*>()) w->installEventFilter(&c);
+  frm->Dimensiones();
+  frm->repaint();
+  QApplication::processEvents();
+  EXPECT_EQ(c.n, 0);
+}

@@ -1,0 +1,136 @@
+// Syllabus files: the record format, the file slot, the fatal checks of opening and existence.
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+
+#include "catalogue/Catalogo.h"
+#include "comun/Banco.h"
+#include "platform/Errores.h"
+#include "store/Windows1252.h"
+
+TEST(Registro, CamposFijosDe600EnWindows1252) {
+  RegPregunta r = Pregunta(QStringLiteral("¿Año?"), QStringLiteral("ñu"), QString(), QString(700, 'x'));
+  const QByteArray b = r.ABytes();
+  ASSERT_EQ(b.size(), 2400);
+  EXPECT_EQ(b.mid(0, 5), QByteArray("\xBF" "A\xF1o?"));  // one byte each for ¿ and ñ
+  EXPECT_EQ(b.mid(5, 595), QByteArray(595, ' '));
+  EXPECT_EQ(b.mid(600, 2), QByteArray("\xF1u"));
+  EXPECT_EQ(b.mid(1200, 600), QByteArray(600, ' '));    // empty text: 600 blanks
+  EXPECT_EQ(b.mid(1800, 600), QByteArray(600, 'x'));    // cut to its first 600
+  const RegPregunta leido = RegPregunta::DesdeBytes(b);
+  EXPECT_EQ(leido.Enunciado.size(), 600);               // read back whole, blanks included
+  EXPECT_EQ(SinBlancos(leido.Enunciado), QStringLiteral("¿Año?"));
+  EXPECT_EQ(leido.Falsa2, QString(600, 'x'));
+}
+
+TEST(Registro, CodigoDePaginaEnAmbosSentidos) {
+  QByteArray todos;
+  for (int i = 0; i < 256; ++i) todos += static_cast<char>(i);
+  EXPECT_EQ(Windows1252::Codificar(Windows1252::Decodificar(todos)), todos);
+  EXPECT_EQ(Windows1252::Decodificar("\x80\x9C"), QStringLiteral("€œ"));
+  // What the code page cannot hold is stored as '?', one byte.
+  EXPECT_EQ(Windows1252::Codificar(QStringLiteral("a\u4E2Db\U0001F600")), QByteArray("a?b??"));
+}
+
+TEST(Registro, SaltosDeLineaComoCRLF) {
+  EXPECT_EQ(TextoCajaACampo(QStringLiteral("a\nb")), QStringLiteral("a\r\nb"));
+  EXPECT_EQ(CampoATextoCaja(QStringLiteral("a\r\nb\rc")), QStringLiteral("a\nb\nc"));
+}
+
+class Archivos : public Banco {};
+
+TEST_F(Archivos, CuentaSoloRegistrosEnteros) {
+  const struct {
+    qint64 bytes;
+    qint64 registros;
+  } casos[] = {{0, 0}, {2400, 1}, {2 * 2400 - 1, 1}, {10 * 2400, 10}, {3 * 2400 + 1000, 3}};
+  for (const auto& c : casos) {
+    QFile f(Ruta("t.pre"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray(c.bytes, ' '));
+    f.close();
+    mod->AbrirArchivo("t.pre");
+    EXPECT_EQ(mod->Ranura.NumRegistros(), c.registros) << c.bytes;
+    mod->Ranura.Cerrar();
+  }
+}
+
+TEST_F(Archivos, AbrirCreaVacioYEscribirAnade) {
+  mod->AbrirArchivo("nuevo.pre");
+  EXPECT_EQ(mod->Ranura.NumRegistros(), 0);
+  mod->Ranura.Escribir(1, Pregunta("P", "abc", "f1", "f2"));
+  mod->Ranura.Cerrar();
+  const QByteArray b = Leer("nuevo.pre");
+  ASSERT_EQ(b.size(), 2400);
+  EXPECT_EQ(b.mid(600, 600), QByteArray("abc") + QByteArray(597, ' '));
+  EXPECT_TRUE(dialogos->mensajes.empty());
+}
+
+TEST_F(Archivos, NombreEnOtraCajaAbreEseArchivo) {
+  CrearTemario("HISTORIA.PRE", 2);
+  mod->AbrirArchivo("historia.pre");
+  EXPECT_EQ(mod->Ranura.NumRegistros(), 2);
+  mod->Ranura.Cerrar();
+  EXPECT_FALSE(QFile::exists(Ruta("historia.pre")));  // no second file
+}
+
+// The fatal open message: "Error " description CR text two blanks name CR text 29.
+static QString MensajeApertura(int numero, int texto, const QString& nombre) {
+  return "Error " + DescripcionError(numero) + QChar(13) + Texto(texto) + "  " + nombre + QChar(13) + Texto(29);
+}
+
+TEST_F(Archivos, FalloAlAbrirMuestraSuTextoYTermina) {
+  // A folder where the syllabus should be: path or file access error.
+  QDir(carpeta.path()).mkdir("carpeta.pre");
+  EsperarFin([&] { mod->AbrirArchivo("carpeta.pre"); });
+  EXPECT_EQ(UltimoMensaje().texto, MensajeApertura(75, 33, "carpeta.pre"));
+  EXPECT_EQ(UltimoMensaje().estilo, 0);
+
+  // A socket cannot be opened as a file: a failure outside the list gives text 9.
+  QLocalServer servidor;
+  ASSERT_TRUE(servidor.listen(Ruta("socket.pre")));
+  EsperarFin([&] { mod->AbrirArchivo("socket.pre"); });
+  EXPECT_EQ(UltimoMensaje().texto, MensajeApertura(68, 9, "socket.pre"));
+
+  // A program folder that has gone: file not found.
+  mod->RutaApl = carpeta.path() + "/no-existe/";
+  EsperarFin([&] { mod->AbrirArchivo("x.pre"); });
+  EXPECT_EQ(UltimoMensaje().texto, MensajeApertura(53, 33, "x.pre"));
+}
+
+TEST_F(Archivos, DemasiadosArchivosAbiertos) {
+  CrearTemario("t.pre", 1);
+  rlimit antes{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &antes), 0);
+  // Hold descriptors up to a low limit, then no more can be opened.
+  rlimit bajo = antes;
+  bajo.rlim_cur = 64;
+  std::vector<int> abiertos;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &bajo), 0);
+  for (int fd; (fd = ::dup(0)) >= 0;) abiertos.push_back(fd);
+  EsperarFin([&] { mod->AbrirArchivo("t.pre"); });
+  for (int fd : abiertos) ::close(fd);
+  setrlimit(RLIMIT_NOFILE, &antes);
+  EXPECT_EQ(UltimoMensaje().texto, MensajeApertura(67, 32, "t.pre"));
+}
+
+TEST_F(Archivos, ComprobarArchivo) {
+  CrearTemario("Bio.pre", 1);
+  mod->ComprobarArchivo("BIO.PRE");  // letter case ignored: returns
+  EXPECT_TRUE(dialogos->mensajes.empty());
+  CrearTemario(".oculto.pre", 1);
+  for (const char* nombre : {"nada.pre", ".oculto.pre"}) {
+    EsperarFin([&] { mod->ComprobarArchivo(nombre); });
+    EXPECT_EQ(UltimoMensaje().texto, QStringLiteral("Falta archivo  ") + nombre);
+    EXPECT_EQ(UltimoMensaje().estilo, 16);
+  }
+}
+
+TEST(RutaPrograma, UnSoloSeparador) {
+  EXPECT_EQ(RutaConSeparador("/"), "/");
+  EXPECT_EQ(RutaConSeparador("/opt/zorval"), "/opt/zorval/");
+  EXPECT_EQ(RutaConSeparador("/opt/zorval/"), "/opt/zorval/");
+  EXPECT_EQ(RutaConSeparador("/opt/Mi programa "), "/opt/Mi programa /");  // a blank is part of the name here
+}

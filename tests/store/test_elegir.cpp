@@ -1,0 +1,80 @@
+// The chooser: what it lists, and that only the user's own choice chooses.
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "comun/Banco.h"
+#include "store/FrmCuadroLista.h"
+
+class Elegir : public Banco {
+ protected:
+  QStringList Lista(FrmCuadroLista& d) {
+    QStringList l;
+    for (int i = 0; i < d.CuadList->count(); ++i) l << d.CuadList->item(i)->text();
+    return l;
+  }
+};
+
+TEST_F(Elegir, ListaLosTemariosEnOrdenAlfabetico) {
+  for (const char* n : {"zoo.pre", "Bio.PRE", "arte.pre", ".oculto.pre", "notas.txt", "historia.pre.bak"})
+    CrearTemario(n, 1);
+  FrmCuadroLista d(*mod, frm.get());
+  EXPECT_EQ(Lista(d), QStringList({"arte.pre", "Bio.PRE", "zoo.pre"}));
+  EXPECT_EQ(d.windowTitle(), "ZORVAL");
+  EXPECT_EQ(d.Label1->text(), "Elija un temario");
+  EXPECT_EQ(d.CmdCl->text(), "Cancelar");
+  EXPECT_TRUE(d.CmdCl->isDefault());
+  EXPECT_TRUE(d.CuadList->selectedItems().isEmpty());
+}
+
+TEST_F(Elegir, UnClicEligeAlInstanteConLaCajaDelDisco) {
+  CrearTemario("Bio.PRE", 1);
+  CrearTemario("arte.pre", 1);
+  mod->Temario = "";
+  FrmCuadroLista d(*mod, frm.get());
+  d.show();
+  const QRect r = d.CuadList->visualItemRect(d.CuadList->item(1));
+  QTest::mouseClick(d.CuadList->viewport(), Qt::LeftButton, {}, r.center());
+  EXPECT_EQ(mod->Temario, "Bio.PRE");
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+TEST_F(Elegir, LaPrimeraFlechaEligeLaPrimeraEntrada) {
+  CrearTemario("arte.pre", 1);
+  CrearTemario("bio.pre", 1);
+  FrmCuadroLista d(*mod, frm.get());
+  d.show();
+  d.CuadList->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(d.CuadList->selectedItems().isEmpty());  // focus alone chooses nothing
+  EXPECT_TRUE(d.isVisible());
+  QTest::keyClick(d.CuadList, Qt::Key_Down);
+  EXPECT_EQ(mod->Temario, "arte.pre");
+}
+
+TEST_F(Elegir, EnterEscYCancelarCierranSinEleccion) {
+  CrearTemario("arte.pre", 1);
+  const std::function<void(FrmCuadroLista&)> maneras[] = {
+      [](FrmCuadroLista& d) { QTest::keyClick(d.CuadList, Qt::Key_Return); },
+      [](FrmCuadroLista& d) { QTest::keyClick(d.CuadList, Qt::Key_Escape); },
+      [](FrmCuadroLista& d) { QTest::mouseClick(d.CmdCl, Qt::LeftButton); },
+  };
+  for (const auto& cerrar : maneras) {
+    mod->Temario = "";
+    FrmCuadroLista d(*mod, frm.get());
+    d.show();
+    d.CuadList->setFocus();
+    cerrar(d);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(mod->Temario, "");
+  }
+}
+
+TEST_F(Elegir, CarpetaSinTemariosDaListaVacia) {
+  FrmCuadroLista d(*mod, frm.get());
+  EXPECT_EQ(d.CuadList->count(), 0);
+}
