@@ -1,3 +1,79 @@
 #include "backup/Copia.h"
-void Copia::MenCopTot_Click() {}
-void Copia::MenCopPar_Click() {}
+
+#include "app/FrmPr.h"
+#include "catalogue/Catalogo.h"
+#include "platform/Carpeta.h"
+#include "platform/Errores.h"
+#include "store/FrmCuadroLista.h"
+#include "store/ModArchivos.h"
+
+namespace {
+// The drive letter as typed, or "" when the user gave up.
+QString PreguntarUnidad(ModArchivos& mod) {
+  for (;;) {
+    const QString r = mod.plataforma.dialogos->InputBox(Texto(44), QStringLiteral("ZORVAL"));
+    if (r.isEmpty()) return {};
+    if (r == QLatin1String("a") || r == QLatin1String("A") || r == QLatin1String("b") || r == QLatin1String("B"))
+      return r;
+  }
+}
+
+bool PedirDisquete(ModArchivos& mod) {
+  return mod.MsgBox(Texto(15), Estilo::InformacionAceptarCancelar) == Respuesta::Aceptar;
+}
+
+// The one handler of both commands; true when the command goes on with its next step.
+bool TratarError(ModArchivos& mod, const ErrorPlataforma& e, const QString& nombre) {
+  mod.CerrarTodo();
+  switch (e.Numero()) {
+    case Err::DiscoLleno:
+      mod.MsgBox(Texto(36), Estilo::StopAceptar);
+      return true;
+    case Err::DispositivoNoDisponible:
+      mod.MsgBox(Texto(37), Estilo::StopAceptar);
+      return false;
+    case Err::ArchivoNoEncontrado:
+      mod.MsgBox(Texto(6) + nombre, Estilo::StopAceptarCancelar);
+      return false;
+    default:
+      mod.MsgBox(Texto(33) + QLatin1Char(',') + Texto(42) + QLatin1Char('(') + Texto(43) + QLatin1Char(')'),
+                 Estilo::StopAceptar);
+      return false;
+  }
+}
+
+bool CopiarTemario(ModArchivos& mod, const QString& letra, const QString& nombre) {
+  try {
+    mod.plataforma.unidades->Copiar(mod.Ruta(nombre), letra, nombre);
+    return true;
+  } catch (const ErrorPlataforma& e) {
+    return TratarError(mod, e, nombre);
+  }
+}
+}  // namespace
+
+void Copia::MenCopTot_Click() {
+  // Taken before any question; files that appear later are not copied.
+  const QStringList nombres = Carpeta::Enumerar(mod_.RutaApl, QStringLiteral(".pre"));
+  if (nombres.isEmpty()) {
+    mod_.MsgBox(Texto(52), Estilo::StopAceptarCancelar);
+    return;
+  }
+  const QString letra = PreguntarUnidad(mod_);
+  if (letra.isEmpty() || !PedirDisquete(mod_)) return;
+  for (const QString& nombre : nombres)
+    if (!CopiarTemario(mod_, letra, nombre)) return;
+}
+
+void Copia::MenCopPar_Click() {
+  mod_.Temario.clear();
+  {
+    FrmCuadroLista lista(mod_, &frm_);
+    mod_.plataforma.dialogos->Mostrar(lista);
+  }
+  if (mod_.Temario.isEmpty()) return;
+  mod_.ComprobarArchivo(mod_.Temario);
+  const QString letra = PreguntarUnidad(mod_);
+  if (letra.isEmpty() || !PedirDisquete(mod_)) return;
+  CopiarTemario(mod_, letra, mod_.Temario);
+}

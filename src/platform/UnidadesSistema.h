@@ -2,7 +2,14 @@
 #include "platform/Unidades.h"
 
 // A is /media/floppy0 and B /media/floppy1, or the folders named by ZORVAL_UNIDAD_A / _B.
+// A default folder counts as a drive only while a file system is mounted on it, so a
+// backup never lands in the empty mount folder of the system disk.
 class UnidadesSistema : public Unidades {
  public:
   void Copiar(const QString& origen, const QString& letra, const QString& nombre) override;
+
+  // The folder of the drive, or "" when the drive is not available.
+  static QString CarpetaDeUnidad(const QString& letra);
+  // Whether mountinfo (the text of /proc/self/mountinfo) lists carpeta as a mount point.
+  static bool MontadoEn(const QByteArray& mountinfo, const QString& carpeta);
 };

@@ -1,0 +1,232 @@
+// Backing up syllabi to drive A: or B:, the drives being folders named by their variables.
+#include <QTemporaryDir>
+
+#include "backup/Disquete.h"
+#include "platform/Carpeta.h"
+#include "platform/Errores.h"
+#include "platform/UnidadesSistema.h"
+
+namespace {
+// Passes everything on to the bench's dialogs; logs input box titles and lets a test act
+// while the drive letter is being asked.
+class DialogosObservados : public Dialogos {
+ public:
+  explicit DialogosObservados(std::unique_ptr<Dialogos> d) : dentro_(std::move(d)) {}
+  std::vector<QString> titulos;
+  std::function<void()> alPreguntar;
+  int MsgBox(const QString& t, int e) override { return dentro_->MsgBox(t, e); }
+  QString InputBox(const QString& p, const QString& t) override {
+    titulos.push_back(t);
+    if (alPreguntar) alPreguntar();
+    return dentro_->InputBox(p, t);
+  }
+  void Mostrar(QDialog& d) override { dentro_->Mostrar(d); }
+
+ private:
+  std::unique_ptr<Dialogos> dentro_;
+};
+
+class Copia : public Banco {
+ protected:
+  Copia() {
+    auto o = std::make_unique<DialogosObservados>(std::move(plataforma->dialogos));
+    observados = o.get();
+    plataforma->dialogos = std::move(o);
+    qputenv("ZORVAL_UNIDAD_A", QFile::encodeName(unidadA.path()));
+    qputenv("ZORVAL_UNIDAD_B", QFile::encodeName(unidadB.path()));
+  }
+  ~Copia() override {
+    qunsetenv("ZORVAL_UNIDAD_A");
+    qunsetenv("ZORVAL_UNIDAD_B");
+  }
+  // The syllabi of the program folder in the order the backup meets them.
+  QStringList Orden() const { return Carpeta::Enumerar(mod->RutaApl, QStringLiteral(".pre")); }
+  void CopiadoIgual(const QTemporaryDir& unidad, const QString& nombre) {
+    EXPECT_EQ(Contenido(unidad.filePath(nombre)), Leer(nombre)) << nombre.toStdString();
+  }
+
+  QTemporaryDir unidadA, unidadB;
+  DialogosObservados* observados;
+};
+
+TEST_F(Copia, SinTemariosAvisaYNoPreguntaNada) {
+  Escribir(Ruta(".oculto.pre"), "x");  // hidden files are not syllabi
+  Escribir(Ruta("notas.txt"), "x");
+  Escribir(Ruta(".pre"), "x");
+  frm->MenCopTot->trigger();
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(52, 17)}));
+  EXPECT_TRUE(dialogos->preguntas.empty());
+}
+
+TEST_F(Copia, CompletaCopiaCadaTemarioEnLaRaizConSusBytes) {
+  CrearTemario("historia.pre", 2);
+  CrearTemario("GEO.PRE", 1);
+  CrearTemario("mates.Pre", 3);
+  Escribir(Ruta(".oculto.pre"), "x");
+  Escribir(Ruta("notas.txt"), "x");
+  dialogos->entradas = {"A"};
+  frm->MenCopTot->trigger();
+  EXPECT_EQ(dialogos->preguntas, std::vector<QString>{Texto(44)});
+  EXPECT_EQ(observados->titulos, std::vector<QString>{"ZORVAL"});
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));  // no message tells it is done
+  EXPECT_EQ(Listado(unidadA.path()), (QStringList{"GEO.PRE", "historia.pre", "mates.Pre"}));
+  for (const QString& n : {"GEO.PRE", "historia.pre", "mates.Pre"}) CopiadoIgual(unidadA, n);
+  EXPECT_TRUE(Listado(unidadB.path()).isEmpty());
+  EXPECT_EQ(frm->Modo, 0);
+  EXPECT_FALSE(mod->Ranura.Abierta());
+}
+
+TEST_F(Copia, SoloLasCuatroLetrasExactasSirvenYLoDemasSePreguntaOtraVez) {
+  struct Caso {
+    std::deque<QString> entradas;
+    const char* unidad;  // "A", "B" or "" for none
+  };
+  const std::vector<Caso> casos = {
+      {{"a"}, "A"},
+      {{"A"}, "A"},
+      {{"b"}, "B"},
+      {{"B"}, "B"},
+      {{"a:", " a", "a ", "c", "ab", "A:\\", "b"}, "B"},
+      {{""}, ""},              // cancel or an empty box: nothing else happens
+      {{"x", "1", ""}, ""},
+  };
+  CrearTemario("historia.pre", 1);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.entradas.front().toStdString() + " .. " + c.entradas.back().toStdString());
+    dialogos->mensajes.clear();
+    dialogos->preguntas.clear();
+    QFile::remove(unidadA.filePath("historia.pre"));
+    QFile::remove(unidadB.filePath("historia.pre"));
+    dialogos->entradas = c.entradas;
+    frm->MenCopTot->trigger();
+    EXPECT_EQ(dialogos->preguntas.size(), c.entradas.size());
+    const bool copia = *c.unidad != '\0';
+    EXPECT_EQ(Mensajes(*dialogos), copia ? Avisos{Aviso(15, 65)} : Avisos{});
+    EXPECT_EQ(QFile::exists(unidadA.filePath("historia.pre")), std::string(c.unidad) == "A");
+    EXPECT_EQ(QFile::exists(unidadB.filePath("historia.pre")), std::string(c.unidad) == "B");
+  }
+}
+
+TEST_F(Copia, CancelarElDisqueteNoCopiaNada) {
+  CrearTemario("historia.pre", 1);
+  for (QAction* orden : {frm->MenCopTot, frm->MenCopPar}) {
+    SCOPED_TRACE(orden->objectName().toStdString());
+    dialogos->mensajes.clear();
+    if (orden == frm->MenCopPar) ElegirEnLista("historia.pre");
+    dialogos->entradas = {"a"};
+    dialogos->respuestas = {Respuesta::Cancelar};
+    orden->trigger();
+    EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
+    EXPECT_TRUE(Listado(unidadA.path()).isEmpty());
+  }
+}
+
+TEST_F(Copia, ParcialCopiaSoloElElegido) {
+  CrearTemario("historia.pre", 1);
+  CrearTemario("geo.pre", 2);
+  ElegirEnLista("geo.pre");
+  dialogos->entradas = {"b"};
+  frm->MenCopPar->trigger();
+  EXPECT_EQ(dialogos->mostrados, std::vector<QString>{"FrmCuadroLista"});
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
+  EXPECT_EQ(Listado(unidadB.path()), QStringList{"geo.pre"});
+  CopiadoIgual(unidadB, "geo.pre");
+  EXPECT_EQ(mod->Temario, "geo.pre");
+}
+
+TEST_F(Copia, ParcialCanceladaEnLaListaNoPreguntaLaUnidad) {
+  CrearTemario("historia.pre", 1);
+  frm->MenCopPar->trigger();  // the chooser is closed without a choice
+  EXPECT_EQ(dialogos->mostrados, std::vector<QString>{"FrmCuadroLista"});
+  EXPECT_TRUE(dialogos->preguntas.empty());
+  EXPECT_TRUE(dialogos->mensajes.empty());
+  EXPECT_EQ(mod->Temario, "");
+}
+
+TEST_F(Copia, ParcialDeUnTemarioDesaparecidoTerminaElPrograma) {
+  CrearTemario("historia.pre", 1);
+  // The file vanishes after it was chosen, before the backup looks for it.
+  ElegirEnLista("historia.pre");
+  auto elegir = std::move(dialogos->acciones.back());
+  dialogos->acciones.back() = [this, elegir](QDialog& d) {
+    elegir(d);
+    QFile::remove(Ruta("historia.pre"));
+  };
+  EsperarFin([&] { frm->MenCopPar->trigger(); });
+  EXPECT_TRUE(dialogos->preguntas.empty());
+  EXPECT_TRUE(Listado(unidadA.path()).isEmpty());
+}
+
+TEST_F(Copia, UnaCopiaAnteriorSeSustituyeSinPreguntarAunqueDifieraEnMayusculas) {
+  CrearTemario("historia.pre", 3);
+  Escribir(unidadA.filePath("HISTORIA.PRE"), "copia antigua");
+  Escribir(unidadA.filePath("otro.pre"), "ajeno");
+  dialogos->entradas = {"a"};
+  frm->MenCopTot->trigger();
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
+  EXPECT_EQ(Listado(unidadA.path()), (QStringList{"HISTORIA.PRE", "otro.pre"}));
+  EXPECT_EQ(Contenido(unidadA.filePath("HISTORIA.PRE")), Leer("historia.pre"));
+  EXPECT_EQ(Contenido(unidadA.filePath("otro.pre")), "ajeno");
+}
+
+TEST_F(Copia, UnidadNoDisponibleAvisaUnaVezYNoCopiaMas) {
+  for (const char* cual : {"no-existe", "archivo"}) {
+    SCOPED_TRACE(cual);
+    QTemporaryDir otra;
+    Escribir(otra.filePath("archivo"), "x");
+    qputenv("ZORVAL_UNIDAD_A", QFile::encodeName(otra.filePath(cual)));
+    for (const char* n : {"a.pre", "b.pre", "c.pre"}) CrearTemario(n, 1);
+    dialogos->mensajes.clear();
+    dialogos->entradas = {"A"};
+    frm->MenCopTot->trigger();
+    EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(37, 16)}));
+    EXPECT_EQ(Listado(otra.path()), QStringList{"archivo"});
+  }
+}
+
+TEST_F(Copia, OtroErrorDaElMensajeGeneralYTerminaLaOrden) {
+  for (const char* n : {"a.pre", "b.pre", "c.pre"}) CrearTemario(n, 1);
+  const QStringList orden = Orden();
+  // A folder on the diskette with the second syllabus's name cannot be replaced by a file.
+  ASSERT_TRUE(QDir(unidadA.path()).mkdir(orden[1]));
+  dialogos->entradas = {"a"};
+  frm->MenCopTot->trigger();
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), AvisoGeneral()}));
+  QStringList quedan{orden[0], orden[1]};
+  quedan.sort();
+  EXPECT_EQ(Listado(unidadA.path()), quedan);  // no temporary file left
+  CopiadoIgual(unidadA, orden[0]);
+
+  dialogos->mensajes.clear();
+  ElegirEnLista(orden[1]);
+  dialogos->entradas = {"a"};
+  frm->MenCopPar->trigger();
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), AvisoGeneral()}));
+  EXPECT_EQ(Listado(unidadA.path()), quedan);
+}
+
+TEST_F(Copia, TemarioDesaparecidoDuranteLaCompletaTerminaLaOrden) {
+  for (const char* n : {"a.pre", "b.pre", "c.pre"}) CrearTemario(n, 1);
+  const QStringList orden = Orden();
+  observados->alPreguntar = [&] { QFile::remove(Ruta(orden[1])); };
+  dialogos->entradas = {"a"};
+  frm->MenCopTot->trigger();
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), {(Texto(6) + orden[1]).toStdString(), 17}}));
+  EXPECT_EQ(Listado(unidadA.path()), QStringList{orden[0]});
+}
+
+TEST(Unidades, PuntosDeMontajeConEscapes) {
+  const QByteArray info =
+      "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+      "40 22 0:35 / /media/floppy0 rw - vfat /dev/fd0 rw\n"
+      "41 22 0:36 / /media/mi\\040disco rw - vfat /dev/sdb1 rw\n";
+  struct Caso {
+    const char* carpeta;
+    bool montado;
+  };
+  for (const Caso& c : {Caso{"/media/floppy0", true}, Caso{"/media/mi disco", true}, Caso{"/media/mi\\040disco", false},
+                        Caso{"/media/floppy1", false}, Caso{"/media", false}, Caso{"/", true}}) {
+    EXPECT_EQ(UnidadesSistema::MontadoEn(info, c.carpeta), c.montado) << c.carpeta;
+  }
+}
+}  // namespace
