@@ -199,6 +199,7 @@ void FrmPr::PonerTamanoInicial() {
   const double ancho = anchoP * 0.98, alto = altoP * 0.92;
   Twips::FijarTamanoExterior(this, ancho, alto);
   Twips::MoverVentana(this, (anchoP - ancho) / 2, (altoP - alto) / 2 - 225);
+  tamanoNormal_ = size();
 }
 
 bool FrmPr::Form_Load() {
@@ -331,6 +332,13 @@ void FrmPr::Dimensiones() {
 void FrmPr::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   Dimensiones();
+  // A fixed border: maximise and restore, but a drag of the border is undone.
+  const auto normal = [this] { return isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)); };
+  if (tamanoNormal_.isValid() && normal() && size() != tamanoNormal_) {
+    QTimer::singleShot(0, this, [this, normal] {
+      if (normal() && size() != tamanoNormal_) resize(tamanoNormal_);
+    });
+  }
 }
 
 void FrmPr::paintEvent(QPaintEvent* e) {

@@ -109,4 +109,5 @@ class FrmPr : public QMainWindow {
 
   unsigned fondo_ = 0x00FFFFFF;
   bool tamanoInicialHecho_ = false;
+  QSize tamanoNormal_;  // the size a drag of the border is undone to
 };

@@ -28,9 +28,9 @@ class Contador : public QObject {
 class Dimensiones : public Banco {
  protected:
   void Tamano(int anchoPx, int altoPx) {
+    // Measured before events run: a size the user drags to is undone afterwards.
     frm->show();
     frm->resize(anchoPx, altoPx);
-    QApplication::processEvents();
     frm->Dimensiones();
     frm->Dimensiones();
   }
@@ -81,19 +81,37 @@ TEST_F(Dimensiones, LaEtiquetaSeAsientaEnLaSegundaPasada) {
 }
 
 TEST_F(Dimensiones, MaximizarYRestaurarRehacenLaDisposicion) {
-  Tamano(800, 600);
+  frm->show();
+  QApplication::processEvents();
+  const QSize normal = frm->size();
   const QRect antes = frm->TxbPe->geometry();
   const QRect botonAntes = frm->CmdHlp->geometry();
-  Tamano(1200, 900);
-  EXPECT_GT(frm->TxbPe->width(), antes.width());
+  frm->showMaximized();
+  QApplication::processEvents();
+  ASSERT_NE(frm->size(), normal);
+  EXPECT_NE(frm->TxbPe->geometry(), antes);
   EXPECT_NE(frm->CmdHlp->geometry(), botonAntes);
-  Tamano(800, 600);
+  frm->showNormal();
+  QApplication::processEvents();
+  EXPECT_EQ(frm->size(), normal);
   EXPECT_EQ(frm->TxbPe->geometry(), antes);
   EXPECT_EQ(frm->CmdHlp->geometry(), botonAntes);
 }
 
+TEST_F(Dimensiones, ElBordeNoSeArrastra) {
+  frm->show();
+  QApplication::processEvents();
+  const QSize normal = frm->size();
+  frm->resize(normal - QSize(100, 80));  // as a drag of the border would
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(frm->size(), normal);
+}
+
 TEST_F(Dimensiones, UnaDisposicionAsentadaNoMueveNada) {
-  Tamano(1000, 700);
+  frm->show();
+  QApplication::processEvents();
+  frm->Dimensiones();
   Contador c;
   for (QWidget* w : frm->Cliente->findChildren<QWidget*>()) w->installEventFilter(&c);
   frm->Dimensiones();
