@@ -1,0 +1,124 @@
+#include "study/FrmGRF.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "catalogue/Catalogo.h"
+#include "platform/Colores.h"
+#include "platform/Recursos.h"
+#include "platform/Twips.h"
+#include "store/ModArchivos.h"
+#include "study/Ventanas.h"
+
+namespace {
+QFont Letra(double puntos) {
+  // The design's bitmap font does not exist here; a sans font of the same size stands in.
+  QFont f;
+  f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+  f.setStyleHint(QFont::SansSerif);
+  f.setPointSizeF(puntos);
+  f.setItalic(true);
+  return f;
+}
+
+QLabel* Rotulo(QWidget* padre, const char* nombre, unsigned color, double puntos, double ancho, double alto) {
+  QLabel* e = Ventanas::Etiqueta(padre, nombre, Color::Blanco, color, 0, 0, ancho, alto);
+  e->setFont(Letra(puntos));
+  return e;
+}
+
+QLabel* Barra(QWidget* padre, const char* nombre, const char* imagen, unsigned color) {
+  QLabel* c = Ventanas::Cuadro(padre, nombre, Recursos::Imagen(QLatin1String(imagen)), Color::Blanco, 0, 0, 0, 0);
+  c->setFrameStyle(QFrame::Panel | QFrame::Sunken);  // a single border
+  QPalette p = c->palette();
+  p.setColor(QPalette::WindowText, ColorVB(color));  // the drawing colour
+  c->setPalette(p);
+  return c;
+}
+
+// One property at a time, in twips, the others kept as they are.
+struct Medidas {
+  QWidget* c;
+  double tx, ty;
+  explicit Medidas(QWidget* control) : c(control), tx(Twips::PorPixelX(control)), ty(Twips::PorPixelY(control)) {}
+  void Izquierda(double v) const { Twips::FijarGeometria(c, v, c->y() * ty, c->width() * tx, c->height() * ty); }
+  void Arriba(double v) const { Twips::FijarGeometria(c, c->x() * tx, v, c->width() * tx, c->height() * ty); }
+  void Ancho(double v) const { Twips::FijarGeometria(c, c->x() * tx, c->y() * ty, v, c->height() * ty); }
+  void Alto(double v) const { Twips::FijarGeometria(c, c->x() * tx, c->y() * ty, c->width() * tx, v); }
+  double AnchoActual() const { return c->width() * tx; }
+  double AltoActual() const { return c->height() * ty; }
+};
+}  // namespace
+
+FrmGRF::FrmGRF(ModArchivos& mod, QWidget* principal) : QDialog(principal), mod_(mod) {
+  Ventanas::Preparar(this, "FrmGRF", Color::Blanco, Color::Negro);
+  Twips::FijarTamanoInterior(this, 7710, 5940);
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+
+  EtiExp = Rotulo(this, "EtiExp", Color::Negro, 9.75, 6615, 375);
+  Medidas(EtiExp).Izquierda(360);
+  EtiErr = Rotulo(this, "EtiErr", Color::Rojo, 12, 2655, 375);
+  EtiF = Rotulo(this, "EtiF", Color::Rojo, 12, 735, 495);
+  EtiAci = Rotulo(this, "EtiAci", Color::Verde, 12, 2895, 375);
+  EtiA = Rotulo(this, "EtiA", Color::Verde, 12, 735, 495);
+  CuadroErr = Barra(this, "CuadroErr", "barra-roja.png", Color::Rojo);
+  CuaTanPor = Ventanas::Cuadro(this, "CuaTanPor", Recursos::Imagen(QStringLiteral("porcentaje.png")), Color::Blanco,
+                               0, 0, 0, 0);
+  CuadroAci = Barra(this, "CuadroAci", "barra-verde.png", Color::Verde);
+  CmdCan = Ventanas::BotonCerrar(this, "CmdCan", 0, 0, 1335, 495);
+
+  Form_Load(principal);
+}
+
+void FrmGRF::Form_Load(QWidget* principal) {
+  if (principal) {
+    const QSizeF P = Twips::TamanoExterior(principal);
+    // The width first, then the height.
+    const double ancho = 0.65 * P.width();
+    Twips::FijarTamanoExterior(this, ancho, Twips::TamanoExterior(this).height());
+    Twips::FijarTamanoExterior(this, ancho, 0.75 * P.height());
+    Twips::Centrar(this, principal);
+  }
+  setFixedSize(size());
+  DimensionesGRF();
+  EtiAci->setText(Texto(53));
+  EtiErr->setText(Texto(54));
+  EtiExp->setText(Texto(55));
+  CmdCan->setText(Texto(8));
+  EtiF->setText(QString::number(mod_.NumFallos));
+  mod_.ComprobarArchivo(mod_.TemarioSesion);
+  const qint16 aciertos = static_cast<qint16>(mod_.NumPreguntas - 1 - mod_.NumFallos);
+  EtiA->setText(QString::number(aciertos));
+  // The divisor is the number of draws, one more than the answers: the bars never fill 3600.
+  Medidas(CuadroErr).Alto(3600.0 / mod_.NumPreguntas * mod_.NumFallos);
+  Medidas(CuadroAci).Alto(3600.0 / mod_.NumPreguntas * aciertos);
+}
+
+void FrmGRF::DimensionesGRF() {
+  const QSizeF exterior = Twips::TamanoExterior(this);
+  const double W = exterior.width(), H = exterior.height();
+
+  // Labels: top, then left; several lefts come from the height.
+  Medidas(EtiExp).Arriba(H / 18);
+  const std::pair<QLabel*, double> rotulos[] = {{EtiErr, H / 18}, {EtiF, H / 2.3}, {EtiAci, H / 1.8}, {EtiA, H / 1}};
+  for (const auto& [e, izquierda] : rotulos) {
+    Medidas(e).Arriba(H / 8);
+    Medidas(e).Izquierda(izquierda);
+  }
+  // Picture boxes: width, height, top, left.
+  const struct {
+    QLabel* c;
+    double izquierda, ancho, alto;
+  } cuadros[] = {{CuadroErr, W / 8, W / 6, H * 0}, {CuaTanPor, W / 2.5, W / 10, H / 3}, {CuadroAci, W / 1.8, W / 6, H * 0}};
+  for (const auto& q : cuadros) {
+    const Medidas m(q.c);
+    m.Ancho(q.ancho);
+    m.Alto(q.alto);
+    m.Arriba(H / 5);
+    m.Izquierda(q.izquierda);
+  }
+  const Medidas boton(CmdCan);
+  boton.Izquierda((W - boton.AnchoActual()) / 2);
+  boton.Arriba((H - boton.AltoActual()) / 1.14);
+}

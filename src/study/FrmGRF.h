@@ -1,0 +1,31 @@
+#pragma once
+#include <QDialog>
+
+class ModArchivos;
+class QLabel;
+class QPushButton;
+
+// The chart of the last question session: wrong answers in red, right ones in green.
+class FrmGRF : public QDialog {
+  Q_OBJECT
+ public:
+  FrmGRF(ModArchivos& mod, QWidget* principal);
+
+  // Places the controls from the window's outer size; the border is fixed, so it runs once.
+  void DimensionesGRF();
+
+  QLabel* EtiExp;
+  QLabel* EtiErr;
+  QLabel* EtiF;
+  QLabel* EtiAci;
+  QLabel* EtiA;
+  QLabel* CuadroErr;
+  QLabel* CuaTanPor;
+  QLabel* CuadroAci;
+  QPushButton* CmdCan;
+
+ private:
+  void Form_Load(QWidget* principal);
+
+  ModArchivos& mod_;
+};

@@ -1,0 +1,22 @@
+#pragma once
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+// The verdict box shown after every answer.
+class FrmMB : public QDialog {
+  Q_OBJECT
+ public:
+  // ErrOAci: catalogue text of the verdict (4 right, 5 wrong); NuPre: the box that held the right answer.
+  FrmMB(QWidget* principal, qint16 ErrOAci, qint16 NuPre = 0);
+
+  qint16 ErrOAci;
+  qint16 NuPre;
+  QLabel* EtiEA;
+  QLabel* Picture1;
+  QPushButton* CmdCC;
+
+ private:
+  void Form_Load(QWidget* principal);
+};

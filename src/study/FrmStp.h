@@ -1,0 +1,19 @@
+#pragma once
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+// The end box of a session or a review.
+class FrmStp : public QDialog {
+  Q_OBJECT
+ public:
+  explicit FrmStp(QWidget* principal);
+
+  QLabel* CuaStp;
+  QLabel* Etique;
+  QPushButton* CmdCel;
+
+ private:
+  void Form_Load(QWidget* principal);
+};

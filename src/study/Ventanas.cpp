@@ -1,0 +1,48 @@
+#include "study/Ventanas.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "catalogue/Catalogo.h"
+#include "platform/Colores.h"
+#include "platform/Recursos.h"
+#include "platform/Twips.h"
+
+namespace Ventanas {
+void Preparar(QDialog* v, const char* nombre, unsigned fondo, unsigned texto) {
+  v->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                    Qt::MSWindowsFixedSizeDialogHint);
+  v->setObjectName(QLatin1String(nombre));
+  v->setWindowTitle(QStringLiteral("ZORVAL"));
+  v->setWindowIcon(Recursos::IconoPrograma());
+  PonerColores(v, fondo, texto);
+}
+
+QLabel* Etiqueta(QWidget* padre, const char* nombre, unsigned fondo, unsigned texto, double izq, double arr,
+                 double ancho, double alto) {
+  auto* e = new QLabel(padre);
+  e->setObjectName(QLatin1String(nombre));
+  e->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  PonerColores(e, fondo, texto);
+  Twips::FijarGeometria(e, izq, arr, ancho, alto);
+  return e;
+}
+
+QLabel* Cuadro(QWidget* padre, const char* nombre, const QPixmap& imagen, unsigned fondo, double izq, double arr,
+               double ancho, double alto) {
+  auto* c = Etiqueta(padre, nombre, fondo, Color::Negro, izq, arr, ancho, alto);
+  c->setScaledContents(false);
+  c->setPixmap(imagen);
+  return c;
+}
+
+QPushButton* BotonCerrar(QDialog* v, const char* nombre, double izq, double arr, double ancho, double alto) {
+  auto* b = new QPushButton(Texto(8), v);
+  b->setObjectName(QLatin1String(nombre));
+  b->setDefault(true);
+  b->setAutoDefault(true);
+  Twips::FijarGeometria(b, izq, arr, ancho, alto);
+  QObject::connect(b, &QPushButton::clicked, v, &QDialog::reject);
+  return b;
+}
+}  // namespace Ventanas

@@ -1,0 +1,54 @@
+#pragma once
+// The bench for sessions and reviews: answers by record, logs the verdicts shown.
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <algorithm>
+
+#include "app/CajaTexto.h"
+#include "comun/Banco.h"
+#include "study/Estudio.h"
+
+class BancoEstudio : public Banco {
+ protected:
+  Estudio& estudio() { return *frm->estudio; }
+
+  void Empezar(const QString& temario) {
+    ElegirEnLista(temario);
+    estudio().MenSes_Click();
+  }
+
+  // Answers the question on screen right or wrong, by a click on the box; logs the verdict.
+  void Responder(bool bien) { estudio().TxbRe_Click(Indice(bien)); }
+  int Indice(bool bien) const { return bien ? frm->PosCorrecta - 1 : frm->PosCorrecta % 3; }
+
+  // The next verdict box is read before it closes.
+  void LeerVeredicto() {
+    dialogos->acciones.push_back([this](QDialog& d) {
+      auto* e = d.findChild<QLabel*>(QStringLiteral("EtiEA"));
+      veredictos.push_back(e ? e->text() : QStringLiteral("<%1>").arg(d.objectName()));
+    });
+  }
+
+  // The number in the question on screen ("Pregunta 4" → 4), 0 when none.
+  int PreguntaEnPantalla() const {
+    const QString t = SinBlancos(frm->TxbPe->toPlainText());
+    return t.startsWith(QStringLiteral("Pregunta ")) ? t.mid(9).toInt() : 0;
+  }
+
+  int Vistos(const QString& ventana) const {
+    return static_cast<int>(std::count(dialogos->mostrados.begin(), dialogos->mostrados.end(), ventana));
+  }
+
+  void EsperarReposo() const {
+    EXPECT_EQ(frm->Modo, 0);
+    EXPECT_EQ(frm->Fondo(), 0x00FFFFFFu);
+    EXPECT_TRUE(frm->MenOpciones->menuAction()->isEnabled());
+    EXPECT_TRUE(frm->CuaInt->isVisibleTo(frm.get()));
+    EXPECT_FALSE(frm->TxbPe->isVisibleTo(frm.get()));
+    EXPECT_TRUE(frm->TxbPe->toPlainText().isEmpty());
+    for (CajaTexto* c : frm->TxbRe) EXPECT_TRUE(c->toPlainText().isEmpty());
+  }
+
+  std::vector<QString> veredictos;
+};

@@ -1,0 +1,144 @@
+#include <QFile>
+#include <QPushButton>
+#include <cmath>
+
+#include "BancoEstudio.h"
+#include "catalogue/Catalogo.h"
+#include "platform/Twips.h"
+#include "study/FrmGRF.h"
+
+namespace {
+class Grafico : public BancoEstudio {
+ protected:
+  // Opens the chart and reads it before it closes.
+  void Abrir(const std::function<void(FrmGRF&)>& leer) {
+    bool leido = false;
+    dialogos->acciones.push_back([&](QDialog& d) {
+      auto* g = qobject_cast<FrmGRF*>(&d);
+      ASSERT_NE(g, nullptr);
+      leer(*g);
+      leido = true;
+    });
+    estudio().MenGrf_Click();
+    EXPECT_TRUE(leido);
+  }
+  static int Pixeles(double twips) { return static_cast<int>(std::lround(twips / 15.0)); }
+};
+
+TEST_F(Grafico, BeforeAnySessionRefusesWithTextFiftyOne) {
+  estudio().MenGrf_Click();
+  EXPECT_EQ(UltimoMensaje().texto, Texto(51));
+  EXPECT_EQ(UltimoMensaje().estilo, 16);
+  EXPECT_TRUE(dialogos->mostrados.empty());
+}
+
+TEST_F(Grafico, CountsAndBarsDivideByTheDraws) {
+  CrearTemario(QStringLiteral("t.pre"), 10);
+  mod->TemarioSesion = QStringLiteral("t.pre");
+  struct Caso {
+    qint16 preguntas, fallos;
+    QString f, a;
+    double alturaErr, alturaAci;
+  } casos[] = {{11, 3, "3", "7", 3600.0 / 11 * 3, 3600.0 / 11 * 7},
+               {6, 2, "2", "3", 1200, 1800},
+               {1, 0, "0", "0", 0, 0}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.preguntas);
+    mod->NumPreguntas = c.preguntas;
+    mod->NumFallos = c.fallos;
+    Abrir([&](FrmGRF& g) {
+      EXPECT_EQ(g.EtiF->text(), c.f);
+      EXPECT_EQ(g.EtiA->text(), c.a);
+      EXPECT_EQ(g.CuadroErr->height(), Pixeles(c.alturaErr));
+      EXPECT_EQ(g.CuadroAci->height(), Pixeles(c.alturaAci));
+      EXPECT_EQ(g.CuadroErr->y(), g.CuadroAci->y());  // both hang from the same edge
+    });
+  }
+  EXPECT_EQ(mod->NumPreguntas, 1);  // the chart only reads
+}
+
+TEST_F(Grafico, AfterASessionAndItsReviewShowsTheSession) {
+  CrearTemario(QStringLiteral("t.pre"), 10);
+  Empezar(QStringLiteral("t.pre"));
+  while (frm->Modo == 1) Responder(frm->NumPreg % 3 != 0);  // 3, 6 and 9 wrong
+  estudio().MenRepFal_Click();
+  while (frm->Modo == 1) Responder(false);
+  Abrir([&](FrmGRF& g) {
+    EXPECT_EQ(g.EtiF->text(), QStringLiteral("3"));
+    EXPECT_EQ(g.EtiA->text(), QStringLiteral("7"));
+    EXPECT_EQ(g.CuadroErr->height(), Pixeles(3600.0 / 11 * 3));
+    EXPECT_EQ(g.CuadroAci->height(), Pixeles(3600.0 / 11 * 7));
+  });
+}
+
+TEST_F(Grafico, SizedFromTheMainWindowThenLaidOutFromItsOwnSize) {
+  CrearTemario(QStringLiteral("t.pre"), 1);
+  mod->TemarioSesion = QStringLiteral("t.pre");
+  mod->NumPreguntas = 1;
+  frm->resize(1000, 700);
+  const QSizeF P = Twips::TamanoExterior(frm.get());
+  Abrir([&](FrmGRF& g) {
+    const QSizeF t = Twips::TamanoExterior(&g);
+    const double W = t.width(), H = t.height();
+    EXPECT_NEAR(W, 0.65 * P.width(), 15);
+    EXPECT_NEAR(H, 0.75 * P.height(), 15);
+    EXPECT_NEAR(g.x() * 15.0, (P.width() - W) / 2, 15);
+    EXPECT_NEAR(g.y() * 15.0, (P.height() - H) / 2, 15);
+    EXPECT_EQ(g.minimumSize(), g.maximumSize());  // fixed border
+    struct Caja {
+      QWidget* c;
+      double izq, arr, ancho;
+    } cajas[] = {{g.EtiExp, 360, H / 18, 6615},  {g.EtiErr, H / 18, H / 8, 2655}, {g.EtiF, H / 2.3, H / 8, 735},
+                 {g.EtiAci, H / 1.8, H / 8, 2895}, {g.EtiA, H, H / 8, 735},         {g.CuadroErr, W / 8, H / 5, W / 6},
+                 {g.CuaTanPor, W / 2.5, H / 5, W / 10}, {g.CuadroAci, W / 1.8, H / 5, W / 6},
+                 {g.CmdCan, (W - 1335) / 2, (H - 495) / 1.14, 1335}};
+    for (const Caja& c : cajas) {
+      SCOPED_TRACE(c.c->objectName().toStdString());
+      EXPECT_EQ(c.c->x(), Pixeles(c.izq));
+      EXPECT_EQ(c.c->y(), Pixeles(c.arr));
+      EXPECT_EQ(c.c->width(), Pixeles(c.ancho));
+    }
+    EXPECT_EQ(g.CuaTanPor->height(), Pixeles(H / 3));
+  });
+}
+
+TEST_F(Grafico, LabelsShowTheirTextsColoursAndItalicFonts) {
+  CrearTemario(QStringLiteral("t.pre"), 1);
+  mod->TemarioSesion = QStringLiteral("t.pre");
+  mod->NumPreguntas = 1;
+  Abrir([&](FrmGRF& g) {
+    EXPECT_EQ(g.windowTitle(), QStringLiteral("ZORVAL"));
+    EXPECT_EQ(g.palette().color(QPalette::Window), QColor(Qt::white));
+    struct Rotulo {
+      QLabel* e;
+      QString texto;
+      QColor color;
+      double puntos;
+    } rotulos[] = {{g.EtiExp, Texto(55), Qt::black, 9.75}, {g.EtiErr, Texto(54), Qt::red, 12},
+                   {g.EtiAci, Texto(53), QColor(0, 255, 0), 12}, {g.EtiF, "0", Qt::red, 12},
+                   {g.EtiA, "0", QColor(0, 255, 0), 12}};
+    for (const Rotulo& r : rotulos) {
+      SCOPED_TRACE(r.e->objectName().toStdString());
+      EXPECT_EQ(r.e->text(), r.texto);
+      EXPECT_EQ(r.e->palette().color(QPalette::WindowText), r.color);
+      EXPECT_EQ(r.e->palette().color(QPalette::Window), QColor(Qt::white));
+      EXPECT_TRUE(r.e->font().italic());
+      EXPECT_DOUBLE_EQ(r.e->font().pointSizeF(), r.puntos);
+    }
+    EXPECT_EQ(g.CmdCan->text(), Texto(8));
+    EXPECT_TRUE(g.CmdCan->isDefault());
+    EXPECT_FALSE(g.CuadroErr->hasScaledContents());
+    EXPECT_EQ(g.CuadroErr->alignment(), Qt::AlignLeft | Qt::AlignTop);
+  });
+}
+
+TEST_F(Grafico, MissingSyllabusEndsTheProgramBeforeTheChartIsSeen) {
+  CrearTemario(QStringLiteral("t.pre"), 2);
+  Empezar(QStringLiteral("t.pre"));
+  frm->CmdSalir->click();
+  ASSERT_TRUE(QFile::remove(Ruta(QStringLiteral("t.pre"))));
+  EsperarFin([&] { estudio().MenGrf_Click(); });
+  EXPECT_EQ(UltimoMensaje().texto, Texto(6) + QStringLiteral(" t.pre"));
+  EXPECT_EQ(dialogos->mostrados.back(), QStringLiteral("FrmCuadroLista"));
+}
+}  // namespace

@@ -1,0 +1,117 @@
+#include <QFile>
+
+#include "BancoEstudio.h"
+#include "catalogue/Catalogo.h"
+
+namespace {
+class Repaso : public BancoEstudio {
+ protected:
+  // A session over n questions, failing those listed, run to its end.
+  void SesionFallando(int n, std::initializer_list<int> fallar) {
+    CrearTemario(QStringLiteral("t.pre"), n);
+    Empezar(QStringLiteral("t.pre"));
+    while (frm->Modo == 1) Responder(std::find(fallar.begin(), fallar.end(), frm->NumPreg) == fallar.end());
+  }
+  // Answers the review through, alternately right and wrong; the questions asked.
+  std::vector<int> RepasarHastaElFin(int maximo = 1000) {
+    std::vector<int> r;
+    bool bien = true;
+    while (frm->Modo == 1 && maximo-- > 0) {
+      r.push_back(PreguntaEnPantalla());
+      Responder(bien);
+      bien = !bien;
+    }
+    return r;
+  }
+  std::vector<int> Comenzar() {
+    estudio().MenRepFal_Click();
+    return RepasarHastaElFin();
+  }
+};
+
+TEST_F(Repaso, AsksTheFailedInOrderAndLeavesTheSessionRecordAlone) {
+  SesionFallando(5, {2, 5});
+  const auto falladas = frm->Falladas;
+  // Appended questions move no record number; another syllabus chosen since plays no part.
+  CrearTemario(QStringLiteral("t.pre"), 7);
+  CrearTemario(QStringLiteral("otro.pre"), 1);
+  mod->Temario = QStringLiteral("otro.pre");
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE(vez);
+    dialogos->mostrados.clear();
+    estudio().MenRepFal_Click();
+    EXPECT_TRUE(frm->RepasoFalladas);
+    EXPECT_EQ(frm->Modo, 1);
+    EXPECT_EQ(frm->Fondo(), 16512u);
+    EXPECT_FALSE(frm->MenEstdis->menuAction()->isEnabled());
+    EXPECT_FALSE(frm->CuaInt->isVisibleTo(frm.get()));
+    EXPECT_EQ(RepasarHastaElFin(), (std::vector<int>{2, 5}));
+    EXPECT_EQ(dialogos->mostrados, (std::vector<QString>{"FrmMB", "FrmMB", "FrmStp"}));
+    EXPECT_EQ(frm->IndFallada, 0);
+    EXPECT_EQ(mod->NumFallos, 2);
+    EXPECT_EQ(mod->NumPreguntas, 6);
+    EXPECT_EQ(frm->Falladas, falladas);
+    EXPECT_TRUE(frm->RepasoFalladas);
+    EsperarReposo();
+  }
+  EXPECT_EQ(sonido->reproducidos.size(), 5u + 4u);  // the review sounds as a session does
+}
+
+TEST_F(Repaso, NothingFailedRefusesWithTextFifty) {
+  for (bool conSesion : {false, true}) {
+    SCOPED_TRACE(conSesion);
+    if (conSesion) SesionFallando(3, {});
+    dialogos->mostrados.clear();
+    dialogos->mensajes.clear();
+    estudio().MenRepFal_Click();
+    ASSERT_EQ(dialogos->mensajes.size(), 1u);
+    EXPECT_EQ(UltimoMensaje().texto, Texto(50));
+    EXPECT_EQ(UltimoMensaje().estilo, 16);
+    EXPECT_TRUE(dialogos->mostrados.empty());
+    EXPECT_FALSE(frm->RepasoFalladas);
+    EsperarReposo();
+  }
+}
+
+TEST_F(Repaso, LeftWithExitGoesOnWhereItStopped) {
+  SesionFallando(4, {1, 3, 4});
+  estudio().MenRepFal_Click();
+  EXPECT_EQ(PreguntaEnPantalla(), 1);
+  frm->CmdSalir->click();
+  EXPECT_EQ(frm->IndFallada, 1);
+  EsperarReposo();
+  EXPECT_EQ(Comenzar(), (std::vector<int>{3, 4}));
+  EXPECT_EQ(frm->IndFallada, 0);
+
+  // Left on its last question: asked to repeat, the review starts again from the first.
+  estudio().MenRepFal_Click();
+  RepasarHastaElFin(2);
+  ASSERT_EQ(PreguntaEnPantalla(), 4);
+  frm->CmdSalir->click();
+  EXPECT_EQ(frm->IndFallada, 3);
+  EXPECT_EQ(Comenzar(), (std::vector<int>{1, 3, 4}));
+}
+
+TEST_F(Repaso, RecordsTheRemadeFileNoLongerHoldsAreSkipped) {
+  SesionFallando(5, {2, 5});
+  CrearTemario(QStringLiteral("t.pre"), 3);  // deleted and made anew, shorter
+  EXPECT_EQ(Comenzar(), (std::vector<int>{2}));
+  EXPECT_EQ(frm->IndFallada, 0);
+  EsperarReposo();
+
+  CrearTemario(QStringLiteral("t.pre"), 1);  // none left: the end box at once, then idle
+  dialogos->mostrados.clear();
+  estudio().MenRepFal_Click();
+  EXPECT_EQ(dialogos->mostrados, (std::vector<QString>{"FrmStp"}));
+  EXPECT_EQ(frm->IndFallada, 0);
+  EXPECT_FALSE(mod->Ranura.Abierta());
+  EsperarReposo();
+}
+
+TEST_F(Repaso, DeletedSyllabusEndsTheProgram) {
+  SesionFallando(3, {2});
+  ASSERT_TRUE(QFile::remove(Ruta(QStringLiteral("t.pre"))));
+  EsperarFin([&] { estudio().MenRepFal_Click(); });
+  EXPECT_EQ(UltimoMensaje().texto, Texto(6) + QStringLiteral(" t.pre"));
+}
+}  // namespace

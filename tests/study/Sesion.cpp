@@ -1,0 +1,273 @@
+#include <QFile>
+#include <QTest>
+#include <chrono>
+#include <set>
+
+#include "BancoEstudio.h"
+#include "catalogue/Catalogo.h"
+
+namespace {
+const QString kBien = QStringLiteral("Enhorabuena, respuesta correcta");
+QString Mal(int p) { return QStringLiteral("Lo siento. La respuesta correcta es la %1").arg(p); }
+
+class Sesion : public BancoEstudio {};
+
+TEST_F(Sesion, RightWrongRightRecordsTheWrongOneAndEndsIdle) {
+  CrearTemario(QStringLiteral("tres.pre"), 3);
+  Empezar(QStringLiteral("tres.pre"));
+  EXPECT_EQ(frm->Modo, 1);
+  EXPECT_EQ(frm->Fondo(), 16512u);
+  EXPECT_FALSE(frm->MenOpciones->menuAction()->isEnabled());
+  EXPECT_FALSE(frm->CuaInt->isVisibleTo(frm.get()));
+  EXPECT_TRUE(frm->TxbRe[0]->isReadOnly());
+
+  std::vector<QString> esperados;
+  for (bool bien : {true, false, true}) {
+    EXPECT_EQ(PreguntaEnPantalla(), frm->NumPreg);
+    esperados.push_back(bien ? kBien : Mal(frm->PosCorrecta));
+    LeerVeredicto();
+    Responder(bien);
+  }
+  EXPECT_EQ(veredictos, esperados);
+  EXPECT_EQ(dialogos->mostrados,
+            (std::vector<QString>{"FrmCuadroLista", "FrmMB", "FrmMB", "FrmMB", "FrmStp"}));
+  EXPECT_EQ(mod->NumPreguntas, 4);
+  EXPECT_EQ(mod->NumFallos, 1);
+  EXPECT_EQ(frm->Falladas[1], 2);
+  EXPECT_EQ(frm->Falladas[2], 0);
+  EXPECT_EQ(mod->TemarioSesion, QStringLiteral("tres.pre"));
+  EsperarReposo();
+  EXPECT_FALSE(mod->Ranura.Abierta());
+
+  const QString r = carpeta.path() + QStringLiteral("/");
+  EXPECT_EQ(sonido->reproducidos,
+            (std::vector<QString>{r + "Zorval1.wav", r + "Zorval2.wav", r + "Zorval1.wav"}));
+  EXPECT_EQ(sonido->paradas, 3);  // each sound first stops the one before
+}
+
+TEST_F(Sesion, FileLengthCountsWholeRecordsOnly) {
+  struct Caso {
+    int registros, bytesExtra, preguntas;
+  } casos[] = {{0, 0, 0}, {3, 1000, 3}, {0, 2399, 0}, {1, 0, 1}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.registros * 2400 + c.bytesExtra);
+    std::vector<RegPregunta> v;
+    for (int k = 1; k <= c.registros; ++k) v.push_back(Pregunta(QStringLiteral("Pregunta %1").arg(k), "c", "f1", "f2"));
+    CrearTemario(QStringLiteral("t.pre"), v, c.bytesExtra);
+    dialogos->mostrados.clear();
+    Empezar(QStringLiteral("t.pre"));
+    int preguntas = 0;
+    while (frm->Modo == 1) {
+      ++preguntas;
+      EXPECT_EQ(PreguntaEnPantalla(), preguntas);
+      Responder(true);
+    }
+    EXPECT_EQ(preguntas, c.preguntas);
+    EXPECT_EQ(mod->NumPreguntas, c.preguntas + 1);
+    EXPECT_EQ(mod->NumFallos, 0);
+    EXPECT_EQ(mod->TemarioSesion, QStringLiteral("t.pre"));
+    EXPECT_EQ(dialogos->mostrados.back(), QStringLiteral("FrmStp"));
+    EsperarReposo();
+  }
+}
+
+TEST_F(Sesion, ExitMidSessionKeepsWhatWasDrawnAndShowsNoEndBox) {
+  CrearTemario(QStringLiteral("cinco.pre"), 5);
+  for (bool porTecla : {false, true}) {
+    SCOPED_TRACE(porTecla ? "Esc" : "CmdSalir");
+    dialogos->mostrados.clear();
+    Empezar(QStringLiteral("cinco.pre"));
+    Responder(false);
+    Responder(true);
+    if (porTecla) QTest::keyClick(frm->TxbRe[1], Qt::Key_Escape);
+    else frm->CmdSalir->click();
+    EXPECT_EQ(mod->NumPreguntas, 3);
+    EXPECT_EQ(mod->NumFallos, 1);
+    EXPECT_EQ(frm->Falladas[1], 1);
+    EXPECT_EQ(Vistos(QStringLiteral("FrmStp")), 0);
+    EsperarReposo();
+  }
+}
+
+TEST_F(Sesion, CancelledChooserChangesNothing) {
+  CrearTemario(QStringLiteral("a.pre"), 3);
+  CrearTemario(QStringLiteral("b.pre"), 3);
+  Empezar(QStringLiteral("a.pre"));
+  Responder(false);
+  frm->CmdSalir->click();
+  estudio().MenSes_Click();  // the chooser closes with nothing chosen
+  EXPECT_EQ(mod->TemarioSesion, QStringLiteral("a.pre"));
+  EXPECT_EQ(mod->NumPreguntas, 2);
+  EXPECT_EQ(mod->NumFallos, 1);
+  EXPECT_EQ(frm->Falladas[1], 1);
+  EsperarReposo();
+}
+
+TEST_F(Sesion, VerdictNamesTheBoxOfTheRightAnswer) {
+  CrearTemario(QStringLiteral("t.pre"), 5);
+  Empezar(QStringLiteral("t.pre"));
+  for (int p = 1; p <= 3; ++p) {
+    const qint16 numero = frm->NumPreg;
+    frm->PosCorrecta = static_cast<qint16>(p);
+    LeerVeredicto();
+    estudio().TxbRe_Click(p % 3);
+    EXPECT_EQ(veredictos.back(), Mal(p));
+    EXPECT_EQ(frm->Falladas[p], numero);
+  }
+}
+
+// Each box shows its field whole, in the order the right answer's place gives.
+TEST_F(Sesion, ArrangementFollowsThePlaceOfTheRightAnswer) {
+  RegPregunta r = Pregunta(QStringLiteral("Primera línea\r\nsegunda línea"), QStringLiteral("Correcta"),
+                           QStringLiteral("Falsa uno"), QStringLiteral("Falsa dos"));
+  CrearTemario(QStringLiteral("t.pre"), std::vector<RegPregunta>(40, r));
+  Empezar(QStringLiteral("t.pre"));
+  const QString e = QStringLiteral("Primera línea\nsegunda línea") + QString(600 - 28, QLatin1Char(' '));
+  ASSERT_EQ(frm->TxbPe->toPlainText(), e);
+  const std::map<int, std::vector<QString>> tabla = {{1, {"Correcta", "Falsa uno", "Falsa dos"}},
+                                                     {2, {"Falsa uno", "Correcta", "Falsa dos"}},
+                                                     {3, {"Falsa dos", "Falsa uno", "Correcta"}}};
+  std::set<int> vistos;
+  while (frm->Modo == 1) {
+    vistos.insert(frm->PosCorrecta);
+    const auto& fila = tabla.at(frm->PosCorrecta);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(frm->TxbRe[i]->toPlainText().size(), 600);
+      EXPECT_EQ(SinBlancos(frm->TxbRe[i]->toPlainText()), fila[i]) << "PosCorrecta " << frm->PosCorrecta;
+    }
+    Responder(true);
+  }
+  EXPECT_EQ(vistos.size(), 3u);
+}
+
+TEST(Azar, ReseedsWithinOneMillisecondStillGiveEveryPlace) {
+  Azar azar;
+  std::set<int> vistos;
+  const auto inicio = std::chrono::steady_clock::now();
+  for (int i = 0; i < 60; ++i) {
+    azar.Reiniciar();
+    vistos.insert(azar.Posicion());
+  }
+  const auto lapso = std::chrono::steady_clock::now() - inicio;
+  EXPECT_EQ(vistos, (std::set<int>{1, 2, 3}));
+  EXPECT_LT(lapso, std::chrono::milliseconds(1)) << "the draws did not fit in one millisecond";
+}
+
+TEST_F(Sesion, FunctionKeysAnswerOnlyWhileQuestioning) {
+  CrearTemario(QStringLiteral("t.pre"), 10);
+  struct Caso {
+    int modo;
+    Qt::Key tecla;
+    Qt::KeyboardModifiers mods;
+    int caja;  // box answered, -1 none
+  } casos[] = {{1, Qt::Key_F3, Qt::ShiftModifier, 1},   {1, Qt::Key_F2, Qt::ControlModifier, 0},
+               {1, Qt::Key_F4, Qt::AltModifier, 2},     {1, Qt::Key_F2, Qt::NoModifier, 0},
+               {1, Qt::Key_F5, Qt::NoModifier, -1},     {1, Qt::Key_Return, Qt::NoModifier, -1},
+               {0, Qt::Key_F3, Qt::NoModifier, -1},     {2, Qt::Key_F3, Qt::NoModifier, -1}};
+  Empezar(QStringLiteral("t.pre"));
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(QTest::toString(c.tecla));
+    SCOPED_TRACE(c.modo);
+    frm->Modo = static_cast<qint16>(c.modo);
+    frm->PosCorrecta = 2;
+    const qint16 antes = mod->NumPreguntas;
+    veredictos.clear();
+    dialogos->acciones.clear();
+    LeerVeredicto();
+    QTest::keyClick(frm->TxbRe[0], c.tecla, c.mods);
+    if (c.caja < 0) {
+      EXPECT_TRUE(veredictos.empty());
+      EXPECT_EQ(mod->NumPreguntas, antes);
+    } else {
+      ASSERT_EQ(veredictos.size(), 1u);
+      EXPECT_EQ(veredictos[0], c.caja == 1 ? kBien : Mal(2));
+      EXPECT_EQ(mod->NumPreguntas, antes + 1);
+    }
+    frm->Modo = 1;
+  }
+}
+
+TEST_F(Sesion, ClickInEditingModeDoesNothing) {
+  CrearTemario(QStringLiteral("t.pre"), 3);
+  Empezar(QStringLiteral("t.pre"));
+  frm->Modo = 2;
+  estudio().TxbRe_Click(0);
+  EXPECT_EQ(mod->NumPreguntas, 1);
+  EXPECT_TRUE(sonido->reproducidos.empty());
+  EXPECT_EQ(Vistos(QStringLiteral("FrmMB")), 0);
+}
+
+TEST_F(Sesion, FileThatGrowsOrShrinksWhileQuestionsRun) {
+  CrearTemario(QStringLiteral("t.pre"), 2);
+  Empezar(QStringLiteral("t.pre"));
+  CrearTemario(QStringLiteral("t.pre"), 4);  // another program appends two
+  std::vector<int> preguntas{PreguntaEnPantalla()};
+  while (frm->Modo == 1) {
+    Responder(true);
+    if (frm->Modo == 1) preguntas.push_back(PreguntaEnPantalla());
+  }
+  EXPECT_EQ(preguntas, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(mod->NumPreguntas, 5);
+
+  // Cut to 2 records while question 4 is on screen: the last remaining one comes next, then the end.
+  CrearTemario(QStringLiteral("t.pre"), 5);
+  Empezar(QStringLiteral("t.pre"));
+  for (int i = 0; i < 3; ++i) Responder(true);
+  ASSERT_EQ(PreguntaEnPantalla(), 4);
+  CrearTemario(QStringLiteral("t.pre"), 2);
+  Responder(false);
+  EXPECT_EQ(PreguntaEnPantalla(), 2);
+  EXPECT_EQ(frm->Falladas[1], 4);
+  Responder(true);
+  EsperarReposo();
+  EXPECT_EQ(mod->NumPreguntas, 6);
+
+  // Emptied while a question is on screen: the session ends as at its end, no record 0 is read.
+  CrearTemario(QStringLiteral("t.pre"), 3);
+  Empezar(QStringLiteral("t.pre"));
+  Responder(true);
+  CrearTemario(QStringLiteral("t.pre"), 0);
+  dialogos->mostrados.clear();
+  Responder(true);
+  EXPECT_EQ(dialogos->mostrados, (std::vector<QString>{"FrmMB", "FrmStp"}));
+  EXPECT_EQ(mod->NumPreguntas, 3);
+  EsperarReposo();
+}
+
+TEST_F(Sesion, VanishedFileEndsTheProgramWithTheMissingFileMessage) {
+  CrearTemario(QStringLiteral("t.pre"), 3);
+  Empezar(QStringLiteral("t.pre"));
+  ASSERT_TRUE(QFile::remove(Ruta(QStringLiteral("t.pre"))));
+  EsperarFin([&] { Responder(true); });
+  EXPECT_EQ(UltimoMensaje().texto, Texto(6) + QStringLiteral(" t.pre"));
+  EXPECT_EQ(UltimoMensaje().estilo, 16);
+}
+
+TEST_F(Sesion, FailuresPastTheListAreKeptForTheReview) {
+  CrearTemario(QStringLiteral("largo.pre"), 130);
+  Empezar(QStringLiteral("largo.pre"));
+  while (frm->Modo == 1) Responder(false);
+  EXPECT_EQ(mod->NumFallos, 130);
+  EXPECT_EQ(mod->NumPreguntas, 131);
+  EXPECT_EQ(frm->Falladas[125], 125);
+  for (int k : {1, 125, 126, 130}) EXPECT_EQ(estudio().Fallada(k), k);
+  EXPECT_EQ(estudio().Fallada(131), 0);
+
+  std::vector<int> repaso;
+  estudio().MenRepFal_Click();
+  while (frm->Modo == 1) {
+    repaso.push_back(PreguntaEnPantalla());
+    Responder(false);
+  }
+  ASSERT_EQ(repaso.size(), 130u);
+  EXPECT_EQ(repaso[125], 126);
+  EXPECT_EQ(repaso.back(), 130);
+  EXPECT_EQ(mod->NumFallos, 130);
+
+  // A new session forgets them.
+  CrearTemario(QStringLiteral("uno.pre"), 1);
+  Empezar(QStringLiteral("uno.pre"));
+  EXPECT_EQ(estudio().Fallada(126), 0);
+  EXPECT_EQ(frm->Falladas[1], 0);
+}
+}  // namespace
