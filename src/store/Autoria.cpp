@@ -1,6 +1,166 @@
 #include "store/Autoria.h"
-void Autoria::MenCT_Click() {}
-void Autoria::MenAp_Click() {}
-void Autoria::CmdGuaPre_Click() {}
-void Autoria::MenEli_Click() {}
-void Autoria::ValidarNombre(const QString&, bool& ok) { ok = false; }
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/CajaTexto.h"
+#include "app/FrmPr.h"
+#include "catalogue/Catalogo.h"
+#include "platform/Colores.h"
+#include "platform/Errores.h"
+#include "platform/Twips.h"
+#include "store/FrmCuadroLista.h"
+#include "store/FrmImpBox.h"
+#include "store/ModArchivos.h"
+
+namespace {
+constexpr int LongMaxNombre = 40;
+
+std::array<CajaTexto*, 4> Cajas(FrmPr& f) { return {f.TxbPe, f.TxbRe[0], f.TxbRe[1], f.TxbRe[2]}; }
+
+QString PreguntaGuardar() { return QStringLiteral("¿") + Texto(46) + QStringLiteral("?"); }
+
+// The two commands set the same state in their own order; only a new syllabus moves CmdHlp.
+void EntrarEdicion(FrmPr& frm, bool nuevo) {
+  const auto cajas = Cajas(frm);
+  auto instrucciones = [&frm] {
+    frm.LN->setText(Texto(10));
+    frm.LN->setEnabled(true);
+    frm.LN->setVisible(true);
+  };
+  frm.FijarFondo(Color::Marron);
+  if (nuevo) instrucciones();
+  for (CajaTexto* c : cajas) c->setEnabled(true);
+  frm.CuaInt->hide();
+  for (CajaTexto* c : cajas) c->show();
+  for (CajaTexto* c : cajas) c->setReadOnly(false);
+  frm.CmdGuaPre->setEnabled(true);
+  frm.CmdGuaPre->show();
+  if (!nuevo) instrucciones();
+  if (nuevo) {
+    QPushButton* b = frm.CmdHlp;
+    const QSizeF exterior = Twips::TamanoExterior(&frm);
+    const double ancho = b->width() * Twips::PorPixelX(b), alto = b->height() * Twips::PorPixelY(b);
+    Twips::FijarGeometria(b, (exterior.width() - ancho) / 1.2, (exterior.height() - alto) / 1.14, ancho, alto);
+  }
+  frm.TxbPe->setFocus();
+  frm.Modo = 2;
+}
+}  // namespace
+
+void Autoria::ValidarNombre(const QString& nombre, bool& ok) {
+  ok = false;
+  for (const QChar c : nombre) {
+    const char16_t u = c.unicode();
+    const bool letra = (u >= 65 && u <= 90) || (u >= 97 && u <= 122);
+    if (!letra && u != 241 && u != 209 && u != 32) return;
+  }
+  ok = true;
+}
+
+void Autoria::MenCT_Click() {
+  frm_.ActivarMenus(false);
+  for (;;) {
+    {
+      FrmImpBox caja(mod_, &frm_);
+      mod_.plataforma.dialogos->Mostrar(caja);
+    }
+    if (mod_.Temario.isEmpty()) {
+      frm_.ActivarMenus(true);
+      return;
+    }
+    if (mod_.Temario.size() > LongMaxNombre) continue;
+    bool ok = false;
+    ValidarNombre(mod_.Temario, ok);
+    if (ok) break;
+  }
+  mod_.Temario += QStringLiteral(".pre");
+  EntrarEdicion(frm_, true);
+}
+
+void Autoria::MenAp_Click() {
+  frm_.ActivarMenus(false);
+  mod_.Temario.clear();
+  {
+    FrmCuadroLista lista(mod_, &frm_);
+    mod_.plataforma.dialogos->Mostrar(lista);
+  }
+  if (mod_.Temario.isEmpty()) {
+    frm_.ActivarMenus(true);
+    return;
+  }
+  mod_.AbrirArchivo(mod_.Temario, 0);
+  if (mod_.Ranura.NumRegistros() > MaxPreg - 1) {
+    mod_.MsgBox(mod_.Temario.toUpper() + QLatin1Char(' ') + Texto(38), Estilo::StopAceptar);
+    frm_.ActivarMenus(true);
+    mod_.Ranura.Cerrar();
+    return;
+  }
+  mod_.Ranura.Cerrar();
+  EntrarEdicion(frm_, false);
+}
+
+void Autoria::CmdGuaPre_Click() {
+  mod_.AbrirArchivo(mod_.Temario, 0);
+  const std::int64_t n = mod_.Ranura.NumRegistros();
+  if (n > MaxPreg - 1) {
+    mod_.MsgBox(Texto(38), Estilo::StopAceptar);
+    mod_.Ranura.Cerrar();
+    return;
+  }
+  if (mod_.MsgBox(PreguntaGuardar(), Estilo::PreguntaSiNo) != Respuesta::Si) {
+    mod_.Ranura.Cerrar();
+    return;
+  }
+  if (n == MaxPreg - 1) mod_.MsgBox(Texto(45), Estilo::StopAceptar);
+
+  const auto cajas = Cajas(frm_);
+  QString* campos[4] = {&mod_.Reg.Enunciado, &mod_.Reg.Correcta, &mod_.Reg.Falsa1, &mod_.Reg.Falsa2};
+  for (int i = 0; i < 4; ++i) *campos[i] = RegPregunta::Ajustar(cajas[i]->Texto());
+
+  std::int64_t longitudAntes = -1;
+  try {
+    longitudAntes = mod_.Ranura.Longitud();
+    mod_.Ranura.Escribir(n + 1, mod_.Reg);
+    mod_.Ranura.Cerrar();
+  } catch (const ErrorPlataforma&) {
+    mod_.MsgBox(Texto(41) + QLatin1Char(' ') + Texto(33), Estilo::StopAceptar);
+    mod_.CerrarTodo();
+    // A record half written, or written but not synced, would count as saved at the next
+    // press and be stored twice; the file goes back to its length before the save.
+    const QString ruta = mod_.Ruta(mod_.Temario);
+    if (longitudAntes >= 0 && QFileInfo(ruta).size() > longitudAntes) QFile::resize(ruta, longitudAntes);
+    return;
+  }
+
+  for (CajaTexto* c : cajas) c->FijarTexto(QString());
+  frm_.TxbPe->setFocus();
+  if (n == MaxPreg - 1) frm_.CmdSalir_Click();
+}
+
+void Autoria::MenEli_Click() {
+  try {
+    mod_.Temario.clear();
+    {
+      FrmCuadroLista lista(mod_, &frm_);
+      mod_.plataforma.dialogos->Mostrar(lista);
+    }
+    if (mod_.Temario.isEmpty()) return;
+    mod_.ComprobarArchivo(mod_.Temario);
+    const QString pregunta = Texto(30) + QLatin1Char(' ') + mod_.Temario.toUpper() + QLatin1Char('?');
+    if (mod_.MsgBox(pregunta, Estilo::PreguntaAceptarCancelar) != Respuesta::Aceptar) return;
+    const QByteArray ruta = QFile::encodeName(mod_.Ruta(mod_.Temario));
+    if (::unlink(ruta.constData()) != 0) LanzarDesdeErrno(errno);
+  } catch (const ErrorPlataforma&) {
+    mod_.MsgBox(Texto(33) + QLatin1Char(',') + Texto(42) + QLatin1Char('(') + Texto(43) + QLatin1Char(')'),
+                Estilo::StopAceptar);
+    mod_.CerrarTodo();
+  }
+}

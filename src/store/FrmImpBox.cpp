@@ -1,0 +1,79 @@
+#include "store/FrmImpBox.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "catalogue/Catalogo.h"
+#include "platform/Recursos.h"
+#include "platform/Twips.h"
+#include "store/ModArchivos.h"
+
+FrmImpBox::FrmImpBox(ModArchivos& mod, QWidget* principal)
+    : QDialog(principal, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                             Qt::MSWindowsFixedSizeDialogHint),
+      mod_(mod),
+      principal_(principal) {
+  setObjectName(QStringLiteral("FrmImpBox"));
+  setWindowTitle(QStringLiteral("ZORVAL"));
+  setWindowIcon(Recursos::IconoPrograma());
+  Twips::FijarTamanoInterior(this, 3945, 2310);
+
+  Etiq = new QLabel(this);
+  Etiq->setObjectName(QStringLiteral("Etiq"));
+  Etiq->setWordWrap(true);
+  Etiq->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Twips::FijarGeometria(Etiq, 120, 120, 3735, 495);
+
+  CuaT = new QLineEdit(this);
+  CuaT->setObjectName(QStringLiteral("CuaT"));
+  CuaT->setMaxLength(40);
+  Twips::FijarGeometria(CuaT, 120, 720, 3735, 495);
+
+  CmdAcep = new QPushButton(this);
+  CmdAcep->setObjectName(QStringLiteral("CmdAcep"));
+  CmdAcep->setDefault(true);
+  Twips::FijarGeometria(CmdAcep, 480, 1560, 1215, 495);
+
+  CmdCanc = new QPushButton(this);
+  CmdCanc->setObjectName(QStringLiteral("CmdCanc"));
+  Twips::FijarGeometria(CmdCanc, 2280, 1560, 1215, 495);
+
+  Etiq->setFocusPolicy(Qt::NoFocus);
+  setTabOrder(CuaT, CmdAcep);
+  setTabOrder(CmdAcep, CmdCanc);
+  CuaT->setFocus();
+
+  Form_Load();
+
+  connect(CmdAcep, &QPushButton::clicked, this, &FrmImpBox::CmdAcep_Click);
+  connect(CmdCanc, &QPushButton::clicked, this, &FrmImpBox::CmdCanc_Click);
+}
+
+void FrmImpBox::Form_Load() {
+  Etiq->setText(Texto(1));
+  if (principal_) Twips::Centrar(this, principal_);
+  CmdAcep->setText(Texto(60));
+  CmdCanc->setText(Texto(8));
+}
+
+void FrmImpBox::CmdAcep_Click() {
+  mod_.Temario = CuaT->text();
+  accept();
+}
+
+void FrmImpBox::CmdCanc_Click() {
+  mod_.Temario.clear();
+  reject();
+}
+
+// Esc is the cancel button's key; QDialog's own Esc would close without touching Temario,
+// which is what only the title bar's close box does.
+void FrmImpBox::keyPressEvent(QKeyEvent* e) {
+  if (e->matches(QKeySequence::Cancel)) {
+    CmdCanc->click();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <QDialog>
+
+class ModArchivos;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The name dialog of a new syllabus. Its result is left in Temario: the typed name, or ""
+// when cancelled. Closed by its title bar it leaves Temario as it was.
+class FrmImpBox : public QDialog {
+  Q_OBJECT
+ public:
+  FrmImpBox(ModArchivos& mod, QWidget* principal);
+
+  QLabel* Etiq;
+  QLineEdit* CuaT;
+  QPushButton* CmdAcep;
+  QPushButton* CmdCanc;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void Form_Load();
+  void CmdAcep_Click();
+  void CmdCanc_Click();
+
+  ModArchivos& mod_;
+  QWidget* principal_;
+};

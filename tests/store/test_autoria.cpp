@@ -1,0 +1,430 @@
+// Creating syllabi, saving questions and deleting syllabi, through the real main window.
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/CajaTexto.h"
+#include "catalogue/Catalogo.h"
+#include "comun/Banco.h"
+#include "platform/Colores.h"
+#include "platform/Dialogos.h"
+#include "platform/Twips.h"
+#include "store/Autoria.h"
+#include "store/FrmImpBox.h"
+#include "store/Windows1252.h"
+
+namespace {
+// Key presses carrying any character, as a keyboard layout would send them.
+void Teclear(QWidget* w, const QString& texto) {
+  for (const QChar c : texto) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+QString Guardar() { return QStringLiteral("¿Guardar pregunta?"); }
+
+class PruebaAutoria : public Banco {
+ protected:
+  // The user types nombre into the next name dialog and presses Aceptar.
+  void DarNombre(const QString& nombre) {
+    dialogos->acciones.push_back([this, nombre](QDialog& d) {
+      auto* caja = d.findChild<QLineEdit*>(QStringLiteral("CuaT"));
+      ASSERT_NE(caja, nullptr);
+      EXPECT_TRUE(caja->text().isEmpty()) << "the name dialog opens empty";
+      EXPECT_FALSE(frm->MenArc->menuAction()->isEnabled()) << "menus are off while the dialog is shown";
+      EXPECT_EQ(frm->Modo, 0);
+      caja->setText(nombre);
+      d.findChild<QPushButton*>(QStringLiteral("CmdAcep"))->click();
+    });
+  }
+  void Cancelar() {
+    dialogos->acciones.push_back([](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("CmdCanc"))->click(); });
+  }
+  void PulsarEsc() {
+    dialogos->acciones.push_back(
+        [](QDialog& d) { QTest::keyClick(d.findChild<QLineEdit*>(QStringLiteral("CuaT")), Qt::Key_Escape); });
+  }
+  // The title bar's close box.
+  void CerrarVentana() {
+    dialogos->acciones.push_back([](QDialog& d) { d.close(); });
+  }
+
+  std::array<CajaTexto*, 4> Cajas() const { return {frm->TxbPe, frm->TxbRe[0], frm->TxbRe[1], frm->TxbRe[2]}; }
+
+  // Text put into the four boxes as the user would paste it.
+  void Escribir(const QString& e, const QString& c, const QString& f1, const QString& f2) {
+    const QString textos[4] = {e, c, f1, f2};
+    for (int i = 0; i < 4; ++i) {
+      Cajas()[i]->clear();
+      Cajas()[i]->insertPlainText(textos[i]);
+    }
+  }
+
+  bool MenusActivos() const {
+    const bool arc = frm->MenArc->menuAction()->isEnabled();
+    EXPECT_EQ(frm->MenOpciones->menuAction()->isEnabled(), arc);
+    EXPECT_EQ(frm->MenEstdis->menuAction()->isEnabled(), arc);
+    EXPECT_TRUE(frm->MenHlp->menuAction()->isEnabled());
+    return arc;
+  }
+
+  void EsperarEdicion() {
+    EXPECT_EQ(frm->Modo, 2);
+    EXPECT_FALSE(MenusActivos());
+    EXPECT_EQ(frm->Fondo(), Color::Marron);
+    EXPECT_EQ(frm->LN->text(), Texto(10));
+    EXPECT_TRUE(frm->LN->isEnabled());
+    EXPECT_FALSE(frm->LN->isHidden());
+    for (CajaTexto* c : Cajas()) {
+      EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+      EXPECT_FALSE(c->isHidden()) << c->objectName().toStdString();
+      EXPECT_FALSE(c->isReadOnly()) << c->objectName().toStdString();
+    }
+    EXPECT_TRUE(frm->CuaInt->isHidden());
+    EXPECT_TRUE(frm->CmdGuaPre->isEnabled());
+    EXPECT_FALSE(frm->CmdGuaPre->isHidden());
+    EXPECT_EQ(frm->focusWidget(), frm->TxbPe);
+  }
+
+  void EsperarReposo() {
+    EXPECT_EQ(frm->Modo, 0);
+    EXPECT_TRUE(MenusActivos());
+    EXPECT_EQ(frm->Fondo(), Color::Blanco);
+    EXPECT_TRUE(frm->LN->isHidden());
+    for (CajaTexto* c : Cajas()) {
+      EXPECT_TRUE(c->isHidden());
+      EXPECT_TRUE(c->isReadOnly());
+      EXPECT_TRUE(c->toPlainText().isEmpty());
+    }
+    EXPECT_FALSE(frm->CuaInt->isHidden());
+    EXPECT_TRUE(frm->CmdGuaPre->isHidden());
+  }
+
+  QStringList Archivos() const { return QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden); }
+
+  QByteArray Registros(const std::vector<RegPregunta>& v) const {
+    QByteArray b;
+    for (const RegPregunta& r : v) b += r.ABytes();
+    return b;
+  }
+  // The records that CrearTemario(nombre, n) wrote.
+  QByteArray Registros(int n) const {
+    std::vector<RegPregunta> v;
+    for (int k = 1; k <= n; ++k)
+      v.push_back(Pregunta(QStringLiteral("Pregunta %1").arg(k), QStringLiteral("Correcta %1").arg(k),
+                           QStringLiteral("Falsa uno %1").arg(k), QStringLiteral("Falsa dos %1").arg(k)));
+    return Registros(v);
+  }
+};
+
+TEST(ValidarNombre, OnlyUnaccentedLettersEnyeAndBlank) {
+  struct Caso {
+    const char* nombre;
+    bool ok;
+  } casos[] = {
+      {"Historia", true},
+      {"AZ az", true},
+      {"Año Ñu", true},
+      {"   ", true},
+      {" espacios al final  ", true},
+      {"tema1", false},
+      {"bio.pre", false},
+      {"José", false},
+      {"pingüino", false},
+      {"a-b", false},
+      {"a\tb", false},
+      // Neighbours of the accepted codes.
+      {"@", false},
+      {"[", false},
+      {"`", false},
+      {"{", false},
+      {"Ð", false},
+      {"Ò", false},
+      {"ð", false},
+      {"ò", false},
+  };
+  for (const Caso& c : casos) {
+    bool ok = !c.ok;
+    Autoria::ValidarNombre(QString::fromUtf8(c.nombre), ok);
+    EXPECT_EQ(ok, c.ok) << c.nombre;
+  }
+}
+
+TEST_F(PruebaAutoria, NewSyllabusAsksAgainSilentlyUntilAValidName) {
+  frm->CmdHlp->move(0, 0);
+  for (const char* malo : {"tema1", "Qué", "bio.pre", "a,b"}) DarNombre(QString::fromUtf8(malo));
+  DarNombre(QStringLiteral("Biología"));  // an accented vowel, refused too
+  DarNombre(QStringLiteral("Historia"));
+  frm->MenCT->trigger();
+
+  EXPECT_EQ(dialogos->mostrados.size(), 6u);
+  for (const QString& m : dialogos->mostrados) EXPECT_EQ(m, QStringLiteral("FrmImpBox"));
+  EXPECT_TRUE(dialogos->mensajes.empty());
+  EXPECT_EQ(mod->Temario, QStringLiteral("Historia.pre"));
+  EsperarEdicion();
+  // The help button is put back where the layout puts it.
+  const QSizeF W = Twips::TamanoExterior(frm.get());
+  const double w = frm->CmdHlp->width() * 15.0, h = frm->CmdHlp->height() * 15.0;
+  EXPECT_EQ(frm->CmdHlp->x(), std::lround((W.width() - w) / 1.2 / 15));
+  EXPECT_EQ(frm->CmdHlp->y(), std::lround((W.height() - h) / 1.14 / 15));
+  // No file until the first save; leaving at once leaves none behind.
+  EXPECT_TRUE(Archivos().isEmpty());
+  frm->CmdSalir->click();
+  EsperarReposo();
+  EXPECT_TRUE(Archivos().isEmpty());
+  EXPECT_EQ(mod->Temario, QStringLiteral("Historia.pre"));
+}
+
+TEST_F(PruebaAutoria, CancellingTheNameEndsWithMenusOn) {
+  for (int forma = 0; forma < 2; ++forma) {
+    SCOPED_TRACE(forma == 0 ? "Cancelar" : "Esc");
+    mod->Temario = QStringLiteral("bio.pre");
+    forma == 0 ? Cancelar() : PulsarEsc();
+    frm->MenCT->trigger();
+    EXPECT_EQ(mod->Temario, QString());
+    EsperarReposo();
+  }
+  EXPECT_EQ(dialogos->mostrados.size(), 2u);
+  EXPECT_TRUE(dialogos->mensajes.empty());
+}
+
+// The close box leaves Temario as it was; what is left there is then tested as a typed name.
+TEST_F(PruebaAutoria, ClosingTheNameDialogKeepsTemario) {
+  struct Caso {
+    QString antes;
+    size_t mostrados;
+  } casos[] = {
+      {QString(), 1},                      // as a cancel
+      {QStringLiteral("bio.pre"), 2},      // a name left by an earlier command is refused
+      {QString(41, QLatin1Char('a')), 2},  // too long
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.antes.toStdString());
+    dialogos->mostrados.clear();
+    mod->Temario = c.antes;
+    CerrarVentana();
+    if (c.mostrados == 2) Cancelar();
+    frm->MenCT->trigger();
+    EXPECT_EQ(dialogos->mostrados.size(), c.mostrados);
+    EsperarReposo();
+  }
+  // A valid name left in Temario is taken, as if typed again.
+  mod->Temario = QStringLiteral("Fisica");
+  CerrarVentana();
+  frm->MenCT->trigger();
+  EXPECT_EQ(mod->Temario, QStringLiteral("Fisica.pre"));
+  EXPECT_EQ(frm->Modo, 2);
+}
+
+TEST_F(PruebaAutoria, BlanksOnlyNameAndASaveAnsweredNoLeaveAnEmptyListedFile) {
+  DarNombre(QStringLiteral("   "));
+  frm->MenCT->trigger();
+  EXPECT_EQ(mod->Temario, QStringLiteral("   .pre"));
+  Escribir(QStringLiteral("P"), QStringLiteral("C"), QStringLiteral("F1"), QStringLiteral("F2"));
+  dialogos->respuestas = {Respuesta::No};
+  frm->CmdGuaPre->click();
+  ASSERT_EQ(dialogos->mensajes.size(), 1u);
+  EXPECT_EQ(dialogos->mensajes[0].texto, Guardar());
+  EXPECT_EQ(dialogos->mensajes[0].estilo, 36);
+  EXPECT_TRUE(QFile::exists(Ruta(QStringLiteral("   .pre"))));
+  EXPECT_EQ(Leer(QStringLiteral("   .pre")).size(), 0);
+  EXPECT_FALSE(mod->Ranura.Abierta());
+  EXPECT_EQ(frm->TxbPe->toPlainText(), QStringLiteral("P"));
+  EsperarEdicion();
+
+  frm->CmdSalir->click();
+  ElegirEnLista(QStringLiteral("   .pre"));  // the chooser lists it
+  frm->MenAp->trigger();
+  EXPECT_EQ(mod->Temario, QStringLiteral("   .pre"));
+  EsperarEdicion();
+}
+
+TEST_F(PruebaAutoria, SavedQuestionsAreAppendedAndTheBoxesEmptied) {
+  CrearTemario(QStringLiteral("bio.pre"), 3);
+  ElegirEnLista(QStringLiteral("bio.pre"));
+  frm->MenAp->trigger();
+  EsperarEdicion();
+
+  Escribir(QStringLiteral("¿Dos líneas?\nSí"), QStringLiteral("Correcta"), QString(), QStringLiteral("€"));
+  frm->TxbRe[1]->setFocus();
+  frm->CmdGuaPre->click();
+  ASSERT_EQ(dialogos->mensajes.size(), 1u);
+  EXPECT_EQ(dialogos->mensajes[0].texto, Guardar());
+  EXPECT_EQ(dialogos->mensajes[0].estilo, 36);
+  // Empty boxes are stored as blanks; a line break as CR LF.
+  const RegPregunta nueva =
+      Pregunta(QStringLiteral("¿Dos líneas?\r\nSí"), QStringLiteral("Correcta"), QString(), QStringLiteral("€"));
+  EXPECT_EQ(Leer(QStringLiteral("bio.pre")), Registros(3) + nueva.ABytes());
+  for (CajaTexto* c : Cajas()) EXPECT_TRUE(c->toPlainText().isEmpty());
+  EsperarEdicion();  // focus back in the question box
+  EXPECT_FALSE(mod->Ranura.Abierta());
+
+  // A second question goes behind it.
+  Escribir(QStringLiteral("Otra"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
+  frm->CmdGuaPre->click();
+  EXPECT_EQ(Leer(QStringLiteral("bio.pre")).size(), 5 * LongRegistro);
+  EXPECT_EQ(Leer(QStringLiteral("bio.pre")).mid(4 * LongRegistro),
+            Pregunta(QStringLiteral("Otra"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")).ABytes());
+}
+
+TEST_F(PruebaAutoria, AnIncompleteTailIsWrittenOver) {
+  CrearTemario(QStringLiteral("bio.pre"), {Pregunta("a", "b", "c", "d"), Pregunta("e", "f", "g", "h")}, 1000);
+  ElegirEnLista(QStringLiteral("bio.pre"));
+  frm->MenAp->trigger();
+  Escribir(QStringLiteral("q"), QStringLiteral("r"), QStringLiteral("s"), QStringLiteral("t"));
+  frm->CmdGuaPre->click();
+  EXPECT_EQ(Leer(QStringLiteral("bio.pre")),
+            Registros({Pregunta("a", "b", "c", "d"), Pregunta("e", "f", "g", "h"), Pregunta("q", "r", "s", "t")}));
+}
+
+TEST_F(PruebaAutoria, TheTenthQuestionIsTheLastAndEndsEditing) {
+  CrearTemario(QStringLiteral("bio.pre"), 9);
+  ElegirEnLista(QStringLiteral("bio.pre"));
+  frm->MenAp->trigger();
+  Escribir(QStringLiteral("Diez"), QStringLiteral("c"), QStringLiteral("f"), QStringLiteral("g"));
+  frm->CmdGuaPre->click();
+  ASSERT_EQ(dialogos->mensajes.size(), 2u);
+  EXPECT_EQ(dialogos->mensajes[0].texto, Guardar());
+  EXPECT_EQ(dialogos->mensajes[0].estilo, 36);
+  EXPECT_EQ(dialogos->mensajes[1].texto, Texto(45));
+  EXPECT_EQ(dialogos->mensajes[1].estilo, 16);
+  EXPECT_EQ(Leer(QStringLiteral("bio.pre")),
+            Registros(9) + Pregunta(QStringLiteral("Diez"), QStringLiteral("c"), QStringLiteral("f"), QStringLiteral("g")).ABytes());
+  EsperarReposo();
+  EXPECT_EQ(frm->LN->text(), Texto(13));
+}
+
+TEST_F(PruebaAutoria, WithNineStoredANoWritesNothing) {
+  CrearTemario(QStringLiteral("bio.pre"), 9);
+  ElegirEnLista(QStringLiteral("bio.pre"));
+  frm->MenAp->trigger();
+  Escribir(QStringLiteral("Diez"), QString(), QString(), QString());
+  dialogos->respuestas = {Respuesta::No};
+  frm->CmdGuaPre->click();
+  EXPECT_EQ(dialogos->mensajes.size(), 1u);
+  EXPECT_EQ(Leer(QStringLiteral("bio.pre")), Registros(9));
+  EXPECT_EQ(frm->TxbPe->toPlainText(), QStringLiteral("Diez"));
+  EsperarEdicion();
+}
+
+TEST_F(PruebaAutoria, AFullSyllabusIsRefused) {
+  for (int n : {10, 12}) {
+    SCOPED_TRACE(n);
+    dialogos->mensajes.clear();
+    CrearTemario(QStringLiteral("bio.pre"), n);
+    const QByteArray antes = Leer(QStringLiteral("bio.pre"));
+
+    ElegirEnLista(QStringLiteral("bio.pre"));
+    frm->MenAp->trigger();
+    ASSERT_EQ(dialogos->mensajes.size(), 1u);
+    EXPECT_EQ(dialogos->mensajes[0].texto,
+              QStringLiteral("BIO.PRE Temario lleno. No se pueden introducir más preguntas."));
+    EXPECT_EQ(dialogos->mensajes[0].estilo, 16);
+    EsperarReposo();
+    EXPECT_FALSE(mod->Ranura.Abierta());
+
+    // A new syllabus of the same name appends to it: every save is refused.
+    DarNombre(QStringLiteral("bio"));
+    frm->MenCT->trigger();
+    EXPECT_EQ(mod->Temario, QStringLiteral("bio.pre"));
+    for (int vez = 0; vez < 2; ++vez) {
+      Escribir(QStringLiteral("Once"), QString(), QString(), QString());
+      frm->CmdGuaPre->click();
+      EXPECT_EQ(UltimoMensaje().texto, Texto(38));
+      EXPECT_EQ(UltimoMensaje().estilo, 16);
+    }
+    EXPECT_EQ(dialogos->mensajes.size(), 3u) << "no question is asked";
+    EXPECT_EQ(Leer(QStringLiteral("bio.pre")), antes);
+    EXPECT_EQ(frm->TxbPe->toPlainText(), QStringLiteral("Once"));
+    EsperarEdicion();
+    frm->CmdSalir->click();
+  }
+}
+
+TEST_F(PruebaAutoria, AddingWithTheChooserCancelledChangesNothing) {
+  CrearTemario(QStringLiteral("bio.pre"), 1);
+  frm->MenAp->trigger();
+  EXPECT_EQ(dialogos->mostrados, std::vector<QString>{QStringLiteral("FrmCuadroLista")});
+  EXPECT_TRUE(mod->Temario.isEmpty());
+  EXPECT_TRUE(dialogos->mensajes.empty());
+  EsperarReposo();
+}
+
+TEST_F(PruebaAutoria, AddingToAFileThatVanishedStartsItAgainEmpty) {
+  CrearTemario(QStringLiteral("bio.pre"), 2);
+  dialogos->acciones.push_back([this](QDialog& d) {
+    auto* lista = d.findChild<QListWidget*>(QStringLiteral("CuadList"));
+    QFile::remove(Ruta(QStringLiteral("bio.pre")));
+    lista->setCurrentRow(0);
+  });
+  frm->MenAp->trigger();
+  EsperarEdicion();
+  EXPECT_EQ(Leer(QStringLiteral("bio.pre")).size(), 0);
+  EXPECT_TRUE(QFile::exists(Ruta(QStringLiteral("bio.pre"))));
+}
+
+TEST_F(PruebaAutoria, TypedTextReachesTheFileAsWindows1252) {
+  DarNombre(QStringLiteral("Quimica"));
+  frm->MenCT->trigger();
+  frm->show();
+  frm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+  ASSERT_EQ(QApplication::focusWidget(), frm->TxbPe);
+  Teclear(frm->TxbPe, QStringLiteral("¿Qué año?"));
+  QTest::keyClick(frm->TxbPe, Qt::Key_Return);
+  Teclear(frm->TxbPe, QStringLiteral("Ñu"));
+  QTest::keyClick(frm->TxbPe, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), frm->TxbRe[0]);
+  Teclear(frm->TxbRe[0], QStringLiteral("Sí"));
+  QTest::mouseClick(frm->CmdGuaPre, Qt::LeftButton);
+
+  auto campo = [](const QByteArray& b) { return b + QByteArray(LongCampo - b.size(), ' '); };
+  const QByteArray esperado = campo("\xBFQu\xE9 a\xF1o?\r\n\xD1u") + campo("S\xED") + campo("") + campo("");
+  EXPECT_EQ(Leer(QStringLiteral("Quimica.pre")), esperado);
+  EXPECT_TRUE(frm->TxbPe->toPlainText().isEmpty());
+
+  // Read back, the box shows what was typed.
+  mod->AbrirArchivo(mod->Temario);
+  const RegPregunta r = mod->Ranura.Leer(1);
+  mod->Ranura.Cerrar();
+  frm->TxbPe->FijarTexto(SinBlancos(r.Enunciado));
+  EXPECT_EQ(frm->TxbPe->toPlainText(), QStringLiteral("¿Qué año?\nÑu"));
+}
+
+TEST_F(PruebaAutoria, DeletingAsksWithTheNameInCapitals) {
+  CrearTemario(QStringLiteral("Bio.pre"), 2);
+  CrearTemario(QStringLiteral("otro.pre"), 1);
+  for (int respuesta : {Respuesta::Cancelar, Respuesta::Aceptar}) {
+    SCOPED_TRACE(respuesta);
+    dialogos->mensajes.clear();
+    dialogos->respuestas = {respuesta};
+    ElegirEnLista(QStringLiteral("Bio.pre"));
+    frm->MenEli->trigger();
+    ASSERT_EQ(dialogos->mensajes.size(), 1u);
+    EXPECT_EQ(dialogos->mensajes[0].texto, QStringLiteral("Está seguro de querer borrar el temario BIO.PRE?"));
+    EXPECT_EQ(dialogos->mensajes[0].estilo, 33);
+    EXPECT_EQ(QFile::exists(Ruta(QStringLiteral("Bio.pre"))), respuesta == Respuesta::Cancelar);
+    EXPECT_TRUE(QFile::exists(Ruta(QStringLiteral("otro.pre"))));
+    EsperarReposo();
+  }
+  // Cancelling the chooser asks nothing.
+  dialogos->mensajes.clear();
+  frm->MenEli->trigger();
+  EXPECT_TRUE(dialogos->mensajes.empty());
+  EXPECT_TRUE(QFile::exists(Ruta(QStringLiteral("otro.pre"))));
+}
+
+TEST_F(PruebaAutoria, DeletingAFileThatVanishedEndsTheProgram) {
+  CrearTemario(QStringLiteral("bio.pre"), 1);
+  dialogos->acciones.push_back([this](QDialog& d) {
+    QFile::remove(Ruta(QStringLiteral("bio.pre")));
+    d.findChild<QListWidget*>(QStringLiteral("CuadList"))->setCurrentRow(0);
+  });
+  EsperarFin([this] { frm->autoria->MenEli_Click(); });
+  EXPECT_EQ(UltimoMensaje().texto, Texto(6) + QStringLiteral(" bio.pre"));
+}
+}  // namespace
