@@ -37,14 +37,12 @@ void CerrarCallado(int& fd) {
   fd = -1;
 }
 
-[[noreturn]] void Fallar(int errnum) { LanzarDesdeErrno(errnum); }
-
 void EscribirTodo(int fd, const char* datos, ssize_t n) {
   while (n > 0) {
     const ssize_t w = ::write(fd, datos, static_cast<size_t>(n));
     if (w < 0) {
       if (errno == EINTR) continue;
-      Fallar(errno);
+      LanzarDesdeErrno(errno);
     }
     datos += w;
     n -= w;
@@ -84,22 +82,22 @@ void UnidadesSistema::Copiar(const QString& origen, const QString& letra, const 
   if (carpeta.isEmpty()) throw ErrorPlataforma(Err::DispositivoNoDisponible);
 
   int fuente = ::open(QFile::encodeName(origen).constData(), O_RDONLY | O_CLOEXEC);
-  if (fuente < 0) Fallar(errno);
+  if (fuente < 0) LanzarDesdeErrno(errno);
   struct stat st {};
   if (::fstat(fuente, &st) != 0) {
     CerrarCallado(fuente);
-    Fallar(errno);
+    LanzarDesdeErrno(errno);
   }
 
   // A file of that name in another letter case is the same file to the user: replace it.
   const QString destino = ::Carpeta::Resolver(carpeta, nombre);
-  // The copy goes to a hidden temporary name and replaces the old file only when complete,
+  // The copy goes to a short hidden temporary name and replaces the old file only when complete,
   // so a failure leaves neither a truncated syllabus nor a destroyed older copy.
-  QByteArray temporal = QFile::encodeName(QDir(carpeta).filePath(QLatin1Char('.') + nombre + QStringLiteral(".XXXXXX")));
+  QByteArray temporal = QFile::encodeName(QDir(carpeta).filePath(QStringLiteral(".zorval.XXXXXX")));
   int copia = ::mkostemp(temporal.data(), O_CLOEXEC);
   if (copia < 0) {
     CerrarCallado(fuente);
-    Fallar(errno);
+    LanzarDesdeErrno(errno);
   }
   try {
     char bloque[65536];
@@ -107,17 +105,17 @@ void UnidadesSistema::Copiar(const QString& origen, const QString& letra, const 
       const ssize_t n = ::read(fuente, bloque, sizeof bloque);
       if (n < 0) {
         if (errno == EINTR) continue;
-        Fallar(errno);
+        LanzarDesdeErrno(errno);
       }
       if (n == 0) break;
       EscribirTodo(copia, bloque, n);
     }
     ::fchmod(copia, st.st_mode & 07777);  // some drives keep no permissions; not an error
-    if (::fsync(copia) != 0) Fallar(errno);
+    if (::fsync(copia) != 0) LanzarDesdeErrno(errno);
     const int r = ::close(copia);
     copia = -1;
-    if (r != 0) Fallar(errno);
-    if (::rename(temporal.constData(), QFile::encodeName(destino).constData()) != 0) Fallar(errno);
+    if (r != 0) LanzarDesdeErrno(errno);
+    if (::rename(temporal.constData(), QFile::encodeName(destino).constData()) != 0) LanzarDesdeErrno(errno);
   } catch (...) {
     CerrarCallado(copia);
     CerrarCallado(fuente);
@@ -132,6 +130,6 @@ void UnidadesSistema::Copiar(const QString& origen, const QString& letra, const 
     const bool fallo = ::fsync(dir) != 0 && errno != EINVAL && errno != EROFS;
     const int e = errno;
     ::close(dir);
-    if (fallo) Fallar(e);
+    if (fallo) LanzarDesdeErrno(e);
   }
 }

@@ -26,12 +26,29 @@ class DialogosObservados : public Dialogos {
   std::unique_ptr<Dialogos> dentro_;
 };
 
+// The real drives, with a log of the letter each copy was asked for.
+class UnidadesObservadas : public Unidades {
+ public:
+  explicit UnidadesObservadas(std::unique_ptr<Unidades> u) : dentro_(std::move(u)) {}
+  std::vector<QString> letras;
+  void Copiar(const QString& origen, const QString& letra, const QString& nombre) override {
+    letras.push_back(letra);
+    dentro_->Copiar(origen, letra, nombre);
+  }
+
+ private:
+  std::unique_ptr<Unidades> dentro_;
+};
+
 class Copia : public Banco {
  protected:
   Copia() {
     auto o = std::make_unique<DialogosObservados>(std::move(plataforma->dialogos));
     observados = o.get();
     plataforma->dialogos = std::move(o);
+    auto u = std::make_unique<UnidadesObservadas>(std::move(plataforma->unidades));
+    unidades = u.get();
+    plataforma->unidades = std::move(u);
     qputenv("ZORVAL_UNIDAD_A", QFile::encodeName(unidadA.path()));
     qputenv("ZORVAL_UNIDAD_B", QFile::encodeName(unidadB.path()));
   }
@@ -47,6 +64,7 @@ class Copia : public Banco {
 
   QTemporaryDir unidadA, unidadB;
   DialogosObservados* observados;
+  UnidadesObservadas* unidades;
 };
 
 TEST_F(Copia, SinTemariosAvisaYNoPreguntaNada) {
@@ -70,7 +88,7 @@ TEST_F(Copia, CompletaCopiaCadaTemarioEnLaRaizConSusBytes) {
   EXPECT_EQ(observados->titulos, std::vector<QString>{"ZORVAL"});
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));  // no message tells it is done
   EXPECT_EQ(Listado(unidadA.path()), (QStringList{"GEO.PRE", "historia.pre", "mates.Pre"}));
-  for (const QString& n : {"GEO.PRE", "historia.pre", "mates.Pre"}) CopiadoIgual(unidadA, n);
+  for (const char* n : {"GEO.PRE", "historia.pre", "mates.Pre"}) CopiadoIgual(unidadA, n);
   EXPECT_TRUE(Listado(unidadB.path()).isEmpty());
   EXPECT_EQ(frm->Modo, 0);
   EXPECT_FALSE(mod->Ranura.Abierta());
@@ -79,15 +97,15 @@ TEST_F(Copia, CompletaCopiaCadaTemarioEnLaRaizConSusBytes) {
 TEST_F(Copia, SoloLasCuatroLetrasExactasSirvenYLoDemasSePreguntaOtraVez) {
   struct Caso {
     std::deque<QString> entradas;
-    const char* unidad;  // "A", "B" or "" for none
+    const char* letra;  // the letter the copy uses, as typed; "" for no copy
   };
   const std::vector<Caso> casos = {
-      {{"a"}, "A"},
+      {{"a"}, "a"},
       {{"A"}, "A"},
-      {{"b"}, "B"},
+      {{"b"}, "b"},
       {{"B"}, "B"},
-      {{"a:", " a", "a ", "c", "ab", "A:\\", "b"}, "B"},
-      {{""}, ""},              // cancel or an empty box: nothing else happens
+      {{"a:", " a", "a ", "c", "ab", "A:\\", "b"}, "b"},
+      {{""}, ""},  // cancel or an empty box: nothing else happens
       {{"x", "1", ""}, ""},
   };
   CrearTemario("historia.pre", 1);
@@ -95,15 +113,17 @@ TEST_F(Copia, SoloLasCuatroLetrasExactasSirvenYLoDemasSePreguntaOtraVez) {
     SCOPED_TRACE(c.entradas.front().toStdString() + " .. " + c.entradas.back().toStdString());
     dialogos->mensajes.clear();
     dialogos->preguntas.clear();
+    unidades->letras.clear();
     QFile::remove(unidadA.filePath("historia.pre"));
     QFile::remove(unidadB.filePath("historia.pre"));
     dialogos->entradas = c.entradas;
     frm->MenCopTot->trigger();
     EXPECT_EQ(dialogos->preguntas.size(), c.entradas.size());
-    const bool copia = *c.unidad != '\0';
-    EXPECT_EQ(Mensajes(*dialogos), copia ? Avisos{Aviso(15, 65)} : Avisos{});
-    EXPECT_EQ(QFile::exists(unidadA.filePath("historia.pre")), std::string(c.unidad) == "A");
-    EXPECT_EQ(QFile::exists(unidadB.filePath("historia.pre")), std::string(c.unidad) == "B");
+    const QString letra = QString::fromLatin1(c.letra);
+    EXPECT_EQ(Mensajes(*dialogos), letra.isEmpty() ? Avisos{} : Avisos{Aviso(15, 65)});
+    EXPECT_EQ(unidades->letras, letra.isEmpty() ? std::vector<QString>{} : std::vector<QString>{letra});
+    EXPECT_EQ(QFile::exists(unidadA.filePath("historia.pre")), letra.toUpper() == "A");
+    EXPECT_EQ(QFile::exists(unidadB.filePath("historia.pre")), letra.toUpper() == "B");
   }
 }
 

@@ -1,0 +1,103 @@
+// Backups onto real diskettes: small tmpfs file systems mounted in a private namespace.
+// Each case runs twice: here it starts `unshare -rm`, mounts what it needs and runs itself
+// again inside, where the body does the work.
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "backup/Disquete.h"
+#include "platform/Carpeta.h"
+
+namespace {
+constexpr const char* kDentro = "ZORVAL_PRUEBA_EN_ESPACIO";
+
+bool Dentro() { return !qEnvironmentVariableIsEmpty(kDentro); }
+
+// Runs this test again under `unshare -rm sh -c guion`; $D is an empty folder for a diskette.
+// Fails, never skips, when the namespace or the mount cannot be made.
+void CorrerEnEspacio(const QString& guion) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const QString filtro = QStringLiteral("%1.%2").arg(info->test_suite_name(), info->name());
+  QTemporaryDir d;
+  ASSERT_TRUE(d.isValid());
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(kDentro, "1");
+  env.insert("D", d.path());
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start("unshare", {"-rm", "sh", "-ec", guion + "\nexec \"$0\" --gtest_filter=\"$1\"",
+                      QCoreApplication::applicationFilePath(), filtro});
+  ASSERT_TRUE(p.waitForStarted(10000)) << "unshare cannot be started: " << p.errorString().toStdString();
+  ASSERT_TRUE(p.waitForFinished(120000)) << "the run inside the namespace did not end";
+  const std::string salida = p.readAll().toStdString();
+  ASSERT_EQ(p.exitStatus(), QProcess::NormalExit) << salida;
+  EXPECT_EQ(p.exitCode(), 0) << "namespace, mount or test failed:\n" << salida;
+  EXPECT_NE(salida.find("[  PASSED  ] 1 test."), std::string::npos) << salida;
+}
+
+class Disquete : public Banco {
+ protected:
+  QString D() const { return qEnvironmentVariable("D"); }
+  QStringList Orden() const { return Carpeta::Enumerar(mod->RutaApl, QStringLiteral(".pre")); }
+  void CopiaCompleta(const QString& letra) {
+    dialogos->mensajes.clear();
+    dialogos->entradas = {letra};
+    frm->MenCopTot->trigger();
+  }
+};
+
+TEST_F(Disquete, LlenoAvisaYSigueConElSiguienteSinDejarCopiasCortadas) {
+  if (!Dentro())
+    return CorrerEnEspacio(R"(mount -t tmpfs -o size=16k tmpfs "$D"; export ZORVAL_UNIDAD_A="$D")");
+  // Four pages of 4 KiB. The diskette holds older copies of the first two syllabi (a page
+  // each); the second has grown to three pages and no longer fits, the third takes one.
+  for (const char* n : {"uno.pre", "dos.pre", "tres.pre"}) CrearTemario(n, 1);
+  const QStringList orden = Orden();
+  CrearTemario(orden[1], 4);
+  Escribir(QDir(D()).filePath(orden[0]), "primera copia antigua");
+  Escribir(QDir(D()).filePath(orden[1]), "segunda copia antigua");
+
+  CopiaCompleta("a");
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(36, 16)}));
+  QStringList todos = orden;
+  todos.sort();
+  EXPECT_EQ(Listado(D()), todos);  // the half-written copy is gone
+  EXPECT_EQ(Contenido(QDir(D()).filePath(orden[0])), Leer(orden[0]));
+  EXPECT_EQ(Contenido(QDir(D()).filePath(orden[1])), "segunda copia antigua");
+  EXPECT_EQ(Contenido(QDir(D()).filePath(orden[2])), Leer(orden[2]));
+}
+
+TEST_F(Disquete, ProtegidoContraEscrituraDaElMensajeGeneral) {
+  if (!Dentro())
+    return CorrerEnEspacio(R"(mount -t tmpfs -o size=64k tmpfs "$D"
+printf vieja > "$D/uno.pre"
+mount -o remount,ro "$D"
+export ZORVAL_UNIDAD_A="$D")");
+  for (const char* n : {"uno.pre", "dos.pre", "tres.pre"}) CrearTemario(n, 1);
+  CopiaCompleta("A");
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), AvisoGeneral()}));  // once: the command ends
+  EXPECT_EQ(Listado(D()), QStringList{"uno.pre"});
+  EXPECT_EQ(Contenido(QDir(D()).filePath("uno.pre")), "vieja");
+}
+
+TEST_F(Disquete, SinDisqueteMontadoLaUnidadNoEstaDisponible) {
+  // The system's own drive folders: A has a diskette mounted, B is an empty folder.
+  if (!Dentro())
+    return CorrerEnEspacio(R"(unset ZORVAL_UNIDAD_A ZORVAL_UNIDAD_B
+mount -t tmpfs tmpfs /media
+mkdir /media/floppy0 /media/floppy1
+mount -t tmpfs -o size=64k tmpfs /media/floppy0)");
+  for (const char* n : {"uno.pre", "dos.pre", "tres.pre"}) CrearTemario(n, 2);
+  CopiaCompleta("b");
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(37, 16)}));
+  EXPECT_TRUE(Listado("/media/floppy1").isEmpty());
+
+  CopiaCompleta("A");
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
+  EXPECT_EQ(Listado("/media/floppy0"), (QStringList{"dos.pre", "tres.pre", "uno.pre"}));
+  for (const char* n : {"uno.pre", "dos.pre", "tres.pre"})
+    EXPECT_EQ(Contenido(QString("/media/floppy0/") + n), Leer(n)) << n;
+}
+}  // namespace
