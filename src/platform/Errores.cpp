@@ -44,9 +44,9 @@ int NumeroDesdeErrno(int errnum) {
     case EFBIG: return Err::DiscoLleno;
     case EMFILE:
     case ENFILE: return Err::DemasiadosArchivos;
-    case ENODEV:
+    case ENODEV: return Err::DispositivoNoDisponible;
     case ENXIO:
-    case ENOMEDIUM: return Err::DispositivoNoDisponible;
+    case ENOMEDIUM: return Err::DiscoNoPreparado;
     case EISDIR:
     case ENAMETOOLONG:
     case ELOOP:

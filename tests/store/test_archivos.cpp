@@ -88,11 +88,11 @@ TEST_F(Archivos, FalloAlAbrirMuestraSuTextoYTermina) {
   EXPECT_EQ(UltimoMensaje().texto, MensajeApertura(75, 33, "carpeta.pre"));
   EXPECT_EQ(UltimoMensaje().estilo, 0);
 
-  // A socket cannot be opened as a file: a failure outside the list gives text 9.
+  // A socket cannot be opened as a file (disk not ready): a failure outside the list gives text 9.
   QLocalServer servidor;
   ASSERT_TRUE(servidor.listen(Ruta("socket.pre")));
   EsperarFin([&] { mod->AbrirArchivo("socket.pre"); });
-  EXPECT_EQ(UltimoMensaje().texto, MensajeApertura(68, 9, "socket.pre"));
+  EXPECT_EQ(UltimoMensaje().texto, MensajeApertura(71, 9, "socket.pre"));
 
   // A program folder that has gone: file not found.
   mod->RutaApl = carpeta.path() + "/no-existe/";
@@ -133,4 +133,18 @@ TEST(RutaPrograma, UnSoloSeparador) {
   EXPECT_EQ(RutaConSeparador("/opt/zorval"), "/opt/zorval/");
   EXPECT_EQ(RutaConSeparador("/opt/zorval/"), "/opt/zorval/");
   EXPECT_EQ(RutaConSeparador("/opt/Mi programa "), "/opt/Mi programa /");  // a blank is part of the name here
+}
+
+// Used by scripts/medir.sh to trace the system calls of one draw on a large file.
+class Lectura : public Banco {};
+TEST_F(Lectura, UnaPreguntaDeUnTemarioGrande) {
+  {
+    QFile f(Ruta("grande.pre"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(100LL * 1024 * 1024));
+  }
+  mod->AbrirArchivo("grande.pre");
+  EXPECT_EQ(mod->Ranura.NumRegistros(), 100LL * 1024 * 1024 / 2400);
+  EXPECT_EQ(mod->Ranura.Leer(20000).Enunciado.size(), 600);
+  mod->Ranura.Cerrar();
 }
