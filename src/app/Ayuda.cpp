@@ -1,7 +1,85 @@
 #include "app/Ayuda.h"
-void Ayuda::MenCon_Click() {}
-void Ayuda::MenBus_Click() {}
-void Ayuda::MenVer_Click() {}
-void Ayuda::MenSob_Click() {}
-void Ayuda::CmdHlp_Click() {}
-bool Ayuda::F1(QWidget*) { return false; }
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "Version.h"
+#include "app/FrmPr.h"
+#include "catalogue/Catalogo.h"
+#include "platform/Dialogos.h"
+#include "store/ModArchivos.h"
+
+namespace {
+const char* const kContexto = "ContextoAyuda";
+constexpr int kContextoReposo = 100;
+constexpr int kContextoPreguntas = 110;
+constexpr int kContextoEdicion = 120;
+constexpr int kContextoVersion = 60;
+constexpr int kContextoBoton = 1;
+
+int Contexto(const QObject* o) { return o ? o->property(kContexto).toInt() : 0; }
+
+// The number of a highlighted menu command, else of the open menu itself.
+int ContextoDeMenu(const QMenu* menu) {
+  const int n = Contexto(menu->activeAction());
+  return n > 0 ? n : Contexto(menu);
+}
+
+// While CmdHlp carries the number, an F1 on it opens that topic; the key is handled before
+// this returns, and CmdHlp goes back to its number at rest whatever happens meanwhile.
+void F1ConNumero(FrmPr& frm, int contexto) {
+  struct Restaurar {
+    QPushButton* boton;
+    ~Restaurar() { boton->setProperty(kContexto, kContextoBoton); }
+  } restaurar{frm.CmdHlp};
+  frm.CmdHlp->setProperty(kContexto, contexto);
+  QKeyEvent pulsacion(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QCoreApplication::sendEvent(frm.CmdHlp, &pulsacion);
+}
+}  // namespace
+
+void Ayuda::MenCon_Click() { mod_.plataforma.ayuda->AbrirContenido(mod_.RutaApl + QStringLiteral("zorval.hlp")); }
+
+void Ayuda::MenBus_Click() {
+  mod_.plataforma.ayuda->AbrirBusqueda(mod_.RutaApl + QStringLiteral("zorval.hlp"), QString());
+}
+
+void Ayuda::MenVer_Click() { F1ConNumero(frm_, kContextoVersion); }
+
+void Ayuda::CmdHlp_Click() {
+  int contexto = kContextoReposo;
+  if (frm_.Modo == 1) contexto = kContextoPreguntas;
+  else if (frm_.Modo == 2) contexto = kContextoEdicion;
+  F1ConNumero(frm_, contexto);
+}
+
+void Ayuda::MenSob_Click() {
+  const QString cr(QLatin1Char('\r'));
+  const QString texto = QStringLiteral(ZORVAL_PRODUCTO) + QLatin1Char(' ') + Texto(39) + QLatin1Char(' ') +
+                        QString::number(ZORVAL_VERSION_MAYOR) + QLatin1Char('.') +
+                        QString::number(ZORVAL_VERSION_MENOR) + QLatin1Char(' ') + Texto(40) + cr +
+                        QStringLiteral(ZORVAL_COMENTARIOS) + cr + cr + QStringLiteral(ZORVAL_COPYRIGHT) + cr + cr;
+  mod_.MsgBox(texto, Estilo::InformacionAceptar);
+}
+
+// Only the main window and its menus carry numbers. The other windows are modal and carry
+// none: F1 there does nothing (a viewer opened under a modal window could not be used).
+bool Ayuda::F1(QWidget* destino) {
+  if (!destino) return false;
+  int contexto = 0;
+  if (const auto* menu = qobject_cast<QMenu*>(destino)) {
+    contexto = ContextoDeMenu(menu);
+  } else if (const auto* barra = qobject_cast<QMenuBar*>(destino); barra && barra->activeAction()) {
+    contexto = Contexto(barra->activeAction());
+  } else if (destino->window() == &frm_) {
+    // A control without a number passes the request to its window.
+    for (const QWidget* w = destino; w && !contexto; w = w->isWindow() ? nullptr : w->parentWidget())
+      contexto = Contexto(w);
+  }
+  if (contexto <= 0) return false;
+  mod_.plataforma.ayuda->AbrirTema(frm_.ArchivoAyuda, contexto);
+  return true;
+}

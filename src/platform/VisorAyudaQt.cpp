@@ -1,8 +1,344 @@
 #include "platform/VisorAyudaQt.h"
 
-struct VisorAyudaQt::Estado {};
+#include <signal.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHelpContentModel>
+#include <QHelpEngine>
+#include <QHelpIndexModel>
+#include <QHelpLink>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMainWindow>
+#include <QScreen>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <cerrno>
+
+#include "platform/Carpeta.h"
+#include "platform/Recursos.h"
+
+namespace {
+const QString kTitulo = QStringLiteral("Ayuda de ZORVAL");
+
+// Shows topics straight out of the help file: qthelp:// addresses are read through the engine.
+class Navegador : public QTextBrowser {
+ public:
+  explicit Navegador(QWidget* padre) : QTextBrowser(padre) {}
+  QHelpEngineCore* motor = nullptr;
+
+  QVariant loadResource(int tipo, const QUrl& url) override {
+    if (url.scheme() != QLatin1String("qthelp")) return {};  // the help has no outside links
+    if (!motor) return {};
+    const QByteArray datos = motor->fileData(url);
+    if (tipo == QTextDocument::HtmlResource || tipo == QTextDocument::StyleSheetResource)
+      return QString::fromUtf8(datos);
+    return datos;
+  }
+};
+
+QString Escapar(const QString& s) { return s.toHtmlEscaped(); }
+
+// Collection files are per process, so two copies (or parallel test runs) never share one.
+QString CarpetaColecciones() {
+  QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  if (base.isEmpty()) base = QDir::tempPath() + QStringLiteral("/zorval");
+  return base + QStringLiteral("/ayuda");
+}
+
+// Folders left by processes that ended without cleaning up (the program ends with _Exit).
+void BorrarColeccionesHuerfanas(const QString& carpeta) {
+  const QStringList nombres = QDir(carpeta).entryList({QStringLiteral("proceso-*")}, QDir::Dirs);
+  for (const QString& n : nombres) {
+    bool ok = false;
+    const qint64 pid = n.mid(8).toLongLong(&ok);
+    if (!ok || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH) QDir(carpeta + QLatin1Char('/') + n).removeRecursively();
+  }
+}
+}  // namespace
+
+struct VisorAyudaQt::Estado {
+  QString carpetaColeccion;
+  // The engine over the file in hand, and what identified that file when it was registered.
+  std::unique_ptr<QHelpEngine> motor;
+  QString clave;
+  QString archivo;
+  // Declared after the engine: the window's views go before the models they show.
+  std::unique_ptr<QMainWindow> ventana;
+  QTabWidget* pestanas = nullptr;
+  QTreeView* contenido = nullptr;
+  QLineEdit* buscar = nullptr;
+  QListView* indice = nullptr;
+  Navegador* tema = nullptr;
+  bool contenidoPendiente = false;
+
+  Estado() {
+    const QString base = CarpetaColecciones();
+    QDir().mkpath(base);
+    BorrarColeccionesHuerfanas(base);
+    carpetaColeccion = base + QStringLiteral("/proceso-%1").arg(::getpid());
+  }
+
+  ~Estado() {
+    ventana.reset();
+    motor.reset();
+    QDir(carpetaColeccion).removeRecursively();
+  }
+
+  void CrearVentana();
+  bool Cargar(const QString& pedido);
+  void Descargar();
+  void Mostrar();
+  void Aviso(const QString& texto);
+  void IrA(const QUrl& url);
+  void AbrirRaizContenido();
+  void Filtrar(const QString& texto);
+  void AbrirPalabra(const QModelIndex& i);
+};
+
+void VisorAyudaQt::Estado::CrearVentana() {
+  ventana = std::make_unique<QMainWindow>();
+  ventana->setObjectName(QStringLiteral("VisorAyuda"));
+  ventana->setWindowTitle(kTitulo);
+  ventana->setWindowIcon(Recursos::IconoPrograma());
+  // The viewer never keeps the program alive, nor ends it.
+  ventana->setAttribute(Qt::WA_QuitOnClose, false);
+
+  tema = new Navegador(nullptr);
+  tema->setObjectName(QStringLiteral("Tema"));
+  tema->setOpenLinks(true);
+
+  auto* barra = ventana->addToolBar(QStringLiteral("Navegar"));
+  barra->setObjectName(QStringLiteral("Barra"));
+  barra->setMovable(false);
+  barra->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  QAction* atras = barra->addAction(QStringLiteral("< Atrás"), tema, &QTextBrowser::backward);
+  QAction* adelante = barra->addAction(QStringLiteral("Adelante >"), tema, &QTextBrowser::forward);
+  barra->addAction(QStringLiteral("Contenido"), ventana.get(), [this] { AbrirRaizContenido(); });
+  atras->setObjectName(QStringLiteral("Atras"));
+  adelante->setObjectName(QStringLiteral("Adelante"));
+  atras->setEnabled(false);
+  adelante->setEnabled(false);
+  QObject::connect(tema, &QTextBrowser::backwardAvailable, atras, &QAction::setEnabled);
+  QObject::connect(tema, &QTextBrowser::forwardAvailable, adelante, &QAction::setEnabled);
+  QObject::connect(tema, &QTextBrowser::sourceChanged, ventana.get(), [this] {
+    const QString t = tema->documentTitle();
+    ventana->setWindowTitle(t.isEmpty() || t == kTitulo ? kTitulo : t + QStringLiteral(" - ") + kTitulo);
+  });
+
+  pestanas = new QTabWidget;
+  pestanas->setObjectName(QStringLiteral("Pestanas"));
+  contenido = new QTreeView;
+  contenido->setObjectName(QStringLiteral("Contenido"));
+  contenido->setHeaderHidden(true);
+  contenido->setUniformRowHeights(true);
+  contenido->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  pestanas->addTab(contenido, QStringLiteral("Contenido"));
+
+  auto* paginaIndice = new QWidget;
+  auto* capa = new QVBoxLayout(paginaIndice);
+  auto* rotulo = new QLabel(QStringLiteral("Escriba la &palabra que busca:"));
+  buscar = new QLineEdit;
+  buscar->setObjectName(QStringLiteral("Buscar"));
+  buscar->setClearButtonEnabled(true);
+  rotulo->setBuddy(buscar);
+  indice = new QListView;
+  indice->setObjectName(QStringLiteral("Indice"));
+  indice->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  auto* abrir = new QLabel(QStringLiteral("Doble clic o Intro abre la página."));
+  capa->addWidget(rotulo);
+  capa->addWidget(buscar);
+  capa->addWidget(indice, 1);
+  capa->addWidget(abrir);
+  pestanas->addTab(paginaIndice, QStringLiteral("Índice"));
+
+  QObject::connect(contenido, &QAbstractItemView::activated, tema, [this](const QModelIndex& i) {
+    if (!motor) return;
+    if (QHelpContentItem* item = motor->contentModel()->contentItemAt(i)) IrA(item->url());
+  });
+  QObject::connect(contenido, &QAbstractItemView::clicked, tema, [this](const QModelIndex& i) {
+    if (!motor) return;
+    if (QHelpContentItem* item = motor->contentModel()->contentItemAt(i)) IrA(item->url());
+  });
+  QObject::connect(buscar, &QLineEdit::textChanged, indice, [this](const QString& t) { Filtrar(t); });
+  QObject::connect(buscar, &QLineEdit::returnPressed, indice, [this] { AbrirPalabra(indice->currentIndex()); });
+  QObject::connect(indice, &QAbstractItemView::activated, tema, [this](const QModelIndex& i) { AbrirPalabra(i); });
+
+  auto* divisor = new QSplitter;
+  divisor->setObjectName(QStringLiteral("Divisor"));
+  divisor->addWidget(pestanas);
+  divisor->addWidget(tema);
+  divisor->setStretchFactor(0, 0);
+  divisor->setStretchFactor(1, 1);
+  ventana->setCentralWidget(divisor);
+
+  const QScreen* pantalla = QGuiApplication::primaryScreen();
+  const QRect zona = pantalla ? pantalla->availableGeometry() : QRect(0, 0, 1024, 768);
+  const QSize tamano(qMin(960, zona.width() * 3 / 4), qMin(680, zona.height() * 3 / 4));
+  ventana->resize(tamano);
+  divisor->setSizes({tamano.width() * 3 / 10, tamano.width() * 7 / 10});
+  // To the right of the screen, where it covers the least of the main window's controls.
+  ventana->move(zona.right() - tamano.width() - 20, zona.top() + 40);
+}
+
+void VisorAyudaQt::Estado::Descargar() {
+  if (contenido) contenido->setModel(nullptr);
+  if (indice) indice->setModel(nullptr);
+  if (tema) tema->motor = nullptr;
+  motor.reset();
+  clave.clear();
+  archivo.clear();
+  QDir(carpetaColeccion).removeRecursively();
+}
+
+// Makes the engine ready for the file asked for (letter case ignored); false after telling why not.
+bool VisorAyudaQt::Estado::Cargar(const QString& pedido) {
+  if (!ventana) CrearVentana();
+  const QFileInfo fiPedido(pedido);
+  const QString ruta = Carpeta::Resolver(fiPedido.absolutePath(), fiPedido.fileName());
+  const QFileInfo fi(ruta);
+  if (!fi.isFile()) {
+    Descargar();
+    Aviso(QStringLiteral("No se encuentra el archivo de ayuda <b>%1</b>.</p><p>Compruebe que está en la "
+                         "carpeta del programa.").arg(Escapar(QDir::toNativeSeparators(pedido))));
+    return false;
+  }
+  const QString nueva = fi.canonicalFilePath() + QLatin1Char('|') + QString::number(fi.size()) + QLatin1Char('|') +
+                        QString::number(fi.lastModified().toMSecsSinceEpoch());
+  if (motor && nueva == clave) return true;
+  Descargar();
+
+  const auto danado = [&](const QString& detalle) {
+    Descargar();
+    Aviso(QStringLiteral("El archivo de ayuda <b>%1</b> está dañado o no es un archivo de ayuda, y no se puede "
+                         "leer.%2")
+              .arg(Escapar(QDir::toNativeSeparators(ruta)),
+                   detalle.isEmpty() ? QString() : QStringLiteral("</p><p><small>%1</small>").arg(Escapar(detalle))));
+    return false;
+  };
+  if (QHelpEngineCore::namespaceName(ruta).isEmpty()) return danado({});
+  QDir().mkpath(carpetaColeccion);
+  motor = std::make_unique<QHelpEngine>(carpetaColeccion + QStringLiteral("/zorval.qhc"));
+  motor->setReadOnly(false);
+  motor->setUsesFilterEngine(true);
+  if (!motor->setupData()) return danado(motor->error());
+  if (!motor->registerDocumentation(ruta)) return danado(motor->error());
+  // A file whose topics cannot be read is no help either.
+  const QList<QHelpLink> raiz = motor->documentsForIdentifier(QStringLiteral("contexto-1"));
+  if (raiz.isEmpty() || motor->fileData(raiz.first().url).isEmpty()) return danado({});
+
+  tema->motor = motor.get();
+  QHelpContentModel* modeloContenido = motor->contentModel();
+  QHelpIndexModel* modeloIndice = motor->indexModel();
+  contenido->setModel(modeloContenido);
+  indice->setModel(modeloIndice);
+  QObject::connect(modeloContenido, &QHelpContentModel::contentsCreated, contenido, [this] {
+    contenido->expandAll();
+    if (contenidoPendiente) AbrirRaizContenido();
+  });
+  QObject::connect(modeloIndice, &QHelpIndexModel::indexCreated, indice, [this] { Filtrar(buscar->text()); });
+  modeloContenido->createContents(QString());
+  modeloIndice->createIndex(QString());
+  clave = nueva;
+  archivo = ruta;
+  return true;
+}
+
+void VisorAyudaQt::Estado::Mostrar() {
+  if (ventana->isMinimized()) ventana->showNormal();
+  else ventana->show();
+  ventana->raise();
+  ventana->activateWindow();
+}
+
+void VisorAyudaQt::Estado::Aviso(const QString& texto) {
+  tema->clearHistory();
+  tema->setHtml(QStringLiteral("<html><head><title>%1</title></head><body style=\"margin:12px\">"
+                               "<h2 style=\"color:#804000\">%1</h2><p>%2</p></body></html>")
+                    .arg(kTitulo, texto));
+  ventana->setWindowTitle(kTitulo);
+  Mostrar();
+}
+
+void VisorAyudaQt::Estado::IrA(const QUrl& url) {
+  if (!motor) return;
+  if (motor->fileData(url).isEmpty()) {
+    Aviso(QStringLiteral("No se puede leer la página <b>%1</b> del archivo de ayuda <b>%2</b>.")
+              .arg(Escapar(url.fileName()), Escapar(QDir::toNativeSeparators(archivo))));
+    return;
+  }
+  tema->setSource(url, QTextDocument::HtmlResource);
+}
+
+// The contents: the top of the tree, shown as soon as the tree has been read.
+void VisorAyudaQt::Estado::AbrirRaizContenido() {
+  if (!motor) return;
+  QHelpContentModel* modelo = motor->contentModel();
+  if (modelo->isCreatingContents() || modelo->rowCount() == 0) {
+    contenidoPendiente = true;
+    return;
+  }
+  contenidoPendiente = false;
+  const QModelIndex raiz = modelo->index(0, 0);
+  contenido->setCurrentIndex(raiz);
+  if (QHelpContentItem* item = modelo->contentItemAt(raiz)) IrA(item->url());
+}
+
+void VisorAyudaQt::Estado::Filtrar(const QString& texto) {
+  if (!motor) return;
+  const QModelIndex mejor = motor->indexModel()->filter(texto);
+  if (mejor.isValid()) indice->setCurrentIndex(mejor);
+}
+
+void VisorAyudaQt::Estado::AbrirPalabra(const QModelIndex& i) {
+  if (!motor || !i.isValid()) return;
+  const QList<QHelpLink> enlaces = motor->documentsForKeyword(i.data().toString());
+  if (!enlaces.isEmpty()) IrA(enlaces.first().url);
+}
+
 VisorAyudaQt::VisorAyudaQt() : e_(std::make_unique<Estado>()) {}
 VisorAyudaQt::~VisorAyudaQt() = default;
-void VisorAyudaQt::AbrirContenido(const QString&) {}
-void VisorAyudaQt::AbrirBusqueda(const QString&, const QString&) {}
-void VisorAyudaQt::AbrirTema(const QString&, int) {}
+
+QWidget* VisorAyudaQt::Ventana() const { return e_->ventana.get(); }
+
+void VisorAyudaQt::AbrirContenido(const QString& archivo) {
+  if (!e_->Cargar(archivo)) return;
+  e_->pestanas->setCurrentIndex(0);
+  e_->Mostrar();
+  e_->AbrirRaizContenido();
+}
+
+void VisorAyudaQt::AbrirBusqueda(const QString& archivo, const QString& palabra) {
+  if (!e_->Cargar(archivo)) return;
+  e_->pestanas->setCurrentIndex(1);
+  e_->Mostrar();
+  e_->buscar->setText(palabra);
+  e_->Filtrar(palabra);
+  e_->buscar->setFocus();
+  e_->buscar->selectAll();
+}
+
+void VisorAyudaQt::AbrirTema(const QString& archivo, int contexto) {
+  if (!e_->Cargar(archivo)) return;
+  e_->Mostrar();
+  const QList<QHelpLink> enlaces = e_->motor->documentsForIdentifier(QStringLiteral("contexto-%1").arg(contexto));
+  if (enlaces.isEmpty()) {
+    e_->Aviso(QStringLiteral("El archivo de ayuda <b>%1</b> no tiene ningún tema para el número de contexto %2.")
+                  .arg(Escapar(QDir::toNativeSeparators(e_->archivo)))
+                  .arg(contexto));
+    return;
+  }
+  e_->IrA(enlaces.first().url);
+}

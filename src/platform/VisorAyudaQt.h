@@ -3,7 +3,11 @@
 
 #include "platform/VisorAyuda.h"
 
-// The help viewer: a window of its own built on Qt Help.
+class QWidget;
+
+// The help viewer: a window of its own built on Qt Help. It lives beside the program's
+// windows: a request shows it (made at the first one, reused afterwards) and returns at once.
+// A missing or damaged help file, or an unknown topic, is reported inside the window.
 class VisorAyudaQt : public VisorAyuda {
  public:
   VisorAyudaQt();
@@ -11,6 +15,9 @@ class VisorAyudaQt : public VisorAyuda {
   void AbrirContenido(const QString& archivo) override;
   void AbrirBusqueda(const QString& archivo, const QString& palabra) override;
   void AbrirTema(const QString& archivo, int contexto) override;
+
+  // The viewer's window; null before the first request.
+  QWidget* Ventana() const;
 
  private:
   struct Estado;

@@ -1,0 +1,250 @@
+// Help requests from the main window: which topic each way opens, in every mode; the About box.
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+
+#include "Version.h"
+#include "app/Ayuda.h"
+#include "app/CajaTexto.h"
+#include "comun/Banco.h"
+#include "help/Espera.h"
+#include "platform/Colores.h"
+#include "platform/VisorAyudaQt.h"
+
+namespace {
+class AyudaPr : public Banco {
+ protected:
+  // The window as each mode leaves it, set up the way the commands do.
+  void PonerModo(int modo, bool repaso = false) {
+    if (modo == 1) {
+      frm->ActivarMenus(false, ConControles{});
+      frm->CuaInt->hide();
+      frm->RepasoFalladas = repaso;
+    } else if (modo == 2) {
+      frm->ActivarMenus(false);
+      for (CajaTexto* c : {frm->TxbPe, frm->TxbRe[0], frm->TxbRe[1], frm->TxbRe[2]}) {
+        c->setEnabled(true);
+        c->setReadOnly(false);
+        c->show();
+      }
+      frm->CmdGuaPre->setEnabled(true);
+      frm->CmdGuaPre->show();
+      frm->TxbPe->setFocus();
+    } else {
+      frm->ActivarMenus(true);
+    }
+    frm->Modo = static_cast<qint16>(modo);
+  }
+
+  const VisorAyudaRegistro::Peticion& Ultima() const {
+    static const VisorAyudaRegistro::Peticion ninguna{};
+    return visor->peticiones.empty() ? ninguna : visor->peticiones.back();
+  }
+  // The topic the last request opened in the registered help file; -1 if it was something else.
+  int UltimoTema() const {
+    const auto& p = Ultima();
+    return p.operacion == "tema" && p.archivo == frm->ArchivoAyuda ? p.contexto : -1;
+  }
+  int F1En(QWidget* w) {
+    const size_t antes = visor->peticiones.size();
+    QTest::keyClick(w, Qt::Key_F1);
+    return visor->peticiones.size() == antes + 1 ? UltimoTema() : -1;
+  }
+};
+
+TEST_F(AyudaPr, ElArchivoDeAyudaEsElDeLaCarpetaDelPrograma) {
+  EXPECT_EQ(frm->ArchivoAyuda, mod->RutaApl + "ZORVAL.HLP");
+  EXPECT_EQ(F1En(frm->CmdHlp), 1);
+}
+
+TEST_F(AyudaPr, BotonAyudaAbreElTemaDelModoYVuelveAlUno) {
+  const struct {
+    int modo;
+    bool repaso;
+    int tema;
+  } casos[] = {{0, false, 100}, {1, false, 110}, {1, true, 110}, {2, false, 120}, {0, false, 100}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(testing::Message() << "modo " << c.modo << " repaso " << c.repaso);
+    PonerModo(c.modo, c.repaso);
+    const size_t antes = visor->peticiones.size();
+    // While the request runs, CmdHlp carries the mode's number; the viewer has it on return.
+    frm->CmdHlp->click();
+    ASSERT_EQ(visor->peticiones.size(), antes + 1);
+    EXPECT_EQ(UltimoTema(), c.tema);
+    EXPECT_EQ(frm->CmdHlp->property("ContextoAyuda").toInt(), 1);
+    EXPECT_EQ(F1En(frm->CmdHlp), 1);
+    EXPECT_EQ(frm->Modo, c.modo);
+  }
+}
+
+TEST_F(AyudaPr, VersionAbreElTema60DondeEsteElFoco) {
+  for (int modo : {0, 1, 2}) {
+    SCOPED_TRACE(modo);
+    PonerModo(modo);
+    frm->MenVer->trigger();
+    EXPECT_EQ(UltimoTema(), 60);
+    EXPECT_EQ(F1En(frm->CmdHlp), 1);
+  }
+  // Typing a question, the focus in a text box.
+  PonerModo(2);
+  frm->TxbRe[1]->setFocus();
+  frm->MenVer->trigger();
+  EXPECT_EQ(UltimoTema(), 60);
+  EXPECT_EQ(F1En(frm->TxbRe[1]), 1);
+  EXPECT_EQ(F1En(frm->CmdHlp), 1);
+}
+
+TEST_F(AyudaPr, F1EnUnControlAbreElTemaDeLaVentana) {
+  PonerModo(2);
+  for (QWidget* w : std::initializer_list<QWidget*>{frm->TxbPe, frm->TxbRe[0], frm->TxbRe[2], frm->CmdGuaPre,
+                                                    frm->CmdSalir, frm->CmdHlp, frm->LN, frm.get()}) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    EXPECT_EQ(F1En(w), 1);
+  }
+  // F1 is taken by the help: the text box being typed in does not get it.
+  EXPECT_TRUE(frm->TxbPe->toPlainText().isEmpty());
+}
+
+TEST_F(AyudaPr, F1EnUnMenuResaltadoAbreSuNumero) {
+  const std::pair<QAction*, int> tabla[] = {
+      {frm->MenCT, 77},       {frm->MenEli, 78},    {frm->MenAp, 79},     {frm->MenImp, 80},
+      {frm->MenCopSeg->menuAction(), 81},           {frm->MenCopTot, 403}, {frm->MenCopPar, 404},
+      {frm->MenS, 75},        {frm->MenSes, 82},    {frm->MenRepFal, 83}, {frm->MenGrf, 73},
+      {frm->MenCon, 74},      {frm->MenBus, 74},    {frm->MenVer, 74},    {frm->MenSob, 76},
+  };
+  for (const auto& [accion, numero] : tabla) {
+    SCOPED_TRACE(accion->objectName().toStdString());
+    QMenu* menu = nullptr;
+    for (QMenu* m : {frm->MenArc, frm->MenCopSeg, frm->MenOpciones, frm->MenEstdis, frm->MenHlp})
+      if (m->actions().contains(accion)) menu = m;
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(10, 10));
+    menu->setActiveAction(accion);
+    ASSERT_EQ(menu->activeAction(), accion);
+    EXPECT_EQ(F1En(menu), numero);
+    menu->hide();
+  }
+  // Opened, nothing highlighted in it yet: the menu's own number.
+  const std::pair<QMenu*, int> menus[] = {
+      {frm->MenArc, 71}, {frm->MenOpciones, 72}, {frm->MenEstdis, 73}, {frm->MenHlp, 74}, {frm->MenCopSeg, 81}};
+  for (const auto& [menu, numero] : menus) {
+    SCOPED_TRACE(menu->objectName().toStdString());
+    menu->popup(QPoint(10, 10));
+    EXPECT_EQ(F1En(menu), numero);
+    menu->hide();
+  }
+  // A top menu highlighted in the menu bar (keyboard navigation of a shown window).
+  frm->show();
+  for (const auto& [menu, numero] : menus) {
+    if (menu == frm->MenCopSeg) continue;
+    SCOPED_TRACE(menu->objectName().toStdString());
+    frm->menuBar()->setActiveAction(menu->menuAction());
+    ASSERT_EQ(frm->menuBar()->activeAction(), menu->menuAction());
+    EXPECT_EQ(F1En(frm->menuBar()), numero);
+    menu->hide();
+    frm->menuBar()->setActiveAction(nullptr);
+  }
+  EXPECT_EQ(F1En(frm->menuBar()), 1);
+}
+
+TEST_F(AyudaPr, F1EnOtraVentanaNoHaceNada) {
+  QDialog otra(frm.get());
+  otra.setObjectName("FrmCuadroLista");
+  auto* campo = new QLineEdit(&otra);
+  otra.show();
+  EXPECT_FALSE(frm->ayuda->F1(&otra));
+  EXPECT_FALSE(frm->ayuda->F1(campo));
+  QTest::keyClick(campo, Qt::Key_F1);
+  // A menu that is not one of the main window's: a text box's own context menu.
+  QMenu ajeno;
+  ajeno.addAction("Copiar");
+  EXPECT_FALSE(frm->ayuda->F1(&ajeno));
+  EXPECT_TRUE(visor->peticiones.empty());
+}
+
+TEST_F(AyudaPr, ContenidoYBusquedaEnCadaModo) {
+  for (int modo : {0, 1, 2}) {
+    SCOPED_TRACE(modo);
+    PonerModo(modo);
+    EXPECT_TRUE(frm->MenHlp->menuAction()->isEnabled());
+    frm->MenCon->trigger();
+    EXPECT_EQ(Ultima().operacion, "contenido");
+    EXPECT_EQ(Ultima().archivo, mod->RutaApl + "zorval.hlp");
+    frm->MenBus->trigger();
+    EXPECT_EQ(Ultima().operacion, "busqueda");
+    EXPECT_EQ(Ultima().archivo, mod->RutaApl + "zorval.hlp");
+    EXPECT_TRUE(Ultima().palabra.isEmpty());
+    EXPECT_EQ(frm->Modo, modo);
+  }
+}
+
+TEST_F(AyudaPr, AcercaDeEnCadaModo) {
+  // Version 1.0 as the build sets it: the minor version is a single 0.
+  ASSERT_EQ(ZORVAL_VERSION_MAYOR, 1);
+  ASSERT_EQ(ZORVAL_VERSION_MENOR, 0);
+  const QString esperado = QString::fromUtf8("ZORVAL Versión beta 1.0 reducida\r") + QString::fromUtf8(ZORVAL_COMENTARIOS) +
+                           "\r\r" + QString::fromUtf8(ZORVAL_COPYRIGHT) + "\r\r";
+  for (int modo : {0, 1, 2}) {
+    SCOPED_TRACE(modo);
+    PonerModo(modo);
+    const size_t antes = dialogos->mensajes.size();
+    frm->MenSob->trigger();
+    ASSERT_EQ(dialogos->mensajes.size(), antes + 1);
+    EXPECT_EQ(UltimoMensaje().estilo, 64);
+    EXPECT_EQ(UltimoMensaje().texto.toUtf8(), esperado.toUtf8());
+    EXPECT_FALSE(UltimoMensaje().texto.contains('\n'));
+    EXPECT_EQ(frm->Modo, modo);
+  }
+}
+
+// The program with the real viewer: the help file in the program folder, or missing from it.
+class AyudaReal : public AyudaPr {
+ protected:
+  AyudaReal() {
+    auto v = std::make_unique<VisorAyudaQt>();
+    real = v.get();
+    plataforma->ayuda = std::move(v);
+  }
+  ~AyudaReal() override { plataforma->ayuda.reset(); }
+  QString Visto() const {
+    auto* t = real->Ventana() ? real->Ventana()->findChild<QTextBrowser*>("Tema") : nullptr;
+    return t ? t->source().fileName() + "|" + t->toPlainText() : QString();
+  }
+  VisorAyudaQt* real;
+};
+
+TEST_F(AyudaReal, ElProgramaAbreSusTemasEnElVisor) {
+  ASSERT_TRUE(QFile::copy(ZORVAL_CARPETA "/ZORVAL.HLP", Ruta("ZORVAL.HLP")));
+  frm->MenCon->trigger();
+  EXPECT_TRUE(Esperar([&] { return Visto().startsWith("contenido.html|"); })) << Visto().toStdString();
+  PonerModo(2);
+  frm->CmdHlp->click();
+  EXPECT_TRUE(Esperar([&] { return Visto().startsWith("escribir.html|"); })) << Visto().toStdString();
+  frm->MenVer->trigger();
+  EXPECT_TRUE(Esperar([&] { return Visto().startsWith("version.html|"); })) << Visto().toStdString();
+  // The viewer stays beside the main window; the main window is not blocked.
+  EXPECT_TRUE(real->Ventana()->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(AyudaReal, SinArchivoDeAyudaElProgramaSigue) {
+  frm->MenCon->trigger();
+  ASSERT_NE(real->Ventana(), nullptr);
+  EXPECT_TRUE(Visto().contains("No se encuentra el archivo de ayuda")) << Visto().toStdString();
+  frm->CmdHlp->click();
+  frm->MenBus->trigger();
+  QTest::keyClick(frm->CmdHlp, Qt::Key_F1);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(frm->CmdHlp->property("ContextoAyuda").toInt(), 1);
+  frm->MenSob->trigger();
+  EXPECT_EQ(UltimoMensaje().estilo, 64);
+  EXPECT_EQ(frm->Modo, 0);
+}
+}  // namespace

@@ -1,0 +1,246 @@
+// The real help viewer over the help file the build makes.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QFile>
+#include <QHelpEngineCore>
+#include <QHelpLink>
+#include <QLineEdit>
+#include <QListView>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeView>
+
+#include "Version.h"
+#include "help/Espera.h"
+#include "platform/VisorAyudaQt.h"
+
+namespace {
+#define kCadena(x) #x
+#define kCadenaDe(x) kCadena(x)
+#define kVersion kCadenaDe(ZORVAL_VERSION_MAYOR) "." kCadenaDe(ZORVAL_VERSION_MENOR)
+const QString kAyuda = QStringLiteral(ZORVAL_CARPETA "/ZORVAL.HLP");
+
+struct Tema {
+  int contexto;
+  const char* pagina;
+  const char* titulo;
+  const char* dice;  // something the topic must tell the user
+};
+
+// Every number the program asks for, with the page it must open.
+const Tema kTemas[] = {
+    {1, "contenido.html", "Ayuda de ZORVAL", "Los menús"},
+    {60, "version.html", "Versión del programa", "Versión beta " kVersion " reducida"},
+    {71, "temarios.html", "El menú Temarios", "como mucho 10 preguntas"},
+    {72, "estudio.html", "El menú Estudio", "Repetir preguntas falladas"},
+    {73, "estadistica.html", "Estadística: el gráfico", "en rojo, los fallos"},
+    {74, "menu-ayuda.html", "El menú Ayuda", "Buscar ayuda sobre..."},
+    {75, "salir.html", "Salir", "sin preguntar"},
+    {76, "acerca.html", "Acerca de ZORVAL", "copyright"},
+    {77, "nuevo.html", "Crear un temario nuevo", "De 1 a 40 caracteres"},
+    {78, "eliminar.html", "Eliminar un temario", "No se puede deshacer"},
+    {79, "anadir.html", "Añadir preguntas a un temario", "Temario lleno"},
+    {80, "imprimir.html", "Imprimir un temario", "A-, B- y C-"},
+    {81, "copia.html", "Copia de seguridad", "disquetera A o B"},
+    {82, "sesion.html", "Sesión de preguntas", "en el orden en que se escribieron"},
+    {83, "repetir.html", "Repetir preguntas falladas", "No hay preguntas falladas para repetir"},
+    {100, "reposo.html", "La ventana principal en reposo", "cierra el programa"},
+    {110, "responder.html", "Respondiendo preguntas", "F2"},
+    {120, "escribir.html", "Escribiendo preguntas", "Guardar pregunta"},
+    {403, "copia-completa.html", "Copia de seguridad completa", "No hay temarios para copiar"},
+    {404, "copia-parcial.html", "Copia de seguridad parcial", "un solo"},
+};
+
+QString Normal(QString s) { return s.replace(QChar::LineSeparator, QLatin1Char('\n')).replace(QChar::ParagraphSeparator, QLatin1Char('\n')); }
+
+class Visor : public ::testing::Test {
+ protected:
+  ~Visor() override {
+    visor.reset();
+    QCoreApplication::processEvents();
+  }
+  template <class T>
+  T* Parte(const char* nombre) const {
+    return visor->Ventana() ? visor->Ventana()->findChild<T*>(QLatin1String(nombre)) : nullptr;
+  }
+  QTextBrowser* TemaVisto() const { return Parte<QTextBrowser>("Tema"); }
+  QString Texto() const { return TemaVisto() ? Normal(TemaVisto()->toPlainText()) : QString(); }
+  bool Muestra(const QString& pagina) const {
+    return Esperar([&] { return TemaVisto() && TemaVisto()->source().fileName() == pagina; });
+  }
+
+  std::unique_ptr<VisorAyudaQt> visor = std::make_unique<VisorAyudaQt>();
+};
+
+TEST_F(Visor, CadaNumeroDeContextoAbreSuTema) {
+  ASSERT_TRUE(QFile::exists(kAyuda));
+  for (const Tema& t : kTemas) {
+    SCOPED_TRACE(t.contexto);
+    visor->AbrirTema(kAyuda, t.contexto);
+    ASSERT_TRUE(Muestra(QLatin1String(t.pagina))) << TemaVisto()->source().toString().toStdString();
+    EXPECT_EQ(TemaVisto()->source().scheme(), "qthelp");
+    const QString texto = Texto();
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(t.titulo))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QString::fromUtf8(t.dice))) << texto.toStdString();
+    EXPECT_GT(texto.size(), 200);
+  }
+}
+
+TEST_F(Visor, VentanaPropiaNoModalQueSeReutiliza) {
+  visor->AbrirTema(kAyuda, 82);
+  QWidget* ventana = visor->Ventana();
+  ASSERT_NE(ventana, nullptr);
+  EXPECT_TRUE(ventana->isVisible());
+  EXPECT_TRUE(ventana->isWindow());
+  EXPECT_EQ(ventana->windowModality(), Qt::NonModal);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(ventana->windowTitle().contains(QStringLiteral("Sesión de preguntas")));
+
+  ventana->close();
+  visor->AbrirContenido(kAyuda);
+  EXPECT_EQ(visor->Ventana(), ventana);
+  EXPECT_TRUE(ventana->isVisible());
+  int ventanas = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String("VisorAyuda")) ++ventanas;
+  EXPECT_EQ(ventanas, 1);
+}
+
+TEST_F(Visor, ContenidoMuestraElArbolYLaPaginaPrincipal) {
+  visor->AbrirContenido(kAyuda);
+  ASSERT_TRUE(Muestra(QStringLiteral("contenido.html")));
+  EXPECT_EQ(Parte<QTabWidget>("Pestanas")->currentIndex(), 0);
+  QAbstractItemModel* arbol = Parte<QTreeView>("Contenido")->model();
+  ASSERT_TRUE(Esperar([&] { return arbol->rowCount() > 0; }));
+  const QModelIndex raiz = arbol->index(0, 0);
+  EXPECT_EQ(raiz.data().toString(), "Ayuda de ZORVAL");
+  // Every topic is in the tree.
+  int paginas = 0;
+  std::function<void(const QModelIndex&)> contar = [&](const QModelIndex& padre) {
+    for (int i = 0; i < arbol->rowCount(padre); ++i) {
+      ++paginas;
+      contar(arbol->index(i, 0, padre));
+    }
+  };
+  contar(QModelIndex());
+  EXPECT_EQ(paginas, static_cast<int>(std::size(kTemas)));
+
+  // A click in the tree opens that page; a link in the page opens its target.
+  auto* vista = Parte<QTreeView>("Contenido");
+  const QModelIndex primera = arbol->index(0, 0, raiz);
+  QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(primera).center());
+  EXPECT_TRUE(Muestra(QStringLiteral("reposo.html")));
+  TemaVisto()->setSource(QUrl(QStringLiteral("nuevo.html")));
+  EXPECT_TRUE(Muestra(QStringLiteral("nuevo.html")));
+  EXPECT_TRUE(Texto().contains(QStringLiteral("Crear un temario nuevo")));
+}
+
+TEST_F(Visor, BusquedaPorPalabraEmpiezaVaciaYEncuentra) {
+  visor->AbrirBusqueda(kAyuda, QString());
+  EXPECT_EQ(Parte<QTabWidget>("Pestanas")->currentIndex(), 1);
+  auto* buscar = Parte<QLineEdit>("Buscar");
+  auto* indice = Parte<QListView>("Indice");
+  ASSERT_NE(buscar, nullptr);
+  EXPECT_TRUE(buscar->text().isEmpty());
+  ASSERT_TRUE(Esperar([&] { return indice->model() && indice->model()->rowCount() > 50; }));
+
+  QTest::keyClicks(buscar, QStringLiteral("disquete"));
+  ASSERT_TRUE(Esperar([&] { return indice->currentIndex().isValid(); }));
+  EXPECT_TRUE(indice->currentIndex().data().toString().contains(QStringLiteral("disquete"), Qt::CaseInsensitive));
+  for (int i = 0; i < indice->model()->rowCount(); ++i)
+    EXPECT_TRUE(indice->model()->index(i, 0).data().toString().contains(QStringLiteral("disquete"), Qt::CaseInsensitive));
+  QTest::keyClick(buscar, Qt::Key_Return);
+  EXPECT_TRUE(Muestra(QStringLiteral("copia.html")));
+
+  // Asking again starts from an empty field.
+  visor->AbrirBusqueda(kAyuda, QString());
+  EXPECT_TRUE(buscar->text().isEmpty());
+}
+
+TEST_F(Visor, NombreEnMinusculasEncuentraElArchivo) {
+  QTemporaryDir carpeta;
+  ASSERT_TRUE(QFile::copy(kAyuda, carpeta.filePath(QStringLiteral("ZORVAL.HLP"))));
+  visor->AbrirTema(carpeta.filePath(QStringLiteral("zorval.hlp")), 110);
+  EXPECT_TRUE(Muestra(QStringLiteral("responder.html")));
+}
+
+// What the viewer says about a file it cannot use, in its own window, without stopping anyone.
+TEST_F(Visor, ArchivoQueFaltaODanadoLoAvisaLaVentana) {
+  QTemporaryDir carpeta;
+  QFile basura(carpeta.filePath(QStringLiteral("BASURA.HLP")));
+  ASSERT_TRUE(basura.open(QIODevice::WriteOnly));
+  basura.write(QByteArray(20000, 'x'));
+  basura.close();
+  QFile original(kAyuda);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  QFile cortado(carpeta.filePath(QStringLiteral("CORTADO.HLP")));
+  ASSERT_TRUE(cortado.open(QIODevice::WriteOnly));
+  cortado.write(original.read(original.size() / 3));
+  cortado.close();
+  QFile vacio(carpeta.filePath(QStringLiteral("VACIO.HLP")));
+  ASSERT_TRUE(vacio.open(QIODevice::WriteOnly));
+  vacio.close();
+
+  const struct {
+    const char* archivo;
+    const char* dice;
+  } casos[] = {
+      {"FALTA.HLP", "No se encuentra el archivo de ayuda"},
+      {"BASURA.HLP", "está dañado"},
+      {"CORTADO.HLP", "está dañado"},
+      {"VACIO.HLP", "está dañado"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.archivo);
+    const QString ruta = carpeta.filePath(QLatin1String(c.archivo));
+    for (int forma = 0; forma < 3; ++forma) {
+      if (forma == 0) visor->AbrirContenido(ruta);
+      if (forma == 1) visor->AbrirBusqueda(ruta, QString());
+      if (forma == 2) visor->AbrirTema(ruta, 1);
+      ASSERT_NE(visor->Ventana(), nullptr);
+      EXPECT_TRUE(visor->Ventana()->isVisible());
+      EXPECT_TRUE(Texto().contains(QString::fromUtf8(c.dice))) << Texto().toStdString();
+      EXPECT_TRUE(Texto().contains(QLatin1String(c.archivo)));
+      EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+  }
+  // The same viewer goes on working once a good file is asked for.
+  visor->AbrirTema(kAyuda, 120);
+  EXPECT_TRUE(Muestra(QStringLiteral("escribir.html")));
+}
+
+TEST_F(Visor, NumeroSinTemaLoAvisaLaVentana) {
+  visor->AbrirTema(kAyuda, 999);
+  EXPECT_TRUE(Texto().contains(QStringLiteral("número de contexto 999"))) << Texto().toStdString();
+}
+
+// The help file itself: every link of every page leads to a page of the file.
+TEST(ArchivoDeAyuda, LosEnlacesLlevanAPaginasDelArchivo) {
+  QTemporaryDir carpeta;
+  QHelpEngineCore motor(carpeta.filePath(QStringLiteral("c.qhc")));
+  motor.setReadOnly(false);
+  motor.setUsesFilterEngine(true);
+  ASSERT_TRUE(motor.setupData());
+  ASSERT_TRUE(motor.registerDocumentation(kAyuda)) << motor.error().toStdString();
+  const QString ns = QHelpEngineCore::namespaceName(kAyuda);
+  const QList<QUrl> paginas = motor.files(ns, QString(), QStringLiteral("html"));
+  EXPECT_EQ(paginas.size(), static_cast<int>(std::size(kTemas)));
+  const QRegularExpression enlace(QStringLiteral("href=\"([^\"#]+)\""));
+  for (const QUrl& pagina : paginas) {
+    const QString html = QString::fromUtf8(motor.fileData(pagina));
+    for (auto m = enlace.globalMatch(html); m.hasNext();) {
+      const QUrl destino = pagina.resolved(QUrl(m.next().captured(1)));
+      EXPECT_FALSE(motor.fileData(destino).isEmpty()) << pagina.toString().toStdString() << " -> "
+                                                      << destino.toString().toStdString();
+    }
+  }
+  // Each number is one identifier only.
+  for (const Tema& t : kTemas)
+    EXPECT_EQ(motor.documentsForIdentifier(QStringLiteral("contexto-%1").arg(t.contexto)).size(), 1) << t.contexto;
+}
+}  // namespace
