@@ -3,7 +3,8 @@
 
 #include "platform/Impresora.h"
 
-// The system's default printer (CUPS), through Qt Print Support.
+// The system's default printer (CUPS), through Qt Print Support. The printer's own font,
+// margins and paper are used as they come.
 class ImpresoraQt : public Impresora {
  public:
   ImpresoraQt();
@@ -15,3 +16,7 @@ class ImpresoraQt : public Impresora {
   struct Estado;
   std::unique_ptr<Estado> e_;
 };
+
+// The printed lines of a text: every CR starts a new line, and an LF beside it starts no
+// second one (a lone LF starts one too).
+QStringList LineasImpresas(const QString& texto);

@@ -1,3 +1,101 @@
 #include "print/Impresion.h"
-void Impresion::MenImp_Click() {}
-QString Impresion::PonerSalLinRetCar(const QString& a) { return a; }
+
+#include "app/FrmPr.h"
+#include "catalogue/Catalogo.h"
+#include "platform/Dialogos.h"
+#include "platform/Errores.h"
+#include "store/FrmCuadroLista.h"
+#include "store/ModArchivos.h"
+
+namespace {
+constexpr qint16 LongTrozo = 65;
+// The most the question and answer boxes take; the rest of a field is blanks.
+constexpr qint16 LimiteTexto = 597;
+constexpr qint16 ExtensionMaxima = 11;
+constexpr QChar RetornoCarro(13);
+
+// Mid$(a, pos, n): positions from 1; nothing past the end.
+QString Medio(const QString& a, qint16 pos, qint16 n) {
+  if (pos < 1 || pos > a.size()) return {};
+  return a.mid(pos - 1, n);
+}
+
+bool AcabaEnBlanco(const QString& s) { return !s.isEmpty() && s.back() == QLatin1Char(' '); }
+}  // namespace
+
+QString Impresion::PonerSalLinRetCar(const QString& a) {
+  qint16 P = 0;  // regular pieces taken after the first
+  qint16 E = 0;  // characters taken beyond the regular pieces
+  QString r = a.left(LongTrozo - 1);
+  while ((P + 1) * LongTrozo + E <= LimiteTexto) {
+    ++P;
+    // Carry on to the next blank, so a word is not cut, but never more than 11 characters.
+    if (!AcabaEnBlanco(r)) {
+      for (qint16 tomados = 0; tomados < ExtensionMaxima;) {
+        r += Medio(a, static_cast<qint16>(P * LongTrozo + E), 1);
+        ++E;
+        ++tomados;
+        if (AcabaEnBlanco(r)) break;
+      }
+    }
+    r += RetornoCarro;
+    r += Medio(a, static_cast<qint16>(P * LongTrozo + E), LongTrozo);
+  }
+  return r;
+}
+
+void Impresion::MenImp_Click() {
+  mod_.Temario.clear();
+  {
+    FrmCuadroLista lista(mod_, &frm_);
+    mod_.plataforma.dialogos->Mostrar(lista);
+  }
+  if (mod_.Temario.isEmpty()) return;
+
+  const QString pregunta = Texto(31) + QLatin1Char(' ') + mod_.Temario.toUpper() + QLatin1Char('?');
+  if (mod_.MsgBox(pregunta, Estilo::PreguntaAceptarCancelar) == Respuesta::Cancelar) return;
+
+  frm_.NumPreg = 0;
+  mod_.ComprobarArchivo(mod_.Temario);
+  mod_.AbrirArchivo(mod_.Temario, 0);
+
+  Impresora& impresora = *mod_.plataforma.impresora;
+  try {
+    const std::int64_t registros = mod_.Ranura.NumRegistros();
+    // The count is a 16-bit integer.
+    if (registros > 32767) throw ErrorPlataforma(Err::DesbordamientoNumero);
+    const auto n = static_cast<qint16>(registros);
+    for (qint16 i = 0; i < n; ++i) {
+      frm_.azar.Reiniciar();
+      ++frm_.NumPreg;
+      mod_.Reg = mod_.Ranura.Leer(frm_.NumPreg);
+      const RegPregunta& reg = mod_.Reg;
+      impresora.ImprimirLinea(QString::number(frm_.NumPreg) + QLatin1Char('-') +
+                              PonerSalLinRetCar(reg.Enunciado));
+
+      frm_.PosCorrecta = static_cast<qint16>(frm_.azar.Posicion());
+      // The correct answer takes its drawn letter; the wrong ones keep their stored order.
+      const QString* lugares[3];
+      switch (frm_.PosCorrecta) {
+        case 1: lugares[0] = &reg.Correcta; lugares[1] = &reg.Falsa1; lugares[2] = &reg.Falsa2; break;
+        case 2: lugares[0] = &reg.Falsa1; lugares[1] = &reg.Correcta; lugares[2] = &reg.Falsa2; break;
+        default: lugares[0] = &reg.Falsa1; lugares[1] = &reg.Falsa2; lugares[2] = &reg.Correcta; break;
+      }
+      const char* letras[3] = {"A-", "B-", "C-"};
+      for (int k = 0; k < 3; ++k)
+        impresora.ImprimirLinea(QLatin1String(letras[k]) + PonerSalLinRetCar(*lugares[k]));
+
+      impresora.ImprimirLinea(QString(LongTrozo, QLatin1Char('-')) + RetornoCarro);
+    }
+    mod_.Ranura.Cerrar();
+    impresora.FinDocumento();
+  } catch (const ErrorPlataforma&) {
+    mod_.CerrarTodo();
+    try {
+      impresora.FinDocumento();
+    } catch (const ErrorPlataforma&) {
+      // The message below says the printout failed; a second failure adds nothing.
+    }
+    mod_.MsgBox(Texto(34), Estilo::StopAceptar);
+  }
+}

@@ -1,0 +1,112 @@
+// Prints one syllabus from the real main window on the system's default printer, answering
+// the chooser and the confirmation as a user would, and reports in JSON what happened.
+//   imprimir_en_cola CARPETA TEMARIO [--sin-lineas]
+// CUPS_SERVER must be in the environment before the first printer query of the process.
+#include <sys/resource.h>
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <cstdio>
+
+#include "app/Aplicacion.h"
+#include "app/FrmPr.h"
+#include "comun/Banco.h"
+#include "platform/ImpresoraQt.h"
+#include "platform/UnidadesSistema.h"
+#include "store/ModArchivos.h"
+
+namespace {
+// The real printer, keeping a copy of each line it accepted.
+class ImpresoraAnotada : public Impresora {
+ public:
+  explicit ImpresoraAnotada(bool anotar) : anotar_(anotar) {}
+  void ImprimirLinea(const QString& texto) override {
+    real_.ImprimirLinea(texto);
+    if (anotar_) lineas.append(texto);
+    ++numLineas;
+  }
+  void FinDocumento() override {
+    ++documentos;
+    real_.FinDocumento();
+  }
+  QJsonArray lineas;
+  int numLineas = 0;
+  int documentos = 0;
+
+ private:
+  ImpresoraQt real_;
+  bool anotar_;
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  Aplicacion app(argc, argv);
+  CargarTraducciones(app);
+  const QStringList args = app.arguments();
+  if (args.size() < 3) {
+    std::fprintf(stderr, "uso: imprimir_en_cola CARPETA TEMARIO [--sin-lineas]\n");
+    return 2;
+  }
+  const QString temario = args.at(2);
+
+  Plataforma p;
+  auto d = std::make_unique<DialogosGuion>();
+  DialogosGuion& dialogos = *d;
+  p.dialogos = std::move(d);
+  p.sonido = std::make_unique<SonidoRegistro>();
+  p.ayuda = std::make_unique<VisorAyudaRegistro>();
+  auto i = std::make_unique<ImpresoraAnotada>(!args.contains(QStringLiteral("--sin-lineas")));
+  ImpresoraAnotada& impresora = *i;
+  p.impresora = std::move(i);
+  p.unidades = std::make_unique<UnidadesSistema>();
+  p.carpetaPrograma = args.at(1);
+  p.terminar = [] { throw ProgramaTerminado{}; };
+  ModArchivos mod(p);
+  FrmPr frm(mod);
+  if (!frm.Form_Load()) return 3;
+
+  // The user picks the syllabus in the chooser; the confirmation gets its first button (OK).
+  bool elegido = false;
+  dialogos.acciones.push_back([&](QDialog& dlg) {
+    auto* lista = dlg.findChild<QListWidget*>(QStringLiteral("CuadList"));
+    const auto hallados = lista ? lista->findItems(temario, Qt::MatchExactly) : QList<QListWidgetItem*>{};
+    if (hallados.size() == 1) {
+      lista->setCurrentItem(hallados.first());
+      elegido = true;
+    }
+  });
+
+  QElapsedTimer reloj;
+  reloj.start();
+  bool terminado = false;
+  try {
+    frm.MenImp->trigger();
+  } catch (const ProgramaTerminado&) {
+    terminado = true;
+  }
+  const qint64 ms = reloj.elapsed();
+
+  rusage uso{};
+  getrusage(RUSAGE_SELF, &uso);
+  QJsonArray mensajes;
+  for (const auto& m : dialogos.mensajes)
+    mensajes.append(QJsonObject{{"texto", m.texto}, {"estilo", m.estilo}});
+  const QJsonObject informe{{"elegido", elegido},
+                            {"mensajes", mensajes},
+                            {"lineas", impresora.lineas},
+                            {"numLineas", impresora.numLineas},
+                            {"documentos", impresora.documentos},
+                            {"ranuraAbierta", mod.Ranura.Abierta()},
+                            {"numPreg", frm.NumPreg},
+                            {"terminado", terminado},
+                            {"milisegundos", ms},
+                            {"memoriaMaximaKiB", static_cast<qint64>(uso.ru_maxrss)}};
+  std::fputs(QJsonDocument(informe).toJson(QJsonDocument::Compact).constData(), stdout);
+  std::fputc('\n', stdout);
+  return 0;
+}

@@ -1,0 +1,239 @@
+// The printout on a real printer queue: a private cupsd with a PDF queue as the default
+// printer, the real main window printing in a child process, the PDF read back.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <cmath>
+
+#include "catalogue/Catalogo.h"
+#include "comun/Banco.h"
+
+namespace {
+struct Resultado {
+  int codigo = -1;
+  QString salida;
+  QString errores;
+};
+
+Resultado Ejecutar(const QString& programa, const QStringList& args, const QProcessEnvironment& entorno,
+                   int segundos = 60) {
+  QProcess p;
+  p.setProcessEnvironment(entorno);
+  p.start(programa, args);
+  Resultado r;
+  if (!p.waitForStarted(10000)) {
+    r.errores = programa + QStringLiteral(": ") + p.errorString();
+    return r;
+  }
+  if (!p.waitForFinished(segundos * 1000)) {
+    p.kill();
+    p.waitForFinished();
+    r.errores = programa + QStringLiteral(": no terminó a tiempo");
+  } else if (p.exitStatus() == QProcess::NormalExit) {
+    r.codigo = p.exitCode();
+  }
+  r.salida = QString::fromUtf8(p.readAllStandardOutput());
+  r.errores += QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+// One line of text on a page, as the PDF places it.
+struct LineaPdf {
+  double y;
+  QString texto;
+};
+
+// The lines of each page, from pdftotext's word boxes.
+std::vector<std::vector<LineaPdf>> LineasDelPdf(const QString& xhtml) {
+  std::vector<std::vector<LineaPdf>> paginas;
+  QXmlStreamReader x(xhtml);
+  LineaPdf actual{};
+  while (!x.atEnd()) {
+    x.readNext();
+    if (!x.isStartElement()) {
+      if (x.isEndElement() && x.name() == u"line") paginas.back().push_back(actual);
+      continue;
+    }
+    if (x.name() == u"page") paginas.emplace_back();
+    else if (x.name() == u"line") actual = {x.attributes().value(QStringLiteral("yMin")).toDouble(), {}};
+    else if (x.name() == u"word") {
+      if (!actual.texto.isEmpty()) actual.texto += QLatin1Char(' ');
+      actual.texto += x.readElementText();
+    }
+  }
+  return paginas;
+}
+
+// Printed rows of a text as a reader expects them: a CR, or CR LF, ends a row.
+QStringList Filas(QString texto) {
+  texto.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+  return texto.split(QChar(13));
+}
+
+// Blanks do not show on paper: words separated by one blank, as pdftotext gives them.
+QString Palabras(const QString& s) { return s.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' ')); }
+
+class ColaReal : public Banco {
+ protected:
+  ~ColaReal() override {
+    if (cupsIniciado_) Ejecutar(QStringLiteral("bash"), {CUPS_PRIVADO, "parar", cups_.path()}, Entorno());
+  }
+
+  QProcessEnvironment Entorno() const {
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("CUPS_SERVER"), cups_.filePath(QStringLiteral("cups.sock")));
+    return e;
+  }
+
+  void IniciarCups() {
+    ASSERT_TRUE(cups_.isValid());
+    const Resultado r = Ejecutar(QStringLiteral("bash"), {CUPS_PRIVADO, "iniciar", cups_.path()}, Entorno());
+    cupsIniciado_ = true;
+    ASSERT_EQ(r.codigo, 0) << "no se pudo iniciar el CUPS privado: " << r.errores.toStdString();
+  }
+
+  // Prints a syllabus from the main window in a child process with this environment.
+  QJsonObject Imprimir(const QString& temario, const QProcessEnvironment& entorno) {
+    const Resultado r = Ejecutar(IMPRIMIR_EN_COLA, {carpeta.path(), temario}, entorno);
+    EXPECT_EQ(r.codigo, 0) << r.errores.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(r.salida.toUtf8()).object();
+    EXPECT_FALSE(o.isEmpty()) << r.salida.toStdString() << r.errores.toStdString();
+    EXPECT_TRUE(o.value("elegido").toBool());
+    return o;
+  }
+
+  QString PdfImpreso() {
+    const Resultado r = Ejecutar(QStringLiteral("bash"), {CUPS_PRIVADO, "esperar", cups_.path()}, Entorno());
+    EXPECT_EQ(r.codigo, 0) << r.errores.toStdString();
+    return r.salida.trimmed();
+  }
+
+  QString Salida() const { return cups_.filePath(QStringLiteral("out/job.pdf")); }
+
+  QTemporaryDir cups_{QDir::tempPath() + QStringLiteral("/zorval-cups-XXXXXX")};
+  bool cupsIniciado_ = false;
+};
+
+QStringList Textos(const QJsonArray& mensajes) {
+  QStringList t;
+  for (const auto& m : mensajes) t << QString::number(m.toObject().value("estilo").toInt()) + QLatin1Char(' ') +
+                                         m.toObject().value("texto").toString();
+  return t;
+}
+}  // namespace
+
+TEST_F(ColaReal, DiezPreguntasLleganAlPapelComoSeEnviaron) {
+  std::vector<RegPregunta> v;
+  for (int k = 1; k <= 10; ++k)
+    v.push_back(Pregunta(QStringLiteral("¿Qué año es el número %1?").arg(k), QStringLiteral("El año %1").arg(1490 + k),
+                         QStringLiteral("Ningún año"), QStringLiteral("Mañana")));
+  // A long statement that wraps, and an answer with a typed line break.
+  v[3].Enunciado = RegPregunta::Ajustar(QString(QStringLiteral("Una pregunta bastante larga ")).repeated(20));
+  v[6].Falsa2 = RegPregunta::Ajustar(QStringLiteral("Primera línea\r\nSegunda línea"));
+  CrearTemario(QStringLiteral("Historia.pre"), v);
+  IniciarCups();
+
+  const QJsonObject informe = Imprimir(QStringLiteral("Historia.pre"), Entorno());
+  EXPECT_EQ(Textos(informe.value("mensajes").toArray()),
+            QStringList{QStringLiteral("33 ") + Texto(31) + QStringLiteral(" HISTORIA.PRE?")});
+  EXPECT_FALSE(informe.value("ranuraAbierta").toBool());
+  EXPECT_EQ(informe.value("numPreg").toInt(), 10);
+
+  // Every row the program sent, blank rows included, in order.
+  QStringList filas;
+  for (const auto& l : informe.value("lineas").toArray()) filas += Filas(l.toString());
+  ASSERT_EQ(informe.value("lineas").toArray().size(), 50);
+
+  const QString pdf = PdfImpreso();
+  ASSERT_FALSE(pdf.isEmpty());
+  const Resultado texto = Ejecutar(QStringLiteral("pdftotext"), {"-bbox-layout", pdf, "-"}, Entorno());
+  ASSERT_EQ(texto.codigo, 0) << texto.errores.toStdString();
+  const auto paginas = LineasDelPdf(texto.salida);
+  ASSERT_GE(paginas.size(), 2u) << "ten questions fill more than one page";
+
+  // Rows sit on one grid of equal steps from the top of each page; a page holds the same
+  // number of rows, and the next row begins the next page. The step is taken from the first
+  // two rows with text, which lie nine blank rows apart.
+  std::vector<int> conTexto;
+  for (int f = 0; f < filas.size(); ++f)
+    if (!Palabras(filas[f]).isEmpty()) conTexto.push_back(f);
+  ASSERT_GE(paginas[0].size(), 2u);
+  ASSERT_EQ(conTexto[1], 10);
+  const double arriba = paginas[0][0].y;
+  const double paso = (paginas[0][1].y - arriba) / (conTexto[1] - conTexto[0]);
+  ASSERT_GT(paso, 0);
+  // Rows per page: where the second page's first row falls in what was sent.
+  const int porPagina = conTexto[paginas[0].size()] - static_cast<int>(std::lround((paginas[1][0].y - arriba) / paso));
+  ASSERT_GT(porPagina, 0);
+  QStringList vistas;
+  QStringList esperadas;
+  for (size_t p = 0; p < paginas.size(); ++p) {
+    for (const LineaPdf& l : paginas[p]) {
+      const double fila = (l.y - arriba) / paso;
+      ASSERT_NEAR(fila, std::round(fila), 0.01) << "row off the grid on page " << p + 1;
+      const int global = static_cast<int>(p) * porPagina + static_cast<int>(std::lround(fila));
+      ASSERT_LT(global, filas.size());
+      ASSERT_EQ(l.texto, Palabras(filas[global])) << "page " << p + 1 << ", row " << fila;
+      vistas << l.texto;
+    }
+  }
+  for (int f : conTexto) esperadas << Palabras(filas[f]);
+  EXPECT_EQ(vistas, esperadas);  // nothing lost at a page break
+  EXPECT_EQ(static_cast<qsizetype>(paginas.size()), (filas.size() + porPagina - 1) / porPagina);
+
+  // The paper test itself: numbered questions, lettered answers, a dashed line after each.
+  EXPECT_EQ(esperadas.filter(QRegularExpression(QStringLiteral("^-{65}$"))).size(), 10);
+  EXPECT_EQ(esperadas.filter(QRegularExpression(QStringLiteral("^[A-C]-"))).size(), 30);
+  EXPECT_TRUE(esperadas.contains(QStringLiteral("10-¿Qué año es el número 10?")));
+  EXPECT_TRUE(esperadas.contains(QStringLiteral("Segunda línea")));
+}
+
+TEST_F(ColaReal, SinImpresoraOConUnaQueNoEmpiezaSeAvisaYNadaQuedaAbierto) {
+  CrearTemario(QStringLiteral("Historia.pre"), 3);
+  IniciarCups();
+  struct Caso {
+    const char* nombre;
+    QString variable;
+    QString valor;
+  };
+  const Caso casos[] = {
+      // Nothing listens there: no printer at all.
+      {"sin impresora", QStringLiteral("CUPS_SERVER"), cups_.filePath(QStringLiteral("nadie.sock"))},
+      // The queue is there, but the document cannot be begun (no room for its spool file).
+      {"no puede empezar", QStringLiteral("TMPDIR"), cups_.filePath(QStringLiteral("no-existe"))},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    QProcessEnvironment entorno = Entorno();
+    entorno.insert(c.variable, c.valor);
+    const QJsonObject informe = Imprimir(QStringLiteral("Historia.pre"), entorno);
+    EXPECT_EQ(Textos(informe.value("mensajes").toArray()),
+              (QStringList{QStringLiteral("33 ") + Texto(31) + QStringLiteral(" HISTORIA.PRE?"),
+                           QStringLiteral("16 ") + Texto(34)}));
+    EXPECT_EQ(informe.value("numLineas").toInt(), 0);
+    EXPECT_EQ(informe.value("numPreg").toInt(), 1);  // no record after the first
+    EXPECT_FALSE(informe.value("ranuraAbierta").toBool());
+    EXPECT_FALSE(informe.value("terminado").toBool());
+  }
+  const Resultado cola = Ejecutar(QStringLiteral("lpstat"), {"-W", "all", "-o"}, Entorno());
+  EXPECT_EQ(cola.salida.trimmed(), QString()) << "no job reached the queue";
+  EXPECT_FALSE(QFile::exists(Salida()));
+}
+
+TEST_F(ColaReal, TemarioSinPreguntasNoMandaNingunTrabajo) {
+  CrearTemario(QStringLiteral("Vacio.pre"), {}, 2399);
+  IniciarCups();
+  const QJsonObject informe = Imprimir(QStringLiteral("Vacio.pre"), Entorno());
+  EXPECT_EQ(informe.value("mensajes").toArray().size(), 1);
+  EXPECT_EQ(informe.value("documentos").toInt(), 1);
+  EXPECT_FALSE(informe.value("ranuraAbierta").toBool());
+  const Resultado cola = Ejecutar(QStringLiteral("lpstat"), {"-W", "all", "-o"}, Entorno());
+  EXPECT_EQ(cola.codigo, 0) << cola.errores.toStdString();
+  EXPECT_EQ(cola.salida.trimmed(), QString());
+  EXPECT_FALSE(QFile::exists(Salida()));
+}
