@@ -1,18 +1,19 @@
 #include "app/CajaTexto.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
 #include "store/RegPregunta.h"
+#include "store/Windows1252.h"
 
 CajaTexto::CajaTexto(QWidget* padre) : QPlainTextEdit(padre) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setTabChangesFocus(true);
-  connect(document(), &QTextDocument::contentsChange, this,
-          [this](int pos, int /*quitados*/, int anadidos) { Recortar(pos, anadidos); });
+  connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) { Recortar(); });
 }
 
 QString CajaTexto::Texto() const { return TextoCajaACampo(toPlainText()); }
@@ -21,30 +22,74 @@ void CajaTexto::FijarTexto(const QString& texto) {
   porPrograma_ = true;
   setPlainText(CampoATextoCaja(texto));
   porPrograma_ = false;
+  anterior_ = toPlainText();
 }
 
-int CajaTexto::Longitud() const {
-  const QString t = toPlainText();
+int CajaTexto::Longitud() const { return LongitudEnDisco(toPlainText()); }
+
+int CajaTexto::LongitudEnDisco(const QString& t) {
   return static_cast<int>(t.size() + t.count(QLatin1Char('\n')));
 }
 
-void CajaTexto::Recortar(int posicion, int anadidos) {
-  if (porPrograma_ || recortando_ || longitudMaxima_ <= 0 || anadidos <= 0) return;
-  int exceso = Longitud() - longitudMaxima_;
-  if (exceso <= 0) return;
-  // Take back the end of what was just typed or pasted, as a limited box refuses it.
-  recortando_ = true;
-  QTextCursor c(document());
-  int fin = posicion + anadidos;
-  while (exceso > 0 && fin > posicion) {
-    c.setPosition(fin - 1);
-    c.setPosition(fin, QTextCursor::KeepAnchor);
-    const QString quitado = c.selectedText();
-    c.removeSelectedText();
-    --fin;
-    exceso -= (quitado == QChar(QChar::ParagraphSeparator) || quitado == QLatin1String("\n")) ? 2 : 1;
+QString CajaTexto::Almacenable(const QString& texto) {
+  // Composed forms first, so that a pasted "e" + combining accent becomes the "é" the file can hold.
+  const QString t = texto.normalized(QString::NormalizationForm_C);
+  QString r;
+  r.reserve(t.size());
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    const QChar c = t[i];
+    if (c.isHighSurrogate() && i + 1 < t.size() && t[i + 1].isLowSurrogate()) {
+      r += QLatin1Char('?');
+      ++i;
+    } else if (c == QLatin1Char('\n') || c == QLatin1Char('?') || Windows1252::CodificarCaracter(c) != '?') {
+      r += c;
+    } else {
+      r += QLatin1Char('?');
+    }
   }
-  recortando_ = false;
+  return r;
+}
+
+// Qt's own change counts are not exact at the ends of the document (the final block
+// separator is counted in), so the inserted span is found by comparing with the text before.
+void CajaTexto::Recortar() {
+  if (recortando_) return;
+  const QString ahora = toPlainText();
+  if (porPrograma_) {
+    anterior_ = ahora;
+    return;
+  }
+  qsizetype prefijo = 0;
+  const qsizetype corto = std::min(ahora.size(), anterior_.size());
+  while (prefijo < corto && ahora[prefijo] == anterior_[prefijo]) ++prefijo;
+  qsizetype sufijo = 0;
+  while (sufijo < corto - prefijo && ahora[ahora.size() - 1 - sufijo] == anterior_[anterior_.size() - 1 - sufijo])
+    ++sufijo;
+  const qsizetype inicio = prefijo, fin = ahora.size() - sufijo;
+  if (fin <= inicio) {
+    anterior_ = ahora;
+    return;
+  }
+  QString insertado = Almacenable(ahora.mid(inicio, fin - inicio));
+  if (longitudMaxima_ > 0) {
+    // Take back the end of what was typed or pasted, as a limited box refuses it.
+    int exceso = LongitudEnDisco(ahora) - LongitudEnDisco(ahora.mid(inicio, fin - inicio)) +
+                 LongitudEnDisco(insertado) - longitudMaxima_;
+    while (exceso > 0 && !insertado.isEmpty()) {
+      exceso -= insertado.endsWith(QLatin1Char('\n')) ? 2 : 1;
+      insertado.chop(1);
+    }
+  }
+  if (insertado != ahora.mid(inicio, fin - inicio)) {
+    recortando_ = true;
+    QTextCursor c(document());
+    c.setPosition(static_cast<int>(inicio));
+    c.setPosition(static_cast<int>(fin), QTextCursor::KeepAnchor);
+    c.insertText(insertado);
+    setTextCursor(c);
+    recortando_ = false;
+  }
+  anterior_ = toPlainText();
 }
 
 void CajaTexto::mouseReleaseEvent(QMouseEvent* e) {

@@ -3,6 +3,8 @@
 
 // A multi-line text box: vertical scroll bar, a typing limit, Click.
 // The limit counts a line break as its two bytes on disk and binds the user only.
+// What the user types or pastes that a syllabus file cannot hold is shown as "?" at once,
+// as it would be stored.
 class CajaTexto : public QPlainTextEdit {
   Q_OBJECT
  public:
@@ -23,9 +25,12 @@ class CajaTexto : public QPlainTextEdit {
   void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
-  void Recortar(int posicion, int anadidos);
+  void Recortar();
+  static int LongitudEnDisco(const QString& t);
+  static QString Almacenable(const QString& texto);
 
   int longitudMaxima_ = 0;  // 0: no limit
   bool porPrograma_ = false;
   bool recortando_ = false;
+  QString anterior_;  // the text before the last change
 };

@@ -1,0 +1,200 @@
+// Saving and deleting against real failures: a full disk, a read-only file system, a kill.
+// Each case runs again in a child process, some in their own user and mount namespace,
+// where a small tmpfs is mounted over the program folder.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <cstdlib>
+#include <cstring>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/CajaTexto.h"
+#include "catalogue/Catalogo.h"
+#include "comun/Banco.h"
+#include "platform/Dialogos.h"
+
+extern char** environ;
+
+namespace {
+constexpr const char* kHijo = "ZORVAL_AUTORIA_HIJO";
+constexpr const char* kCarpeta = "ZORVAL_AUTORIA_CARPETA";
+
+bool EnHijo() { return qEnvironmentVariableIsSet(kHijo); }
+
+struct FinHijo {
+  int estado = -1;  // from waitpid
+  QByteArray salida;
+};
+
+// Runs the current test in a child process (under "unshare -rm" when espacioPropio) and waits.
+FinHijo EjecutarEnHijo(bool espacioPropio, const QString& carpetaPadre) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const QByteArray filtro = QByteArray("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+  const QByteArray yo = QCoreApplication::applicationFilePath().toLocal8Bit();
+  std::vector<QByteArray> args;
+  if (espacioPropio) args = {"unshare", "-rm"};
+  args.push_back(yo);
+  args.push_back(filtro);
+  std::vector<char*> argv;
+  for (QByteArray& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  std::vector<QByteArray> entorno = {QByteArray(kHijo) + "=1", QByteArray(kCarpeta) + "=" + carpetaPadre.toLocal8Bit()};
+  for (char** e = environ; *e; ++e) entorno.emplace_back(*e);
+  std::vector<char*> envp;
+  for (QByteArray& e : entorno) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  const QByteArray registro = (carpetaPadre + QStringLiteral("/salida-hijo.txt")).toLocal8Bit();
+  posix_spawn_file_actions_t acciones;
+  posix_spawn_file_actions_init(&acciones);
+  posix_spawn_file_actions_addopen(&acciones, 1, registro.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&acciones, 1, 2);
+  pid_t pid = 0;
+  FinHijo fin;
+  const int r = posix_spawnp(&pid, argv[0], &acciones, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&acciones);
+  if (r != 0) return fin;
+  waitpid(pid, &fin.estado, 0);
+  QFile f(QString::fromLocal8Bit(registro));
+  if (f.open(QIODevice::ReadOnly)) fin.salida = f.readAll();
+  QFile::remove(QString::fromLocal8Bit(registro));
+  return fin;
+}
+
+bool HayEspaciosDeUsuario() {
+  const int r = std::system("unshare -rm true >/dev/null 2>&1");
+  return r == 0;
+}
+
+#define EN_HIJO_EN_ESPACIO_PROPIO()                                                              \
+  if (!EnHijo()) {                                                                               \
+    if (!HayEspaciosDeUsuario()) GTEST_SKIP() << "user and mount namespaces are not available"; \
+    const FinHijo fin = EjecutarEnHijo(true, carpeta.path());                                     \
+    EXPECT_TRUE(WIFEXITED(fin.estado) && WEXITSTATUS(fin.estado) == 0) << fin.salida.toStdString(); \
+    return;                                                                                      \
+  }
+
+class FallosAutoria : public Banco {
+ protected:
+  // A tmpfs of this size over the program folder, for the child's namespace only.
+  void MontarTmpfs(const char* tamano) {
+    const QByteArray ruta = carpeta.path().toLocal8Bit();
+    const QByteArray opciones = QByteArray("size=") + tamano;
+    ASSERT_EQ(::mount("tmpfs", ruta.constData(), "tmpfs", 0, opciones.constData()), 0) << strerror(errno);
+    montado_ = true;
+  }
+  void Remontar(const char* opciones, unsigned long banderas = 0) {
+    const QByteArray ruta = carpeta.path().toLocal8Bit();
+    ASSERT_EQ(::mount(nullptr, ruta.constData(), nullptr, MS_REMOUNT | banderas, opciones), 0) << strerror(errno);
+  }
+  void TearDown() override {
+    if (montado_) ::umount2(carpeta.path().toLocal8Bit().constData(), MNT_DETACH);
+  }
+
+  void Escribir(const QString& texto) {
+    for (CajaTexto* c : {frm->TxbPe, frm->TxbRe[0], frm->TxbRe[1], frm->TxbRe[2]}) {
+      c->clear();
+      c->insertPlainText(texto);
+    }
+  }
+  void Anadir(const QString& nombre) {
+    ElegirEnLista(nombre);
+    frm->MenAp->trigger();
+    ASSERT_EQ(frm->Modo, 2);
+  }
+  void EsperarFalloAlGuardar(const QString& nombre, const QByteArray& antes) {
+    ASSERT_FALSE(dialogos->mensajes.empty());
+    EXPECT_EQ(UltimoMensaje().texto, Texto(41) + QLatin1Char(' ') + Texto(33));
+    EXPECT_EQ(UltimoMensaje().estilo, 16);
+    EXPECT_FALSE(mod->Ranura.Abierta());
+    EXPECT_EQ(Leer(nombre), antes) << "earlier records unchanged";
+    EXPECT_EQ(frm->Modo, 2);
+    EXPECT_FALSE(frm->MenArc->menuAction()->isEnabled());
+    EXPECT_EQ(frm->TxbPe->toPlainText(), QStringLiteral("No cabe"));
+    EXPECT_EQ(frm->TxbRe[2]->toPlainText(), QStringLiteral("No cabe"));
+  }
+
+  bool montado_ = false;
+};
+
+TEST_F(FallosAutoria, SavingOnAFullDiskKeepsTheQuestionAndTheFile) {
+  EN_HIJO_EN_ESPACIO_PROPIO();
+  MontarTmpfs("8k");  // two pages: three records fit, a fourth does not
+  CrearTemario(QStringLiteral("bio.pre"), 3);
+  const QByteArray antes = Leer(QStringLiteral("bio.pre"));
+  Anadir(QStringLiteral("bio.pre"));
+  Escribir(QStringLiteral("No cabe"));
+  for (int vez = 1; vez <= 2; ++vez) {
+    SCOPED_TRACE(vez);
+    frm->CmdGuaPre->click();
+    EsperarFalloAlGuardar(QStringLiteral("bio.pre"), antes);
+  }
+  // With room again the same question is saved once, behind the three.
+  Remontar("size=64k");
+  dialogos->mensajes.clear();
+  frm->CmdGuaPre->click();
+  EXPECT_EQ(dialogos->mensajes.size(), 1u);
+  EXPECT_EQ(Leer(QStringLiteral("bio.pre")), antes + Pregunta("No cabe", "No cabe", "No cabe", "No cabe").ABytes());
+  EXPECT_TRUE(frm->TxbPe->toPlainText().isEmpty());
+}
+
+TEST_F(FallosAutoria, SavingIntoAReadOnlyFileFailsWithItsMessage) {
+  EN_HIJO_EN_ESPACIO_PROPIO();
+  MontarTmpfs("64k");
+  CrearTemario(QStringLiteral("bio.pre"), 2);
+  const QByteArray antes = Leer(QStringLiteral("bio.pre"));
+  Remontar(nullptr, MS_RDONLY);
+  Anadir(QStringLiteral("bio.pre"));
+  Escribir(QStringLiteral("No cabe"));
+  frm->CmdGuaPre->click();
+  EsperarFalloAlGuardar(QStringLiteral("bio.pre"), antes);
+}
+
+TEST_F(FallosAutoria, DeletingFromAReadOnlyFolderKeepsTheFile) {
+  EN_HIJO_EN_ESPACIO_PROPIO();
+  MontarTmpfs("64k");
+  CrearTemario(QStringLiteral("bio.pre"), 2);
+  Remontar(nullptr, MS_RDONLY);
+  ElegirEnLista(QStringLiteral("bio.pre"));
+  frm->MenEli->trigger();
+  ASSERT_EQ(dialogos->mensajes.size(), 2u);
+  EXPECT_EQ(dialogos->mensajes[0].estilo, 33);
+  EXPECT_EQ(dialogos->mensajes[1].texto,
+            QStringLiteral("Acceso a archivo infructuoso.  Verifique: Atributo no sea solo lectura, disco esté "
+                           "protegido o que archivo esté en uso.,otra causa puede ser que anteriormente intentó "
+                           "imprimir y se produjo un error(Si es ésto último cierre programas, reinicie windows y "
+                           "reincida.)"));
+  EXPECT_EQ(dialogos->mensajes[1].estilo, 16);
+  EXPECT_TRUE(QFile::exists(Ruta(QStringLiteral("bio.pre"))));
+  EXPECT_EQ(frm->Modo, 0);
+  EXPECT_TRUE(frm->MenArc->menuAction()->isEnabled());
+}
+
+// A confirmed save is in the file when the program is killed right after it.
+TEST_F(FallosAutoria, ASavedQuestionSurvivesAKill) {
+  if (EnHijo()) {
+    mod->RutaApl = qEnvironmentVariable(kCarpeta) + QLatin1Char('/');
+    dialogos->acciones.push_back([](QDialog& d) {
+      d.findChild<QLineEdit*>(QStringLiteral("CuaT"))->setText(QStringLiteral("Vida"));
+      d.findChild<QPushButton*>(QStringLiteral("CmdAcep"))->click();
+    });
+    frm->MenCT->trigger();
+    Escribir(QStringLiteral("Célula"));
+    frm->CmdGuaPre->click();
+    ::raise(SIGKILL);
+    return;
+  }
+  const FinHijo fin = EjecutarEnHijo(false, carpeta.path());
+  ASSERT_TRUE(WIFSIGNALED(fin.estado) && WTERMSIG(fin.estado) == SIGKILL) << fin.salida.toStdString();
+  EXPECT_EQ(Leer(QStringLiteral("Vida.pre")), Pregunta("Célula", "Célula", "Célula", "Célula").ABytes());
+}
+}  // namespace
