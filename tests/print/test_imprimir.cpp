@@ -226,3 +226,17 @@ TEST_F(Imprimir, LasLetrasVarianDentroDeUnaHoja) {
   EXPECT_LE(hojasDeUnaSolaLetra, 1);
   EXPECT_EQ(usadas, (std::set<int>{1, 2, 3}));
 }
+
+TEST_F(Imprimir, MasRegistrosDeLosQueSeCuentanSeAvisaSinImprimir) {
+  // 32768 records do not fit the 16-bit count; a sparse file costs no disk.
+  CrearTemario(QStringLiteral("Enorme.pre"), 0);
+  QFile f(Ruta(QStringLiteral("Enorme.pre")));
+  ASSERT_TRUE(f.resize(qint64{32768} * LongRegistro));
+
+  ImprimirTemario(QStringLiteral("Enorme.pre"));
+
+  EXPECT_TRUE(impresora->lineas.empty());
+  EXPECT_EQ(UltimoMensaje().texto, Texto(34));
+  EXPECT_EQ(UltimoMensaje().estilo, 16);
+  EXPECT_FALSE(mod->Ranura.Abierta());
+}

@@ -2,7 +2,8 @@
 # A private CUPS inside folder D, with a PDF queue "Prueba" as its default printer.
 # The system's own CUPS is never touched: every client must have CUPS_SERVER=D/cups.sock.
 #   cups_privado.sh iniciar D   starts cupsd and adds the queue
-#   cups_privado.sh esperar D   waits (30 s at most) until the queue is empty; prints the PDF path
+#   cups_privado.sh esperar D [S]  waits (S seconds, 30 by default) until the queue is empty
+#                                  and the PDF is there; prints its path
 #   cups_privado.sh parar D     stops cupsd
 set -euo pipefail
 orden=${1:?orden}
@@ -59,14 +60,15 @@ CONF
     lpadmin -d Prueba; } 2>"$D/logs/lpadmin.err" || { cat "$D/logs/lpadmin.err" >&2; exit 1; }
   ;;
 esperar)
-  for _ in $(seq 300); do
+  segundos=${3:-30}
+  for _ in $(seq $((segundos * 10))); do
     if [ -z "$(lpstat -o 2>/dev/null)" ] && [ -s "$D/out/job.pdf" ]; then
       echo "$D/out/job.pdf"
       exit 0
     fi
     sleep 0.1
   done
-  echo "cups_privado: el trabajo no llegó en 30 s" >&2
+  echo "cups_privado: el trabajo no llegó en $segundos s" >&2
   lpstat -o >&2 || true
   tail -20 "$D/logs/error_log" >&2 2>/dev/null || true
   exit 1

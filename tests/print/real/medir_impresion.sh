@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Measures printing syllabi of growing size on a private CUPS PDF queue: the time the
+# command takes (to the end of the document), the time until the job has landed, the
+# largest memory of the printing process, and the pages of the PDF.
+#   medir_impresion.sh BUILD [N ...]     (default sizes: 10 100 1000)
+set -euo pipefail
+aqui=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:?carpeta de compilación}" && pwd)
+shift
+tamanos=("$@")
+[ ${#tamanos[@]} -gt 0 ] || tamanos=(10 100 1000)
+hija="$build/tests/print/imprimir_en_cola"
+[ -x "$hija" ] || { echo "falta $hija (ninja imprimir_en_cola)" >&2; exit 2; }
+
+D=$(mktemp -d /tmp/zorval-medir-XXXXXX)
+trap 'bash "$aqui/cups_privado.sh" parar "$D"; rm -rf "$D"' EXIT
+bash "$aqui/cups_privado.sh" iniciar "$D"
+export CUPS_SERVER="$D/cups.sock"
+
+printf '%8s %12s %12s %12s %8s %10s\n' preguntas orden_ms cola_ms memoria_KiB paginas pdf_KiB
+for n in "${tamanos[@]}"; do
+  prog="$D/prog$n"
+  mkdir -p "$prog"
+  python3 - "$prog/Grande.pre" "$n" <<'PY'
+import sys
+ruta, n = sys.argv[1], int(sys.argv[2])
+def campo(s):
+    b = s.encode('cp1252')[:600]
+    return b + b' ' * (600 - len(b))
+with open(ruta, 'wb') as f:
+    for k in range(1, n + 1):
+        f.write(campo('¿Pregunta número %d sobre un tema cualquiera? ' % k + 'palabra ' * (k % 60)))
+        f.write(campo('Correcta %d' % k) + campo('Falsa uno %d' % k) + campo('Falsa dos %d' % k))
+PY
+  rm -f "$D/out/job.pdf"
+  inicio=$(date +%s%N)
+  informe=$("$hija" "$prog" Grande.pre --sin-lineas 2>/dev/null)
+  pdf=$(bash "$aqui/cups_privado.sh" esperar "$D" 600)
+  fin=$(date +%s%N)
+  orden_ms=$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["milisegundos"])' "$informe")
+  memoria=$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["memoriaMaximaKiB"])' "$informe")
+  paginas=$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')
+  printf '%8s %12s %12s %12s %8s %10s\n' "$n" "$orden_ms" $(((fin - inicio) / 1000000)) "$memoria" "$paginas" \
+    $(($(stat -c %s "$pdf") / 1024))
+done
