@@ -111,6 +111,9 @@ def main(argv):
     ejemplo = os.path.join(raiz, "assets", "ejemplo")
     try:
         if argv and argv[0] == "--comprobar":
+            if len(argv) < 2:
+                print(__doc__.strip().split("\n\n")[1], file=sys.stderr)
+                return 2
             preguntas = comprobar(*argv[1:3])
             print(f"{argv[1]}: {len(preguntas)} preguntas, {os.path.getsize(argv[1])} bytes, correcto")
             return 0
