@@ -67,6 +67,15 @@ TEST_F(Disquete, LlenoAvisaYSigueConElSiguienteSinDejarCopiasCortadas) {
   EXPECT_EQ(Contenido(QDir(D()).filePath(orden[0])), Leer(orden[0]));
   EXPECT_EQ(Contenido(QDir(D()).filePath(orden[1])), "segunda copia antigua");
   EXPECT_EQ(Contenido(QDir(D()).filePath(orden[2])), Leer(orden[2]));
+
+  // One syllabus alone: the same message, and the command ends.
+  dialogos->mensajes.clear();
+  ElegirEnLista(orden[1]);
+  dialogos->entradas = {"a"};
+  frm->MenCopPar->trigger();
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(36, 16)}));
+  EXPECT_EQ(Listado(D()), todos);
+  EXPECT_EQ(Contenido(QDir(D()).filePath(orden[1])), "segunda copia antigua");
 }
 
 TEST_F(Disquete, ProtegidoContraEscrituraDaElMensajeGeneral) {
