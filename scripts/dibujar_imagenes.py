@@ -99,7 +99,9 @@ def main():
     def ruta(nombre):
         return os.path.join(destino, nombre)
 
-    for lado in (16, 32, 48, 64, 128, 256):
+    # 22 and 24 are only for the desktop's icon theme (menus and panels); the program
+    # itself carries the other six.
+    for lado in (16, 22, 24, 32, 48, 64, 128, 256):
         dibujo = icono(lado)
         if lado == 32:
             # The verdict box shows this one: 16 colours, and a double for scale factor 2.
