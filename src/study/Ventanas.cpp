@@ -10,7 +10,7 @@
 
 namespace Ventanas {
 void Preparar(QDialog* v, const char* nombre, unsigned fondo, unsigned texto) {
-  v->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+  v->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                     Qt::MSWindowsFixedSizeDialogHint);
   v->setObjectName(QLatin1String(nombre));
   v->setWindowTitle(QStringLiteral("ZORVAL"));

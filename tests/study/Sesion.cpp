@@ -142,15 +142,19 @@ TEST_F(Sesion, ArrangementFollowsThePlaceOfTheRightAnswer) {
 
 TEST(Azar, ReseedsWithinOneMillisecondStillGiveEveryPlace) {
   Azar azar;
-  std::set<int> vistos;
-  const auto inicio = std::chrono::steady_clock::now();
-  for (int i = 0; i < 60; ++i) {
-    azar.Reiniciar();
-    vistos.insert(azar.Posicion());
+  int dentro = 0;  // batches that fitted in one millisecond; a loaded machine may stretch some
+  for (int intento = 0; intento < 100 && dentro < 5; ++intento) {
+    std::set<int> vistos;
+    const auto inicio = std::chrono::steady_clock::now();
+    for (int i = 0; i < 60; ++i) {
+      azar.Reiniciar();
+      vistos.insert(azar.Posicion());
+    }
+    if (std::chrono::steady_clock::now() - inicio >= std::chrono::milliseconds(1)) continue;
+    ++dentro;
+    EXPECT_EQ(vistos, (std::set<int>{1, 2, 3}));
   }
-  const auto lapso = std::chrono::steady_clock::now() - inicio;
-  EXPECT_EQ(vistos, (std::set<int>{1, 2, 3}));
-  EXPECT_LT(lapso, std::chrono::milliseconds(1)) << "the draws did not fit in one millisecond";
+  EXPECT_GT(dentro, 0) << "no batch of draws fitted in one millisecond";
 }
 
 TEST_F(Sesion, FunctionKeysAnswerOnlyWhileQuestioning) {
