@@ -40,9 +40,9 @@ class UnidadesObservadas : public Unidades {
   std::unique_ptr<Unidades> dentro_;
 };
 
-class Copia : public Banco {
+class CopiaSeguridad : public Banco {
  protected:
-  Copia() {
+  CopiaSeguridad() {
     auto o = std::make_unique<DialogosObservados>(std::move(plataforma->dialogos));
     observados = o.get();
     plataforma->dialogos = std::move(o);
@@ -52,7 +52,7 @@ class Copia : public Banco {
     qputenv("ZORVAL_UNIDAD_A", QFile::encodeName(unidadA.path()));
     qputenv("ZORVAL_UNIDAD_B", QFile::encodeName(unidadB.path()));
   }
-  ~Copia() override {
+  ~CopiaSeguridad() override {
     qunsetenv("ZORVAL_UNIDAD_A");
     qunsetenv("ZORVAL_UNIDAD_B");
   }
@@ -67,7 +67,7 @@ class Copia : public Banco {
   UnidadesObservadas* unidades;
 };
 
-TEST_F(Copia, SinTemariosAvisaYNoPreguntaNada) {
+TEST_F(CopiaSeguridad, SinTemariosAvisaYNoPreguntaNada) {
   Escribir(Ruta(".oculto.pre"), "x");  // hidden files are not syllabi
   Escribir(Ruta("notas.txt"), "x");
   Escribir(Ruta(".pre"), "x");
@@ -76,7 +76,7 @@ TEST_F(Copia, SinTemariosAvisaYNoPreguntaNada) {
   EXPECT_TRUE(dialogos->preguntas.empty());
 }
 
-TEST_F(Copia, CompletaCopiaCadaTemarioEnLaRaizConSusBytes) {
+TEST_F(CopiaSeguridad, CompletaCopiaCadaTemarioEnLaRaizConSusBytes) {
   CrearTemario("historia.pre", 2);
   CrearTemario("GEO.PRE", 1);
   CrearTemario("mates.Pre", 3);
@@ -94,7 +94,7 @@ TEST_F(Copia, CompletaCopiaCadaTemarioEnLaRaizConSusBytes) {
   EXPECT_FALSE(mod->Ranura.Abierta());
 }
 
-TEST_F(Copia, SoloLasCuatroLetrasExactasSirvenYLoDemasSePreguntaOtraVez) {
+TEST_F(CopiaSeguridad, SoloLasCuatroLetrasExactasSirvenYLoDemasSePreguntaOtraVez) {
   struct Caso {
     std::deque<QString> entradas;
     const char* letra;  // the letter the copy uses, as typed; "" for no copy
@@ -127,7 +127,7 @@ TEST_F(Copia, SoloLasCuatroLetrasExactasSirvenYLoDemasSePreguntaOtraVez) {
   }
 }
 
-TEST_F(Copia, CancelarElDisqueteNoCopiaNada) {
+TEST_F(CopiaSeguridad, CancelarElDisqueteNoCopiaNada) {
   CrearTemario("historia.pre", 1);
   for (QAction* orden : {frm->MenCopTot, frm->MenCopPar}) {
     SCOPED_TRACE(orden->objectName().toStdString());
@@ -141,7 +141,7 @@ TEST_F(Copia, CancelarElDisqueteNoCopiaNada) {
   }
 }
 
-TEST_F(Copia, ParcialCopiaSoloElElegido) {
+TEST_F(CopiaSeguridad, ParcialCopiaSoloElElegido) {
   CrearTemario("historia.pre", 1);
   CrearTemario("geo.pre", 2);
   ElegirEnLista("geo.pre");
@@ -154,7 +154,7 @@ TEST_F(Copia, ParcialCopiaSoloElElegido) {
   EXPECT_EQ(mod->Temario, "geo.pre");
 }
 
-TEST_F(Copia, ParcialCanceladaEnLaListaNoPreguntaLaUnidad) {
+TEST_F(CopiaSeguridad, ParcialCanceladaEnLaListaNoPreguntaLaUnidad) {
   CrearTemario("historia.pre", 1);
   frm->MenCopPar->trigger();  // the chooser is closed without a choice
   EXPECT_EQ(dialogos->mostrados, std::vector<QString>{"FrmCuadroLista"});
@@ -163,7 +163,7 @@ TEST_F(Copia, ParcialCanceladaEnLaListaNoPreguntaLaUnidad) {
   EXPECT_EQ(mod->Temario, "");
 }
 
-TEST_F(Copia, ParcialDeUnTemarioDesaparecidoTerminaElPrograma) {
+TEST_F(CopiaSeguridad, ParcialDeUnTemarioDesaparecidoTerminaElPrograma) {
   CrearTemario("historia.pre", 1);
   // The file vanishes after it was chosen, before the backup looks for it.
   ElegirEnLista("historia.pre");
@@ -177,7 +177,7 @@ TEST_F(Copia, ParcialDeUnTemarioDesaparecidoTerminaElPrograma) {
   EXPECT_TRUE(Listado(unidadA.path()).isEmpty());
 }
 
-TEST_F(Copia, UnaCopiaAnteriorSeSustituyeSinPreguntarAunqueDifieraEnMayusculas) {
+TEST_F(CopiaSeguridad, UnaCopiaAnteriorSeSustituyeSinPreguntarAunqueDifieraEnMayusculas) {
   CrearTemario("historia.pre", 3);
   Escribir(unidadA.filePath("HISTORIA.PRE"), "copia antigua");
   Escribir(unidadA.filePath("otro.pre"), "ajeno");
@@ -189,7 +189,7 @@ TEST_F(Copia, UnaCopiaAnteriorSeSustituyeSinPreguntarAunqueDifieraEnMayusculas) 
   EXPECT_EQ(Contenido(unidadA.filePath("otro.pre")), "ajeno");
 }
 
-TEST_F(Copia, UnidadNoDisponibleAvisaUnaVezYNoCopiaMas) {
+TEST_F(CopiaSeguridad, UnidadNoDisponibleAvisaUnaVezYNoCopiaMas) {
   for (const char* cual : {"no-existe", "archivo"}) {
     SCOPED_TRACE(cual);
     QTemporaryDir otra;
@@ -204,7 +204,7 @@ TEST_F(Copia, UnidadNoDisponibleAvisaUnaVezYNoCopiaMas) {
   }
 }
 
-TEST_F(Copia, OtroErrorDaElMensajeGeneralYTerminaLaOrden) {
+TEST_F(CopiaSeguridad, OtroErrorDaElMensajeGeneralYTerminaLaOrden) {
   for (const char* n : {"a.pre", "b.pre", "c.pre"}) CrearTemario(n, 1);
   const QStringList orden = Orden();
   // A folder on the diskette with the second syllabus's name cannot be replaced by a file.
@@ -225,7 +225,7 @@ TEST_F(Copia, OtroErrorDaElMensajeGeneralYTerminaLaOrden) {
   EXPECT_EQ(Listado(unidadA.path()), quedan);
 }
 
-TEST_F(Copia, TemarioDesaparecidoDuranteLaCompletaTerminaLaOrden) {
+TEST_F(CopiaSeguridad, TemarioDesaparecidoDuranteLaCompletaTerminaLaOrden) {
   for (const char* n : {"a.pre", "b.pre", "c.pre"}) CrearTemario(n, 1);
   const QStringList orden = Orden();
   observados->alPreguntar = [&] { QFile::remove(Ruta(orden[1])); };
