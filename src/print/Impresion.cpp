@@ -1,5 +1,7 @@
 #include "print/Impresion.h"
 
+#include <cstdint>
+
 #include "app/FrmPr.h"
 #include "catalogue/Catalogo.h"
 #include "platform/Dialogos.h"
@@ -14,7 +16,7 @@ constexpr qint16 LimiteTexto = 597;
 constexpr qint16 ExtensionMaxima = 11;
 constexpr QChar RetornoCarro(13);
 
-// Mid$(a, pos, n): positions from 1; nothing past the end.
+// At most n characters of a from position pos (counted from 1); none past its end.
 QString Medio(const QString& a, qint16 pos, qint16 n) {
   if (pos < 1 || pos > a.size()) return {};
   return a.mid(pos - 1, n);
@@ -31,10 +33,9 @@ QString Impresion::PonerSalLinRetCar(const QString& a) {
     ++P;
     // Carry on to the next blank, so a word is not cut, but never more than 11 characters.
     if (!AcabaEnBlanco(r)) {
-      for (qint16 tomados = 0; tomados < ExtensionMaxima;) {
+      for (qint16 tomados = 1; tomados <= ExtensionMaxima; ++tomados) {
         r += Medio(a, static_cast<qint16>(P * LongTrozo + E), 1);
         ++E;
-        ++tomados;
         if (AcabaEnBlanco(r)) break;
       }
     }
