@@ -16,6 +16,8 @@ D=$(mktemp -d /tmp/zorval-medir-XXXXXX)
 trap 'bash "$aqui/cups_privado.sh" parar "$D"; rm -rf "$D"' EXIT
 bash "$aqui/cups_privado.sh" iniciar "$D"
 export CUPS_SERVER="$D/cups.sock"
+# Only the private queue: no lpoptions default of the machine or the user.
+export CUPS_SERVERROOT="$D" HOME="$D"
 
 printf '%8s %12s %12s %12s %8s %10s\n' preguntas orden_ms cola_ms memoria_KiB paginas pdf_KiB
 for n in "${tamanos[@]}"; do

@@ -87,6 +87,9 @@ class ColaReal : public Banco {
   QProcessEnvironment Entorno() const {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("CUPS_SERVER"), cups_.filePath(QStringLiteral("cups.sock")));
+    // A default printer named in the machine's or the user's lpoptions must not be taken.
+    e.insert(QStringLiteral("CUPS_SERVERROOT"), cups_.path());
+    e.insert(QStringLiteral("HOME"), cups_.path());
     return e;
   }
 
