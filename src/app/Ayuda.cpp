@@ -80,6 +80,9 @@ bool Ayuda::F1(QWidget* destino) {
       contexto = Contexto(w);
   }
   if (contexto <= 0) return false;
+  // An open menu would keep the mouse and keys to itself, away from the help window.
+  if (qobject_cast<QMenu*>(destino))
+    while (QWidget* emergente = QApplication::activePopupWidget()) emergente->close();
   mod_.plataforma.ayuda->AbrirTema(frm_.ArchivoAyuda, contexto);
   return true;
 }

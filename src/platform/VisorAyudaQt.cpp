@@ -25,6 +25,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <cerrno>
+#include <functional>
 
 #include "platform/Carpeta.h"
 #include "platform/Recursos.h"
@@ -38,7 +39,9 @@ class Navegador : public QTextBrowser {
   explicit Navegador(QWidget* padre) : QTextBrowser(padre) {}
   QHelpEngineCore* motor = nullptr;
 
-  QVariant loadResource(int tipo, const QUrl& url) override {
+  QVariant loadResource(int tipo, const QUrl& pedida) override {
+    // Style sheets and pictures come with names relative to the page that uses them.
+    const QUrl url = pedida.isRelative() ? source().resolved(pedida) : pedida;
     if (url.scheme() != QLatin1String("qthelp")) return {};  // the help has no outside links
     if (!motor) return {};
     const QByteArray datos = motor->fileData(url);
@@ -104,6 +107,7 @@ struct VisorAyudaQt::Estado {
   void Aviso(const QString& texto);
   void IrA(const QUrl& url);
   void AbrirRaizContenido();
+  void MarcarEnContenido(const QUrl& url);
   void Filtrar(const QString& texto);
   void AbrirPalabra(const QModelIndex& i);
 };
@@ -133,9 +137,10 @@ void VisorAyudaQt::Estado::CrearVentana() {
   adelante->setEnabled(false);
   QObject::connect(tema, &QTextBrowser::backwardAvailable, atras, &QAction::setEnabled);
   QObject::connect(tema, &QTextBrowser::forwardAvailable, adelante, &QAction::setEnabled);
-  QObject::connect(tema, &QTextBrowser::sourceChanged, ventana.get(), [this] {
+  QObject::connect(tema, &QTextBrowser::sourceChanged, ventana.get(), [this](const QUrl& url) {
     const QString t = tema->documentTitle();
     ventana->setWindowTitle(t.isEmpty() || t == kTitulo ? kTitulo : t + QStringLiteral(" - ") + kTitulo);
+    MarcarEnContenido(url);
   });
 
   pestanas = new QTabWidget;
@@ -247,6 +252,7 @@ bool VisorAyudaQt::Estado::Cargar(const QString& pedido) {
   QObject::connect(modeloContenido, &QHelpContentModel::contentsCreated, contenido, [this] {
     contenido->expandAll();
     if (contenidoPendiente) AbrirRaizContenido();
+    else MarcarEnContenido(tema->source());
   });
   QObject::connect(modeloIndice, &QHelpIndexModel::indexCreated, indice, [this] { Filtrar(buscar->text()); });
   modeloContenido->createContents(QString());
@@ -294,6 +300,23 @@ void VisorAyudaQt::Estado::AbrirRaizContenido() {
   const QModelIndex raiz = modelo->index(0, 0);
   contenido->setCurrentIndex(raiz);
   if (QHelpContentItem* item = modelo->contentItemAt(raiz)) IrA(item->url());
+}
+
+// The tree follows the page on show, however it was reached.
+void VisorAyudaQt::Estado::MarcarEnContenido(const QUrl& url) {
+  if (!motor || url.isEmpty()) return;
+  QHelpContentModel* modelo = motor->contentModel();
+  const QString buscada = url.adjusted(QUrl::RemoveFragment).toString();
+  std::function<QModelIndex(const QModelIndex&)> buscar = [&](const QModelIndex& padre) {
+    for (int i = 0; i < modelo->rowCount(padre); ++i) {
+      const QModelIndex hijo = modelo->index(i, 0, padre);
+      const QHelpContentItem* item = modelo->contentItemAt(hijo);
+      if (item && item->url().adjusted(QUrl::RemoveFragment).toString() == buscada) return hijo;
+      if (const QModelIndex hallado = buscar(hijo); hallado.isValid()) return hallado;
+    }
+    return QModelIndex();
+  };
+  if (const QModelIndex hallado = buscar(QModelIndex()); hallado.isValid()) contenido->setCurrentIndex(hallado);
 }
 
 void VisorAyudaQt::Estado::Filtrar(const QString& texto) {

@@ -129,6 +129,8 @@ TEST_F(AyudaPr, F1EnUnMenuResaltadoAbreSuNumero) {
     menu->setActiveAction(accion);
     ASSERT_EQ(menu->activeAction(), accion);
     EXPECT_EQ(F1En(menu), numero);
+    // The menu closes, so that the help window can be used.
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     menu->hide();
   }
   // Opened, nothing highlighted in it yet: the menu's own number.

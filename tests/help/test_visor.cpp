@@ -135,9 +135,15 @@ TEST_F(Visor, ContenidoMuestraElArbolYLaPaginaPrincipal) {
   const QModelIndex primera = arbol->index(0, 0, raiz);
   QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, vista->visualRect(primera).center());
   EXPECT_TRUE(Muestra(QStringLiteral("reposo.html")));
-  TemaVisto()->setSource(QUrl(QStringLiteral("nuevo.html")));
+  // As a click on a link does: the address resolved against the page on show.
+  TemaVisto()->setSource(TemaVisto()->source().resolved(QUrl(QStringLiteral("nuevo.html"))));
   EXPECT_TRUE(Muestra(QStringLiteral("nuevo.html")));
   EXPECT_TRUE(Texto().contains(QStringLiteral("Crear un temario nuevo")));
+  // The tree follows the page on show.
+  EXPECT_EQ(vista->currentIndex().data().toString(), "Crear un temario nuevo");
+  visor->AbrirTema(kAyuda, 404);
+  EXPECT_TRUE(Muestra(QStringLiteral("copia-parcial.html")));
+  EXPECT_EQ(vista->currentIndex().data().toString(), "Copia de seguridad parcial");
 }
 
 TEST_F(Visor, BusquedaPorPalabraEmpiezaVaciaYEncuentra) {
