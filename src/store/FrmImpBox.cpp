@@ -1,5 +1,6 @@
 #include "store/FrmImpBox.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,9 +11,25 @@
 #include "platform/Twips.h"
 #include "store/ModArchivos.h"
 
+namespace {
+// The label's box is sized for a small dialog font; a larger default font would cut its
+// last line, so the font shrinks until the whole text fits.
+void AjustarLetra(QLabel* etiqueta) {
+  QFont f = etiqueta->font();
+  const QRect caja = etiqueta->contentsRect();
+  for (double puntos = f.pointSizeF(); puntos >= 6.0; puntos -= 0.5) {
+    f.setPointSizeF(puntos);
+    const QRect ocupa = QFontMetrics(f).boundingRect(caja, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                                                     etiqueta->text());
+    if (ocupa.height() <= caja.height() && ocupa.width() <= caja.width()) break;
+  }
+  etiqueta->setFont(f);
+}
+}  // namespace
+
 FrmImpBox::FrmImpBox(ModArchivos& mod, QWidget* principal)
-    : QDialog(principal, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                             Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(principal, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       mod_(mod),
       principal_(principal) {
   setObjectName(QStringLiteral("FrmImpBox"));
@@ -53,6 +70,7 @@ FrmImpBox::FrmImpBox(ModArchivos& mod, QWidget* principal)
 
 void FrmImpBox::Form_Load() {
   Etiq->setText(Texto(1));
+  AjustarLetra(Etiq);
   if (principal_) Twips::Centrar(this, principal_);
   CmdAcep->setText(Texto(60));
   CmdCanc->setText(Texto(8));

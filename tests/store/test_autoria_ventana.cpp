@@ -1,6 +1,7 @@
 // The name dialog as a real modal window: keys, close box, focus, placement.
 // Runs offscreen, or on a real display with a window manager (ZORVAL_PRUEBA_X11=1).
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,14 +93,21 @@ TEST_F(VentanaNombre, LooksAndStandsAsDesigned) {
     EXPECT_EQ(d.minimumSize(), d.maximumSize()) << "fixed border";
     EXPECT_EQ(d.size(), QSize(263, 154));  // 3945 × 2310 twips
     EXPECT_EQ(d.Etiq->text(), Texto(1));
+    const QRect caja = d.Etiq->contentsRect();
+    EXPECT_LE(QFontMetrics(d.Etiq->font()).boundingRect(caja, Qt::TextWordWrap, d.Etiq->text()).height(),
+              caja.height())
+        << "the whole instruction is readable";
     EXPECT_EQ(d.CmdAcep->text(), QStringLiteral("Aceptar"));
     EXPECT_EQ(d.CmdCanc->text(), QStringLiteral("Cancelar"));
     EXPECT_TRUE(d.CmdAcep->isDefault());
     // Centred on the main window's outer size, as if that window stood at the screen's corner.
     // The dialog is placed before the window manager frames it, with the frame of the last
     // window seen, so a real frame of another height may move it by a pixel or two.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))  // the window manager frames it a moment later
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+      // The window manager frames it, then moves it, a moment later.
       QTest::qWaitFor([&d] { return !d.windowHandle()->frameMargins().isNull(); }, 2000);
+      QTest::qWait(500);
+    }
     const QPoint esquina = d.frameGeometry().topLeft();
     const QSizeF W = Twips::TamanoExterior(frm.get()), w = Twips::TamanoExterior(&d);
     EXPECT_NEAR(esquina.x(), (W.width() - w.width()) / 2 / 15, 2.0);
