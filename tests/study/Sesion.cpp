@@ -26,6 +26,11 @@ TEST_F(Sesion, RightWrongRightRecordsTheWrongOneAndEndsIdle) {
     EXPECT_EQ(PreguntaEnPantalla(), frm->NumPreg);
     esperados.push_back(bien ? kBien : Mal(frm->PosCorrecta));
     LeerVeredicto();
+    // While the verdict is on screen nothing has been recorded yet.
+    dialogos->acciones.back() = [this, antes = mod->NumFallos, leer = dialogos->acciones.back()](QDialog& d) {
+      EXPECT_EQ(mod->NumFallos, antes);
+      leer(d);
+    };
     Responder(bien);
   }
   EXPECT_EQ(veredictos, esperados);

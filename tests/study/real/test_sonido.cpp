@@ -138,6 +138,20 @@ TEST_F(SonidoReal, RightAndWrongAnswersSoundDifferentThroughThePlatform) {
   EXPECT_TRUE(dialogos->mensajes.empty());
 }
 
+TEST_F(SonidoReal, MissingSoundFileIsSilenceAndNoMessage) {
+  ASSERT_NO_FATAL_FAILURE(ArrancarDemonio());
+  ASSERT_TRUE(QFile::remove(Ruta(QStringLiteral("Zorval2.wav"))));
+  Empezar(QStringLiteral("t.pre"));
+  ASSERT_NO_FATAL_FAILURE(Grabar(QStringLiteral("nada.wav")));
+  LeerVeredictoDespacio();
+  Responder(false);
+  ASSERT_NO_FATAL_FAILURE(PararGrabacion());
+  EXPECT_LT(Rms(QStringLiteral("nada.wav"), {}), 0.001) << "a sound played without its file";
+  EXPECT_EQ(mod->NumFallos, 1);
+  EXPECT_EQ(PreguntaEnPantalla(), 2);
+  EXPECT_TRUE(dialogos->mensajes.empty());
+}
+
 TEST_F(SonidoReal, WithoutASoundServerTheSessionGoesOnSilently) {
   // No daemon: the socket named above does not exist.
   Empezar(QStringLiteral("t.pre"));
