@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <utility>
 
 #include "app/CajaTexto.h"
 #include "catalogue/Catalogo.h"
@@ -387,16 +388,20 @@ TEST_F(PruebaAutoria, TypedTextReachesTheFileAsWindows1252) {
   EXPECT_EQ(Leer(QStringLiteral("Quimica.pre")), esperado);
   EXPECT_TRUE(frm->TxbPe->toPlainText().isEmpty());
 
-  // Read back, the box shows what was typed.
-  mod->AbrirArchivo(mod->Temario);
-  const RegPregunta r = mod->Ranura.Leer(1);
-  mod->Ranura.Cerrar();
-  frm->TxbPe->FijarTexto(SinBlancos(r.Enunciado));
-  EXPECT_EQ(frm->TxbPe->toPlainText(), QStringLiteral("¿Qué año?\nÑu"));
+  // A question session over the new syllabus shows what was typed.
+  frm->CmdSalir->click();
+  ElegirEnLista(QStringLiteral("Quimica.pre"));
+  frm->MenSes->trigger();
+  ASSERT_EQ(frm->Modo, 1);
+  EXPECT_EQ(SinBlancos(frm->TxbPe->toPlainText()), QStringLiteral("¿Qué año?\nÑu"));
+  EXPECT_EQ(SinBlancos(frm->TxbRe[frm->PosCorrecta - 1]->toPlainText()), QStringLiteral("Sí"));
 }
 
 TEST_F(PruebaAutoria, DeletingAsksWithTheNameInCapitals) {
   CrearTemario(QStringLiteral("Bio.pre"), 2);
+  mod->TemarioSesion = QStringLiteral("Bio.pre");
+  mod->NumPreguntas = 3;
+  mod->NumFallos = 1;
   CrearTemario(QStringLiteral("otro.pre"), 1);
   for (int respuesta : {Respuesta::Cancelar, Respuesta::Aceptar}) {
     SCOPED_TRACE(respuesta);
@@ -411,11 +416,42 @@ TEST_F(PruebaAutoria, DeletingAsksWithTheNameInCapitals) {
     EXPECT_TRUE(QFile::exists(Ruta(QStringLiteral("otro.pre"))));
     EsperarReposo();
   }
+  // The record of the last session is not the file's: it stays.
+  EXPECT_EQ(mod->TemarioSesion, QStringLiteral("Bio.pre"));
+  EXPECT_EQ(mod->NumPreguntas, 3);
+  EXPECT_EQ(mod->NumFallos, 1);
   // Cancelling the chooser asks nothing.
   dialogos->mensajes.clear();
   frm->MenEli->trigger();
   EXPECT_TRUE(dialogos->mensajes.empty());
   EXPECT_TRUE(QFile::exists(Ruta(QStringLiteral("otro.pre"))));
+}
+
+// Message boxes that let the test act while one is open, as another program could.
+class DialogosConGancho : public DialogosGuion {
+ public:
+  std::function<void()> alPreguntar;
+  int MsgBox(const QString& texto, int estilo) override {
+    if (alPreguntar) std::exchange(alPreguntar, nullptr)();
+    return DialogosGuion::MsgBox(texto, estilo);
+  }
+};
+
+TEST_F(PruebaAutoria, AFailedDeleteIsReportedAndTheCommandEnds) {
+  auto gancho = std::make_unique<DialogosConGancho>();
+  dialogos = gancho.get();
+  plataforma->dialogos = std::move(gancho);
+  CrearTemario(QStringLiteral("bio.pre"), 1);
+  // The file goes while the confirmation is on screen.
+  static_cast<DialogosConGancho*>(dialogos)->alPreguntar = [this] { QFile::remove(Ruta(QStringLiteral("bio.pre"))); };
+  ElegirEnLista(QStringLiteral("bio.pre"));
+  frm->MenEli->trigger();
+  ASSERT_EQ(dialogos->mensajes.size(), 2u);
+  EXPECT_EQ(dialogos->mensajes[1].texto,
+            Texto(33) + QLatin1Char(',') + Texto(42) + QLatin1Char('(') + Texto(43) + QLatin1Char(')'));
+  EXPECT_EQ(dialogos->mensajes[1].estilo, 16);
+  EXPECT_FALSE(mod->Ranura.Abierta());
+  EsperarReposo();
 }
 
 TEST_F(PruebaAutoria, DeletingAFileThatVanishedEndsTheProgram) {
