@@ -29,6 +29,10 @@ TEST_F(Cajas, VerdictBoxTextsSizeAndPlace) {
   const QSizeF w = Twips::TamanoExterior(&mal);
   EXPECT_NEAR(mal.x() * 15.0, (P.width() - w.width()) / 1.9, 15);
   EXPECT_NEAR(mal.y() * 15.0, (P.height() - w.height()) / 0.988, 15);
+  // Only the main window's size counts, not where it stands.
+  frm->move(frm->x() + 200, frm->y() + 120);
+  FrmMB otra(frm.get(), 4);
+  EXPECT_EQ(otra.pos(), mal.pos());
 }
 
 TEST_F(Cajas, EndBoxTextsSizeAndPlace) {
