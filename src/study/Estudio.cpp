@@ -11,7 +11,13 @@
 #include "study/FrmStp.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <limits>
+
+namespace {
+// NumPreguntas counts one draw more than the questions: it must still fit in 16 bits.
+constexpr std::int64_t MaxRegistrosSesion = std::numeric_limits<qint16>::max() - 1;
+}  // namespace
 
 void Estudio::MenSes_Click() {
   mod_.Temario.clear();
@@ -38,7 +44,9 @@ void Estudio::MenSes_Click() {
 void Estudio::SacarNuevaPreg() {
   mod_.ComprobarArchivo(mod_.Temario);
   mod_.AbrirArchivo(mod_.Temario, 0);
-  const std::int64_t cuenta = mod_.Ranura.NumRegistros();  // afresh: the file may have grown or shrunk
+  // Afresh: the file may have grown or shrunk. Records past what the 16-bit counters reach
+  // are never asked, so a huge file ends its session instead of wrapping round.
+  const std::int64_t cuenta = std::min<std::int64_t>(mod_.Ranura.NumRegistros(), MaxRegistrosSesion);
   ++mod_.NumPreguntas;
   frm_.azar.Reiniciar();
   ++frm_.NumPreg;
@@ -93,7 +101,6 @@ void Estudio::TxbRe_Click(int Index) {
 }
 
 void Estudio::AnotarFallo() {
-  if (mod_.NumFallos == std::numeric_limits<qint16>::max()) return;  // the counter cannot go further
   ++mod_.NumFallos;
   if (mod_.NumFallos <= MaxFalladas) frm_.Falladas[mod_.NumFallos] = frm_.NumPreg;
   else falladasDemas_.push_back(frm_.NumPreg);

@@ -243,6 +243,19 @@ TEST_F(Sesion, FileThatGrowsOrShrinksWhileQuestionsRun) {
   EsperarReposo();
 }
 
+TEST_F(Sesion, HugeFileEndsBeforeTheCountersWrap) {
+  CrearTemario(QStringLiteral("t.pre"), 1);
+  ASSERT_TRUE(QFile::resize(Ruta(QStringLiteral("t.pre")), 40000LL * 2400));  // sparse
+  Empezar(QStringLiteral("t.pre"));
+  frm->NumPreg = 32765;  // as if the user had come this far
+  Responder(true);
+  EXPECT_EQ(frm->NumPreg, 32766);
+  EXPECT_EQ(frm->Modo, 1);
+  Responder(true);
+  EXPECT_EQ(dialogos->mostrados.back(), QStringLiteral("FrmStp"));
+  EsperarReposo();
+}
+
 TEST_F(Sesion, VanishedFileEndsTheProgramWithTheMissingFileMessage) {
   CrearTemario(QStringLiteral("t.pre"), 3);
   Empezar(QStringLiteral("t.pre"));
