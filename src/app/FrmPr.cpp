@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "app/Accesibilidad.h"
 #include "app/Ayuda.h"
 #include "app/CajaTexto.h"
 #include "backup/Copia.h"
@@ -56,6 +57,7 @@ FrmPr::FrmPr(ModArchivos& m) : QMainWindow(nullptr), mod(m) {
   ayuda = std::make_unique<Ayuda>(*this, mod);
   Conectar();
   qApp->installEventFilter(this);  // key preview
+  Accesibilidad::Instalar(this);
 }
 
 FrmPr::~FrmPr() { qApp->removeEventFilter(this); }
