@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QTest>
 #include <chrono>
+#include <memory>
 #include <set>
 
 #include "BancoEstudio.h"
@@ -175,7 +176,7 @@ TEST_F(Sesion, FunctionKeysAnswerOnlyWhileQuestioning) {
                {0, Qt::Key_F3, Qt::NoModifier, -1},     {2, Qt::Key_F3, Qt::NoModifier, -1}};
   Empezar(QStringLiteral("t.pre"));
   for (const Caso& c : casos) {
-    SCOPED_TRACE(QTest::toString(c.tecla));
+    SCOPED_TRACE(std::unique_ptr<char[]>(QTest::toString(c.tecla)).get());  // toString's copy is ours to free
     SCOPED_TRACE(c.modo);
     frm->Modo = static_cast<qint16>(c.modo);
     frm->PosCorrecta = 2;
