@@ -1,0 +1,160 @@
+// A new user writes a syllabus in the real program, on a display of its own (Xvfb with
+// openbox), typing with xdotool: Nuevo, a name, two questions saved, Salir, then a session.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "comun/Banco.h"
+
+namespace {
+class ProgramaReal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* herramienta : {"Xvfb", "openbox", "xdotool"})
+      if (QStandardPaths::findExecutable(QLatin1String(herramienta)).isEmpty())
+        GTEST_SKIP() << herramienta << " is not installed";
+    binario_ = QStringLiteral(ZORVAL_CARPETA "/zorval");
+    if (!QFile::exists(binario_)) GTEST_SKIP() << "the program is not built: " << binario_.toStdString();
+
+    // Xvfb picks a free display and writes its number on the given descriptor.
+    xvfb_.setProgram(QStringLiteral("sh"));
+    xvfb_.setArguments({QStringLiteral("-c"),
+                        QStringLiteral("exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null")});
+    xvfb_.start();
+    ASSERT_TRUE(xvfb_.waitForReadyRead(10000)) << "Xvfb did not start";
+    pantalla_ = QStringLiteral(":") + QString::fromLatin1(xvfb_.readLine().trimmed());
+    entorno_ = QProcessEnvironment::systemEnvironment();
+    entorno_.insert(QStringLiteral("DISPLAY"), pantalla_);
+    entorno_.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    openbox_.setProcessEnvironment(entorno_);
+    openbox_.start(QStringLiteral("openbox"), {});
+    ASSERT_TRUE(openbox_.waitForStarted(5000));
+    ASSERT_TRUE(Esperar([this] { return !Ejecutar({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("not found"); }))
+        << "no window manager";
+    QThread::msleep(1000);  // openbox announces itself a moment before it manages windows
+
+    ASSERT_TRUE(QDir().mkpath(carpeta_.filePath(QStringLiteral("ZORVAL"))));
+    ASSERT_TRUE(QFile::copy(binario_, Programa()));
+  }
+
+  void TearDown() override {
+    for (QProcess* p : {&programa_, &openbox_, &xvfb_}) {
+      if (p->state() == QProcess::NotRunning) continue;
+      p->kill();
+      p->waitForFinished(5000);
+    }
+  }
+
+  QString Programa() const { return carpeta_.filePath(QStringLiteral("ZORVAL/zorval")); }
+
+  QByteArray Ejecutar(const QStringList& orden) {
+    QProcess p;
+    p.setProcessEnvironment(entorno_);
+    p.start(orden.first(), orden.mid(1));
+    p.waitForFinished(10000);
+    return p.readAllStandardOutput() + p.readAllStandardError();
+  }
+  QByteArray Ejecutar(std::initializer_list<const char*> orden) {
+    QStringList l;
+    for (const char* o : orden) l << QString::fromUtf8(o);
+    return Ejecutar(l);
+  }
+  static bool Esperar(const std::function<bool()>& condicion, int ms = 8000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+      if (condicion()) return true;
+      QThread::msleep(50);
+    }
+    return false;
+  }
+  // The program's visible windows.
+  QStringList Ventanas() {
+    const QString pid = QString::number(programa_.processId());
+    return QString::fromLatin1(Ejecutar({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--pid"), pid}))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  }
+  bool EsperarVentanas(int n) {
+    return Esperar([&] { return Ventanas().size() == n; });
+  }
+  void Teclas(const QString& teclas) {
+    QStringList orden = {QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")};
+    orden += teclas.split(QLatin1Char(' '));
+    Ejecutar(orden);
+    QThread::msleep(200);
+  }
+  void Escribir(const QString& texto) {
+    // One character at a time: xdotool maps a spare key for each character not on the keyboard.
+    Ejecutar({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"), texto});
+  }
+  QByteArray Temario(const QString& nombre) const {
+    QFile f(carpeta_.filePath(QStringLiteral("ZORVAL/") + nombre));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  QString binario_, pantalla_;
+  QProcessEnvironment entorno_;
+  QProcess xvfb_, openbox_, programa_;
+  QTemporaryDir carpeta_;
+};
+
+QByteArray Campo(const QByteArray& b) { return b + QByteArray(600 - b.size(), ' '); }
+
+TEST_F(ProgramaReal, ANewUserWritesTwoQuestionsAndIsAskedThem) {
+  programa_.setProcessEnvironment(entorno_);
+  programa_.setWorkingDirectory(carpeta_.filePath(QStringLiteral("ZORVAL")));
+  programa_.start(Programa(), {});
+  ASSERT_TRUE(programa_.waitForStarted(5000));
+  ASSERT_TRUE(EsperarVentanas(1)) << "no main window";
+  QThread::msleep(500);
+
+  Teclas(QStringLiteral("alt+t n"));
+  ASSERT_TRUE(EsperarVentanas(2)) << "no name dialog";
+  Escribir(QStringLiteral("Zoo logia"));
+  Teclas(QStringLiteral("Return"));
+  ASSERT_TRUE(EsperarVentanas(1)) << "the name dialog stayed";
+
+  struct Pregunta {
+    QString texto[4];
+  } preguntas[] = {
+      {{QStringLiteral("¿Que animal es el nandu?"), QStringLiteral("Un ave"), QStringLiteral("Un pez"), QStringLiteral("Un felino")}},
+      {{QStringLiteral("Patas de una araña"), QStringLiteral("Ocho"), QStringLiteral("Seis"), QStringLiteral("Diez")}},
+  };
+  for (const Pregunta& p : preguntas) {
+    for (const QString& t : p.texto) {
+      Escribir(t);
+      Teclas(QStringLiteral("Tab"));
+    }
+    Teclas(QStringLiteral("space"));  // Tab has reached the save button
+    ASSERT_TRUE(EsperarVentanas(2)) << "no confirmation";
+    Teclas(QStringLiteral("Return"));  // "Sí" is the first button
+    ASSERT_TRUE(EsperarVentanas(1));
+  }
+  Teclas(QStringLiteral("Escape"));  // Salir: back to idle
+
+  const QByteArray esperado = Campo("\xBFQue animal es el nandu?") + Campo("Un ave") + Campo("Un pez") +
+                              Campo("Un felino") + Campo("Patas de una ara\xF1" "a") + Campo("Ocho") +
+                              Campo("Seis") + Campo("Diez");
+  EXPECT_EQ(Temario(QStringLiteral("Zoo logia.pre")), esperado);
+
+  // A question session over it: the chooser, the first entry by the arrow key.
+  Teclas(QStringLiteral("alt+e s"));
+  ASSERT_TRUE(EsperarVentanas(2)) << "no chooser";
+  Teclas(QStringLiteral("Down"));
+  ASSERT_TRUE(EsperarVentanas(1)) << "the chooser stayed";
+  Teclas(QStringLiteral("F2"));
+  ASSERT_TRUE(EsperarVentanas(2)) << "no verdict after an answer";
+  Teclas(QStringLiteral("Return"));
+  ASSERT_TRUE(EsperarVentanas(1));
+  Teclas(QStringLiteral("Escape"));  // leaves the session
+  Teclas(QStringLiteral("Escape"));  // ends the program
+  ASSERT_TRUE(programa_.waitForFinished(5000)) << "Esc when idle did not end the program";
+  EXPECT_EQ(programa_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(programa_.exitCode(), 0);
+}
+}  // namespace
