@@ -1,14 +1,58 @@
 #include "platform/Twips.h"
 
+#include <QEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
 
 namespace {
-QMargins g_ultimoMarco;
+// Frames last seen, for windows not framed yet: a main window's frame has a resize grip that a
+// fixed dialog's lacks, so the two are kept apart.
+QMargins g_marcoVentana;
+QMargins g_marcoDialogo;
+
+bool Fijo(const QWidget* v) { return v->windowType() == Qt::Dialog || v->minimumSize() == v->maximumSize(); }
 
 int Redondear(double v) { return static_cast<int>(std::lround(v)); }
+
+// Once the window manager has framed a dialog, places it again with its real frame, from the
+// main window's size as it was when the dialog loaded.
+class CorrectorMarco : public QObject {
+ public:
+  CorrectorMarco(QWidget* d, QSizeF principal, double dx, double dy, QMargins estimado)
+      : QObject(d), dialogo_(d), principal_(principal), dx_(dx), dy_(dy), estimado_(estimado) {
+    d->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show) QTimer::singleShot(0, this, [this] { Corregir(); });
+    return false;
+  }
+
+ private:
+  void Corregir() {
+    if (!dialogo_ || !dialogo_->windowHandle()) return;
+    const QMargins real = dialogo_->windowHandle()->frameMargins();
+    if (real.isNull() && ++intentos_ < 15) {  // not framed yet
+      QTimer::singleShot(20, this, [this] { Corregir(); });
+      return;
+    }
+    dialogo_->removeEventFilter(this);
+    if (real.isNull() || real == estimado_) return;
+    const QSizeF w = Twips::TamanoExterior(dialogo_);
+    Twips::MoverVentana(dialogo_, (principal_.width() - w.width()) / dx_, (principal_.height() - w.height()) / dy_);
+  }
+
+  QPointer<QWidget> dialogo_;
+  QSizeF principal_;
+  double dx_, dy_;
+  QMargins estimado_;
+  int intentos_ = 0;
+};
 }  // namespace
 
 namespace Twips {
@@ -22,12 +66,14 @@ double PorPixelY(const QWidget* w) {
 }
 
 QMargins Marco(const QWidget* ventana) {
-  if (ventana && ventana->isVisible() && ventana->windowHandle()) {
+  if (!ventana) return {};
+  if (ventana->isVisible() && ventana->windowHandle()) {
     const QMargins m = ventana->windowHandle()->frameMargins();
-    if (!m.isNull()) g_ultimoMarco = m;
+    if (!m.isNull()) (Fijo(ventana) ? g_marcoDialogo : g_marcoVentana) = m;
     return m;
   }
-  return g_ultimoMarco;
+  if (Fijo(ventana) && !g_marcoDialogo.isNull()) return g_marcoDialogo;
+  return g_marcoVentana;
 }
 
 QSizeF TamanoExterior(const QWidget* ventana) {
@@ -69,5 +115,6 @@ void Centrar(QWidget* d, const QWidget* principal, double dx, double dy) {
   const QSizeF W = TamanoExterior(principal);
   const QSizeF w = TamanoExterior(d);
   MoverVentana(d, (W.width() - w.width()) / dx, (W.height() - w.height()) / dy);
+  if (!d->isVisible()) new CorrectorMarco(d, W, dx, dy, Marco(d));
 }
 }  // namespace Twips

@@ -47,9 +47,8 @@ exterior() {
   read -r L R T B <<<"${m:-0 0 0 0}"
   EX=$((X - L)); EY=$((Y - T)); EW=$((WIDTH + L + R)); EH=$((HEIGHT + T + B))
 }
-# Within 5 pixels: a dialog is placed before it has a frame, so its frame is estimated from the
-# main window's, whose bottom edge is a few pixels thicker.
-cerca() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; exit !(d <= 5 && d >= -5) }'; }
+# Within a pixel of rounding: a dialog placed before it had a frame is placed again with its real one.
+cerca() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; exit !(d <= 1 && d >= -1) }'; }
 # Placement of a dialog by the main window's outer size: ((W - w) / dx, (H - h) / dy).
 comprobar_sitio() {  # window, dx, dy, name
   exterior "$1"
