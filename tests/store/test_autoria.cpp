@@ -169,9 +169,10 @@ TEST_F(PruebaAutoria, NewSyllabusAsksAgainSilentlyUntilAValidName) {
   EsperarEdicion();
   // The help button is put back where the layout puts it.
   const QSizeF W = Twips::TamanoExterior(frm.get());
-  const double w = frm->CmdHlp->width() * 15.0, h = frm->CmdHlp->height() * 15.0;
-  EXPECT_EQ(frm->CmdHlp->x(), std::lround((W.width() - w) / 1.2 / 15));
-  EXPECT_EQ(frm->CmdHlp->y(), std::lround((W.height() - h) / 1.14 / 15));
+  const double tx = Twips::PorPixelX(frm.get()), ty = Twips::PorPixelY(frm.get());
+  const double w = frm->CmdHlp->width() * tx, h = frm->CmdHlp->height() * ty;
+  EXPECT_EQ(frm->CmdHlp->x(), std::lround((W.width() - w) / 1.2 / tx));
+  EXPECT_EQ(frm->CmdHlp->y(), std::lround((W.height() - h) / 1.14 / ty));
   // No file until the first save; leaving at once leaves none behind.
   EXPECT_TRUE(Archivos().isEmpty());
   frm->CmdSalir->click();
@@ -246,9 +247,11 @@ TEST_F(PruebaAutoria, BlanksOnlyNameAndASaveAnsweredNoLeaveAnEmptyListedFile) {
 
 TEST_F(PruebaAutoria, SavedQuestionsAreAppendedAndTheBoxesEmptied) {
   CrearTemario(QStringLiteral("bio.pre"), 3);
+  frm->CmdHlp->move(0, 0);
   ElegirEnLista(QStringLiteral("bio.pre"));
   frm->MenAp->trigger();
   EsperarEdicion();
+  EXPECT_EQ(frm->CmdHlp->pos(), QPoint(0, 0)) << "only a new syllabus moves the help button";
 
   Escribir(QStringLiteral("¿Dos líneas?\nSí"), QStringLiteral("Correcta"), QString(), QStringLiteral("€"));
   frm->TxbRe[1]->setFocus();
