@@ -307,16 +307,17 @@ void VisorAyudaQt::Estado::MarcarEnContenido(const QUrl& url) {
   if (!motor || url.isEmpty()) return;
   QHelpContentModel* modelo = motor->contentModel();
   const QString buscada = url.adjusted(QUrl::RemoveFragment).toString();
-  std::function<QModelIndex(const QModelIndex&)> buscar = [&](const QModelIndex& padre) {
-    for (int i = 0; i < modelo->rowCount(padre); ++i) {
-      const QModelIndex hijo = modelo->index(i, 0, padre);
-      const QHelpContentItem* item = modelo->contentItemAt(hijo);
-      if (item && item->url().adjusted(QUrl::RemoveFragment).toString() == buscada) return hijo;
-      if (const QModelIndex hallado = buscar(hijo); hallado.isValid()) return hallado;
+  // Depth first, in the order the tree shows.
+  QList<QModelIndex> pendientes{QModelIndex()};
+  while (!pendientes.isEmpty()) {
+    const QModelIndex padre = pendientes.takeLast();
+    for (int i = modelo->rowCount(padre) - 1; i >= 0; --i) pendientes.append(modelo->index(i, 0, padre));
+    const QHelpContentItem* item = padre.isValid() ? modelo->contentItemAt(padre) : nullptr;
+    if (item && item->url().adjusted(QUrl::RemoveFragment).toString() == buscada) {
+      contenido->setCurrentIndex(padre);
+      return;
     }
-    return QModelIndex();
-  };
-  if (const QModelIndex hallado = buscar(QModelIndex()); hallado.isValid()) contenido->setCurrentIndex(hallado);
+  }
 }
 
 void VisorAyudaQt::Estado::Filtrar(const QString& texto) {

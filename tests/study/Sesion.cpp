@@ -160,6 +160,12 @@ TEST(Azar, ReseedsWithinOneMillisecondStillGiveEveryPlace) {
     ++dentro;
     EXPECT_EQ(vistos, (std::set<int>{1, 2, 3}));
   }
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  // Instrumented draws are many times slower: here the timing is the plain build's to check.
+  if (dentro == 0) GTEST_SKIP() << "no batch of draws fits in one millisecond under the sanitizer";
+#endif
+#endif
   EXPECT_GT(dentro, 0) << "no batch of draws fitted in one millisecond";
 }
 
