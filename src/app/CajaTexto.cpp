@@ -83,9 +83,12 @@ void CajaTexto::Recortar() {
   if (insertado != ahora.mid(inicio, fin - inicio)) {
     recortando_ = true;
     QTextCursor c(document());
+    // One step with the typing or pasting it corrects, so that undo takes back both.
+    c.joinPreviousEditBlock();
     c.setPosition(static_cast<int>(inicio));
     c.setPosition(static_cast<int>(fin), QTextCursor::KeepAnchor);
     c.insertText(insertado);
+    c.endEditBlock();
     setTextCursor(c);
     recortando_ = false;
   }

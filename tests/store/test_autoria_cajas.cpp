@@ -83,6 +83,14 @@ TEST_F(CajasAutoria, CharactersTheFileCannotHoldShowAsQuestionMarks) {
   EXPECT_EQ(caja.toPlainText(), QStringLiteral("?") + QString(596, QLatin1Char('x')));
 }
 
+TEST_F(CajasAutoria, UndoTakesBackACutPasteWhole) {
+  caja.FijarTexto(QStringLiteral("abc"));
+  Pegar(QString(700, QLatin1Char('p')) + QStringLiteral("☃"), 3);
+  ASSERT_EQ(caja.Longitud(), 597);
+  QTest::keyClick(&caja, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(caja.toPlainText(), QStringLiteral("abc"));
+}
+
 TEST_F(CajasAutoria, TheProgramMaySetLongerText) {
   caja.FijarTexto(QString(700, QLatin1Char('y')));
   EXPECT_EQ(caja.toPlainText().size(), 700);
