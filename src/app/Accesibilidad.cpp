@@ -73,7 +73,13 @@ QString Caja(int indice, bool editando) {
 }
 }  // namespace NombresAccesibles
 
-Accesibilidad::Accesibilidad(FrmPr* principal) : QObject(principal), principal_(principal) {}
+Accesibilidad::Accesibilidad(FrmPr* principal) : QObject(principal), principal_(principal) {
+  // The window's controls go before the window itself: stop reading it as soon as one goes.
+  for (QObject* c : {static_cast<QObject*>(principal->TxbPe), static_cast<QObject*>(principal->TxbRe[0]),
+                     static_cast<QObject*>(principal->TxbRe[1]), static_cast<QObject*>(principal->TxbRe[2]),
+                     static_cast<QObject*>(principal->LN)})
+    connect(c, &QObject::destroyed, this, [this] { principal_.clear(); });
+}
 
 void Accesibilidad::Instalar(FrmPr* principal) {
   auto* a = new Accesibilidad(principal);
