@@ -1,12 +1,18 @@
 #include "app/Aplicacion.h"
 
+#include <QFont>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <exception>
 
 #include "platform/Errores.h"
 
-Aplicacion::Aplicacion(int& argc, char** argv) : QApplication(argc, argv) {}
+Aplicacion::Aplicacion(int& argc, char** argv) : QApplication(argc, argv) {
+  // The controls were sized for the small sans-serif dialog font; Liberation Sans has its metrics.
+  QFont letra(QStringLiteral("Liberation Sans"));
+  letra.setPointSize(8);
+  setFont(letra);
+}
 
 bool Aplicacion::notify(QObject* receptor, QEvent* evento) {
   try {
