@@ -5,9 +5,19 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include "store/RegPregunta.h"
 #include "store/Windows1252.h"
+
+namespace {
+// The text as it stands: toPlainText() would also turn a no-break space into a blank.
+QString TextoTal(const QPlainTextEdit& caja) {
+  QString s = caja.document()->toRawText();
+  s.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+  return s;
+}
+}  // namespace
 
 CajaTexto::CajaTexto(QWidget* padre) : QPlainTextEdit(padre) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -16,16 +26,16 @@ CajaTexto::CajaTexto(QWidget* padre) : QPlainTextEdit(padre) {
   connect(document(), &QTextDocument::contentsChange, this, [this](int, int, int) { Recortar(); });
 }
 
-QString CajaTexto::Texto() const { return TextoCajaACampo(toPlainText()); }
+QString CajaTexto::Texto() const { return TextoCajaACampo(TextoTal(*this)); }
 
 void CajaTexto::FijarTexto(const QString& texto) {
   porPrograma_ = true;
   setPlainText(CampoATextoCaja(texto));
   porPrograma_ = false;
-  anterior_ = toPlainText();
+  anterior_ = TextoTal(*this);
 }
 
-int CajaTexto::Longitud() const { return LongitudEnDisco(toPlainText()); }
+int CajaTexto::Longitud() const { return LongitudEnDisco(TextoTal(*this)); }
 
 int CajaTexto::LongitudEnDisco(const QString& t) {
   return static_cast<int>(t.size() + t.count(QLatin1Char('\n')));
@@ -54,7 +64,7 @@ QString CajaTexto::Almacenable(const QString& texto) {
 // separator is counted in), so the inserted span is found by comparing with the text before.
 void CajaTexto::Recortar() {
   if (recortando_) return;
-  const QString ahora = toPlainText();
+  const QString ahora = TextoTal(*this);
   if (porPrograma_) {
     anterior_ = ahora;
     return;
@@ -92,7 +102,7 @@ void CajaTexto::Recortar() {
     setTextCursor(c);
     recortando_ = false;
   }
-  anterior_ = toPlainText();
+  anterior_ = TextoTal(*this);
 }
 
 void CajaTexto::mouseReleaseEvent(QMouseEvent* e) {
