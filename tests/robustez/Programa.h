@@ -1,0 +1,113 @@
+#pragma once
+// The program over a folder of the test's choosing, and the current test re-run in a child.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <memory>
+#include <vector>
+
+#include "app/FrmPr.h"
+#include "comun/Banco.h"
+#include "platform/Instancia.h"
+#include "platform/UnidadesSistema.h"
+#include "store/ModArchivos.h"
+
+extern char** environ;
+
+// Scripted dialogs, recorded printer, real drives; with the real single-copy lock if asked.
+struct Programa {
+  explicit Programa(const QString& carpeta, bool conCerrojo = false) {
+    plataforma = std::make_unique<Plataforma>();
+    auto d = std::make_unique<DialogosGuion>();
+    dialogos = d.get();
+    plataforma->dialogos = std::move(d);
+    plataforma->sonido = std::make_unique<SonidoRegistro>();
+    plataforma->ayuda = std::make_unique<VisorAyudaRegistro>();
+    auto i = std::make_unique<ImpresoraRegistro>();
+    impresora = i.get();
+    plataforma->impresora = std::move(i);
+    plataforma->unidades = std::make_unique<UnidadesSistema>();
+    plataforma->carpetaPrograma = carpeta;
+    plataforma->terminar = [] { throw ProgramaTerminado{}; };
+    if (conCerrojo) {
+      auto instancia = std::make_shared<Instancia>(carpeta);
+      plataforma->hayOtraCopia = [instancia] { return !instancia->Adquirir(); };
+    }
+    mod = std::make_unique<ModArchivos>(*plataforma);
+    frm = std::make_unique<FrmPr>(*mod);
+    cargado = frm->Form_Load();
+  }
+  ~Programa() {
+    frm.reset();
+    mod.reset();
+  }
+
+  // The next chooser picks this entry, exactly as listed.
+  void Elegir(const QString& nombre) {
+    dialogos->acciones.push_back([nombre](QDialog& d) {
+      auto* lista = d.findChild<QListWidget*>(QStringLiteral("CuadList"));
+      ASSERT_NE(lista, nullptr);
+      const auto hallados = lista->findItems(nombre, Qt::MatchExactly);
+      ASSERT_EQ(hallados.size(), 1) << nombre.toStdString();
+      lista->setCurrentItem(hallados.first());
+    });
+  }
+  // What the next chooser lists.
+  void Listar(QStringList& nombres) {
+    dialogos->acciones.push_back([&nombres](QDialog& d) {
+      auto* lista = d.findChild<QListWidget*>(QStringLiteral("CuadList"));
+      for (int i = 0; lista && i < lista->count(); ++i) nombres << lista->item(i)->text();
+    });
+  }
+
+  DialogosGuion* dialogos = nullptr;
+  ImpresoraRegistro* impresora = nullptr;
+  std::unique_ptr<Plataforma> plataforma;
+  std::unique_ptr<ModArchivos> mod;
+  std::unique_ptr<FrmPr> frm;
+  bool cargado = false;
+};
+
+// The current test again in a child process, with ZORVAL_ROBUSTEZ_HIJO set (and the extra
+// variables given), optionally inside its own user and mount namespace. Output goes to salida.
+inline pid_t LanzarHijo(const QString& salida, const std::vector<QByteArray>& variables = {},
+                        bool espacioPropio = false) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::vector<QByteArray> args;
+  if (espacioPropio) args = {"unshare", "-rm"};
+  args.push_back(QFile::encodeName(QCoreApplication::applicationFilePath()));
+  args.push_back(QByteArray("--gtest_filter=") + info->test_suite_name() + "." + info->name());
+  std::vector<char*> argv;
+  for (QByteArray& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<QByteArray> entorno = variables;
+  entorno.emplace_back("ZORVAL_ROBUSTEZ_HIJO=1");
+  for (char** e = environ; *e; ++e) entorno.emplace_back(*e);
+  std::vector<char*> envp;
+  for (QByteArray& e : entorno) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  const QByteArray registro = QFile::encodeName(salida);
+  posix_spawn_file_actions_t acciones;
+  posix_spawn_file_actions_init(&acciones);
+  posix_spawn_file_actions_addopen(&acciones, 1, registro.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&acciones, 1, 2);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &acciones, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&acciones);
+  return pid;
+}
+
+inline bool EnHijo() { return qEnvironmentVariableIsSet("ZORVAL_ROBUSTEZ_HIJO"); }
+
+inline QByteArray LeerTodo(const QString& ruta) {
+  QFile f(ruta);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
