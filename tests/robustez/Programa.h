@@ -21,6 +21,25 @@
 
 extern char** environ;
 
+// The next chooser picks this entry, spelt exactly so, letter case included.
+inline void ElegirTal(DialogosGuion& dialogos, const QString& nombre) {
+  dialogos.acciones.push_back([nombre](QDialog& d) {
+    auto* lista = d.findChild<QListWidget*>(QStringLiteral("CuadList"));
+    ASSERT_NE(lista, nullptr);
+    const auto hallados = lista->findItems(nombre, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    ASSERT_EQ(hallados.size(), 1) << nombre.toStdString();
+    lista->setCurrentItem(hallados.first());
+  });
+}
+
+// What the next chooser lists.
+inline void Listar(DialogosGuion& dialogos, QStringList& nombres) {
+  dialogos.acciones.push_back([&nombres](QDialog& d) {
+    auto* lista = d.findChild<QListWidget*>(QStringLiteral("CuadList"));
+    for (int i = 0; lista && i < lista->count(); ++i) nombres << lista->item(i)->text();
+  });
+}
+
 // Scripted dialogs, recorded printer, real drives; with the real single-copy lock if asked.
 struct Programa {
   explicit Programa(const QString& carpeta, bool conCerrojo = false) {
@@ -49,24 +68,7 @@ struct Programa {
     mod.reset();
   }
 
-  // The next chooser picks this entry, exactly as listed.
-  void Elegir(const QString& nombre) {
-    dialogos->acciones.push_back([nombre](QDialog& d) {
-      auto* lista = d.findChild<QListWidget*>(QStringLiteral("CuadList"));
-      ASSERT_NE(lista, nullptr);
-      const auto hallados = lista->findItems(nombre, Qt::MatchExactly);
-      ASSERT_EQ(hallados.size(), 1) << nombre.toStdString();
-      lista->setCurrentItem(hallados.first());
-    });
-  }
-  // What the next chooser lists.
-  void Listar(QStringList& nombres) {
-    dialogos->acciones.push_back([&nombres](QDialog& d) {
-      auto* lista = d.findChild<QListWidget*>(QStringLiteral("CuadList"));
-      for (int i = 0; lista && i < lista->count(); ++i) nombres << lista->item(i)->text();
-    });
-  }
-
+  void Elegir(const QString& nombre) { ElegirTal(*dialogos, nombre); }
   DialogosGuion* dialogos = nullptr;
   ImpresoraRegistro* impresora = nullptr;
   std::unique_ptr<Plataforma> plataforma;
