@@ -9,10 +9,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "app/CajaTexto.h"
 #include "app/FrmPr.h"
 #include "comun/Banco.h"
 #include "platform/Instancia.h"
@@ -112,4 +117,33 @@ inline bool EnHijo() { return qEnvironmentVariableIsSet("ZORVAL_ROBUSTEZ_HIJO");
 inline QByteArray LeerTodo(const QString& ruta) {
   QFile f(ruta);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Waits for a child; its waitpid status.
+inline int EsperarHijo(pid_t pid) {
+  int estado = -1;
+  while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+  }
+  return estado;
+}
+
+inline bool HayEspaciosDeUsuario() { return std::system("unshare -rm true >/dev/null 2>&1") == 0; }
+
+// Types a name into the name dialog that opens next and accepts it.
+inline void Nombrar(DialogosGuion& dialogos, const QString& nombre) {
+  dialogos.acciones.push_back([nombre](QDialog& d) {
+    d.findChild<QLineEdit*>(QStringLiteral("CuaT"))->setText(nombre);
+    d.findChild<QPushButton*>(QStringLiteral("CmdAcep"))->click();
+  });
+}
+
+// Fills the four boxes of the editing window as typed.
+inline void Teclear(FrmPr& frm, const QString& pregunta, const QString& correcta, const QString& falsa1,
+                    const QString& falsa2) {
+  const QString textos[] = {pregunta, correcta, falsa1, falsa2};
+  CajaTexto* cajas[] = {frm.TxbPe, frm.TxbRe[0], frm.TxbRe[1], frm.TxbRe[2]};
+  for (int i = 0; i < 4; ++i) {
+    cajas[i]->clear();
+    cajas[i]->insertPlainText(textos[i]);
+  }
 }
