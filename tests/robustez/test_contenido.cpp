@@ -176,10 +176,9 @@ TEST_F(Danados, AHundredMegabyteFileKeepsMemoryFlat) {
 
   dialogos->entradas.push_back(QStringLiteral("A"));
   frm->copia->MenCopTot_Click();
-  EXPECT_TRUE(Iguales(Ruta(QStringLiteral("grande.pre")), unidad.filePath(QStringLiteral("grande.pre"))));
-
-  const long pico = Memoria("VmHWM:");
+  const long pico = Memoria("VmHWM:");  // before the comparison below, which reads both files
   EXPECT_LT(pico - antes, 24 * 1024) << "peak " << pico << " kB against " << antes << " kB before";
+  EXPECT_TRUE(Iguales(Ruta(QStringLiteral("grande.pre")), unidad.filePath(QStringLiteral("grande.pre"))));
   EXPECT_EQ(QFileInfo(Ruta(QStringLiteral("grande.pre"))).size(), tamano);
 }
 }  // namespace
