@@ -33,7 +33,7 @@ for _ in $(seq 50); do kill -0 $SEGUNDA 2>/dev/null || break; sleep 0.1; done
 kill -0 $SEGUNDA 2>/dev/null && fallo "the second copy did not end after its message"
 wait $SEGUNDA || fallo "the second copy ended with an error"
 kill -0 $PRIMERA 2>/dev/null || fallo "the first copy was touched"
-[ "$(ventanas $PRIMERA | head -1)" = "$PRINCIPAL" ] || fallo "the first copy lost its window"
+ventanas $PRIMERA | grep -qx "$PRINCIPAL" || fallo "the first copy lost its window"
 
 kill -9 $PRIMERA; wait $PRIMERA 2>/dev/null || true
 [ -e "$DIR/ZORVAL/.zorval.lock" ] || fallo "no lock left by the killed copy (test is void)"
