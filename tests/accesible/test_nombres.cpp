@@ -62,7 +62,9 @@ TEST_F(Lector, BoxesAreNamedByModeAndCarryTheInstructionLine) {
     const Leido l = Oir(Caja(i));
     EXPECT_EQ(l.nombre, preguntando[i]);
     EXPECT_TRUE(l.descripcion.startsWith(Texto(13))) << l.descripcion.toStdString();
-    if (i > 0) EXPECT_TRUE(l.descripcion.contains(QStringLiteral("F%1").arg(i + 1)));
+    if (i > 0) {
+      EXPECT_TRUE(l.descripcion.contains(QStringLiteral("F%1").arg(i + 1)));
+    }
   }
   frm->CmdSalir_Click();
 

@@ -110,10 +110,15 @@ TEST(PonerSalLinRetCar, CamposAlAzarCumplenLasReglas) {
       // An extension stops at its first blank, or after 11 characters.
       const QString extension = t.mid(base);
       const qsizetype blanco = extension.indexOf(QLatin1Char(' '));
-      if (blanco >= 0) ASSERT_EQ(blanco, extension.size() - 1);
-      else if (!extension.isEmpty()) ASSERT_EQ(extension.size(), 11);
+      if (blanco >= 0) {
+        ASSERT_EQ(blanco, extension.size() - 1);
+      } else if (!extension.isEmpty()) {
+        ASSERT_EQ(extension.size(), 11);
+      }
       // No extension only when the regular piece already ends in a blank.
-      if (extension.isEmpty()) ASSERT_EQ(t.back(), QLatin1Char(' '));
+      if (extension.isEmpty()) {
+        ASSERT_EQ(t.back(), QLatin1Char(' '));
+      }
     }
     ASSERT_LE(trozos.last().size(), 65);
   }

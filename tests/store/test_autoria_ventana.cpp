@@ -105,7 +105,7 @@ TEST_F(VentanaNombre, LooksAndStandsAsDesigned) {
     // window seen, so a real frame of another height may move it by a pixel or two.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
       // The window manager frames it, then moves it, a moment later.
-      QTest::qWaitFor([&d] { return !d.windowHandle()->frameMargins().isNull(); }, 2000);
+      (void)QTest::qWaitFor([&d] { return !d.windowHandle()->frameMargins().isNull(); }, 2000);
       QTest::qWait(500);
     }
     const QPoint esquina = d.frameGeometry().topLeft();

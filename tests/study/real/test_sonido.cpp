@@ -47,8 +47,8 @@ class SonidoReal : public BancoEstudio {
     f.close();
     entorno_.insert(QStringLiteral("PULSE_CLIENTCONFIG"), conf);
     // This process's own Qt Multimedia connects through the same variables, on first use.
-    for (const QString& v : {"XDG_RUNTIME_DIR", "PULSE_SERVER", "PULSE_CLIENTCONFIG"})
-      qputenv(v.toLatin1(), entorno_.value(v).toLocal8Bit());
+    for (const char* v : {"XDG_RUNTIME_DIR", "PULSE_SERVER", "PULSE_CLIENTCONFIG"})
+      qputenv(v, entorno_.value(QLatin1String(v)).toLocal8Bit());
 
     for (const char* w : {"Zorval1.wav", "Zorval2.wav"})
       ASSERT_TRUE(QFile::copy(QStringLiteral(ZORVAL_FUENTE "/assets/sonidos/") + w, Ruta(QLatin1String(w))));
