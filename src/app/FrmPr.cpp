@@ -263,22 +263,17 @@ void FrmPr::CmdSalir_Click() {
       return;
     case 1:
       ActivarMenus(true, ConControles{});
-      TxbPe->FijarTexto(QString());
-      for (CajaTexto* c : TxbRe) c->FijarTexto(QString());
+      VaciarCajas();
       Modo = 0;
       CuaInt->show();
       FijarFondo(Color::Blanco);
       return;
     case 2:
-      TxbPe->FijarTexto(QString());
-      for (CajaTexto* c : TxbRe) c->FijarTexto(QString());
-      TxbPe->setEnabled(false);
-      for (CajaTexto* c : TxbRe) c->setEnabled(false);
+      VaciarCajas();
+      for (CajaTexto* c : Cajas()) c->setEnabled(false);
       CuaInt->show();
-      TxbPe->hide();
-      for (CajaTexto* c : TxbRe) c->hide();
-      TxbPe->setReadOnly(true);
-      for (CajaTexto* c : TxbRe) c->setReadOnly(true);
+      for (CajaTexto* c : Cajas()) c->hide();
+      for (CajaTexto* c : Cajas()) c->setReadOnly(true);
       CmdGuaPre->setEnabled(false);
       CmdGuaPre->hide();
       ActivarMenus(true);
@@ -323,12 +318,21 @@ void FrmPr::Dimensiones() {
     Twips::FijarGeometria(c, izq(c), (H - alto(c)) / divisores[i], ancho(c), alto(c));
   }
   // 8–10. The row of buttons.
-  const double divisoresIzq[3] = {6, 2, 1.2};
-  QPushButton* botones[3] = {CmdSalir, CmdGuaPre, CmdHlp};
-  for (int i = 0; i < 3; ++i) {
-    QPushButton* b = botones[i];
-    Twips::FijarGeometria(b, (W - ancho(b)) / divisoresIzq[i], (H - alto(b)) / 1.14, ancho(b), alto(b));
-  }
+  ColocarBoton(CmdSalir, 6);
+  ColocarBoton(CmdGuaPre, 2);
+  ColocarCmdHlp();
+}
+
+void FrmPr::ColocarBoton(QPushButton* b, double divisor) {
+  const QSizeF exterior = Twips::TamanoExterior(this);
+  const double ancho = b->width() * Twips::PorPixelX(b), alto = b->height() * Twips::PorPixelY(b);
+  Twips::FijarGeometria(b, (exterior.width() - ancho) / divisor, (exterior.height() - alto) / 1.14, ancho, alto);
+}
+
+void FrmPr::ColocarCmdHlp() { ColocarBoton(CmdHlp, 1.2); }
+
+void FrmPr::VaciarCajas() {
+  for (CajaTexto* c : Cajas()) c->FijarTexto(QString());
 }
 
 void FrmPr::resizeEvent(QResizeEvent* e) {

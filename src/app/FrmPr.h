@@ -38,6 +38,11 @@ class FrmPr : public QMainWindow {
   void CmdSalir_Click();
   void MenS_Click();
   void Dimensiones();
+  // Dimensiones' last step; a new syllabus places the help button by it too.
+  void ColocarCmdHlp();
+  // The question box and the three answer boxes, top to bottom.
+  std::array<CajaTexto*, 4> Cajas() const { return {TxbPe, TxbRe[0], TxbRe[1], TxbRe[2]}; }
+  void VaciarCajas();
   void FijarFondo(unsigned color);
   unsigned Fondo() const { return fondo_; }
 
@@ -106,6 +111,8 @@ class FrmPr : public QMainWindow {
   void CrearMenus();
   void Conectar();
   void PonerTamanoInicial();
+  // A button of the bottom row: left (W − its width) ÷ divisor, top (H − its height) ÷ 1.14.
+  void ColocarBoton(QPushButton* boton, double divisor);
 
   unsigned fondo_ = 0x00FFFFFF;
   bool tamanoInicialHecho_ = false;

@@ -36,8 +36,7 @@ bool TratarError(ModArchivos& mod, const ErrorPlataforma& e, const QString& nomb
       mod.MsgBox(Texto(6) + nombre, Estilo::StopAceptarCancelar);
       return false;
     default:
-      mod.MsgBox(Texto(33) + QLatin1Char(',') + Texto(42) + QLatin1Char('(') + Texto(43) + QLatin1Char(')'),
-                 Estilo::StopAceptar);
+      mod.MsgBox(TextoFalloGeneral(), Estilo::StopAceptar);
       return false;
   }
 }
@@ -66,12 +65,7 @@ void Copia::MenCopTot_Click() {
 }
 
 void Copia::MenCopPar_Click() {
-  mod_.Temario.clear();
-  {
-    FrmCuadroLista lista(mod_, &frm_);
-    mod_.plataforma.dialogos->Mostrar(lista);
-  }
-  if (mod_.Temario.isEmpty()) return;
+  if (!ElegirTemario(mod_, &frm_)) return;
   mod_.ComprobarArchivo(mod_.Temario);
   const QString letra = PreguntarUnidad(mod_);
   if (letra.isEmpty() || !PedirDisquete(mod_)) return;

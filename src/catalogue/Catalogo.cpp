@@ -73,3 +73,7 @@ QString Texto(int numero) {
   if (numero < 1 || numero > static_cast<int>(kTextos.size())) return {};
   return QString::fromUtf8(kTextos[static_cast<size_t>(numero - 1)]);
 }
+
+QString TextoFalloGeneral() {
+  return Texto(33) + QLatin1Char(',') + Texto(42) + QLatin1Char('(') + Texto(43) + QLatin1Char(')');
+}

@@ -46,12 +46,7 @@ QString Impresion::PonerSalLinRetCar(const QString& a) {
 }
 
 void Impresion::MenImp_Click() {
-  mod_.Temario.clear();
-  {
-    FrmCuadroLista lista(mod_, &frm_);
-    mod_.plataforma.dialogos->Mostrar(lista);
-  }
-  if (mod_.Temario.isEmpty()) return;
+  if (!ElegirTemario(mod_, &frm_)) return;
 
   const QString pregunta = Texto(31) + QLatin1Char(' ') + mod_.Temario.toUpper() + QLatin1Char('?');
   if (mod_.MsgBox(pregunta, Estilo::PreguntaAceptarCancelar) == Respuesta::Cancelar) return;

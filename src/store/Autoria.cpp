@@ -15,7 +15,6 @@
 #include "catalogue/Catalogo.h"
 #include "platform/Colores.h"
 #include "platform/Errores.h"
-#include "platform/Twips.h"
 #include "store/FrmCuadroLista.h"
 #include "store/FrmImpBox.h"
 #include "store/ModArchivos.h"
@@ -23,13 +22,11 @@
 namespace {
 constexpr int LongMaxNombre = 40;
 
-std::array<CajaTexto*, 4> Cajas(FrmPr& f) { return {f.TxbPe, f.TxbRe[0], f.TxbRe[1], f.TxbRe[2]}; }
-
 QString PreguntaGuardar() { return QStringLiteral("¿") + Texto(46) + QStringLiteral("?"); }
 
 // The two commands set the same state in their own order; only a new syllabus moves CmdHlp.
 void EntrarEdicion(FrmPr& frm, bool nuevo) {
-  const auto cajas = Cajas(frm);
+  const auto cajas = frm.Cajas();
   auto instrucciones = [&frm] {
     frm.LN->setText(Texto(10));
     frm.LN->setEnabled(true);
@@ -44,12 +41,7 @@ void EntrarEdicion(FrmPr& frm, bool nuevo) {
   frm.CmdGuaPre->setEnabled(true);
   frm.CmdGuaPre->show();
   if (!nuevo) instrucciones();
-  if (nuevo) {
-    QPushButton* b = frm.CmdHlp;
-    const QSizeF exterior = Twips::TamanoExterior(&frm);
-    const double ancho = b->width() * Twips::PorPixelX(b), alto = b->height() * Twips::PorPixelY(b);
-    Twips::FijarGeometria(b, (exterior.width() - ancho) / 1.2, (exterior.height() - alto) / 1.14, ancho, alto);
-  }
+  if (nuevo) frm.ColocarCmdHlp();
   frm.TxbPe->setFocus();
   frm.Modo = 2;
 }
@@ -87,12 +79,7 @@ void Autoria::MenCT_Click() {
 
 void Autoria::MenAp_Click() {
   frm_.ActivarMenus(false);
-  mod_.Temario.clear();
-  {
-    FrmCuadroLista lista(mod_, &frm_);
-    mod_.plataforma.dialogos->Mostrar(lista);
-  }
-  if (mod_.Temario.isEmpty()) {
+  if (!ElegirTemario(mod_, &frm_)) {
     frm_.ActivarMenus(true);
     return;
   }
@@ -121,7 +108,7 @@ void Autoria::CmdGuaPre_Click() {
   }
   if (n == MaxPreg - 1) mod_.MsgBox(Texto(45), Estilo::StopAceptar);
 
-  const auto cajas = Cajas(frm_);
+  const auto cajas = frm_.Cajas();
   QString* campos[4] = {&mod_.Reg.Enunciado, &mod_.Reg.Correcta, &mod_.Reg.Falsa1, &mod_.Reg.Falsa2};
   for (int i = 0; i < 4; ++i) *campos[i] = RegPregunta::Ajustar(cajas[i]->Texto());
 
@@ -140,27 +127,21 @@ void Autoria::CmdGuaPre_Click() {
     return;
   }
 
-  for (CajaTexto* c : cajas) c->FijarTexto(QString());
+  frm_.VaciarCajas();
   frm_.TxbPe->setFocus();
   if (n == MaxPreg - 1) frm_.CmdSalir_Click();
 }
 
 void Autoria::MenEli_Click() {
   try {
-    mod_.Temario.clear();
-    {
-      FrmCuadroLista lista(mod_, &frm_);
-      mod_.plataforma.dialogos->Mostrar(lista);
-    }
-    if (mod_.Temario.isEmpty()) return;
+    if (!ElegirTemario(mod_, &frm_)) return;
     mod_.ComprobarArchivo(mod_.Temario);
     const QString pregunta = Texto(30) + QLatin1Char(' ') + mod_.Temario.toUpper() + QLatin1Char('?');
     if (mod_.MsgBox(pregunta, Estilo::PreguntaAceptarCancelar) != Respuesta::Aceptar) return;
     const QByteArray ruta = QFile::encodeName(mod_.Ruta(mod_.Temario));
     if (::unlink(ruta.constData()) != 0) LanzarDesdeErrno(errno);
   } catch (const ErrorPlataforma&) {
-    mod_.MsgBox(Texto(33) + QLatin1Char(',') + Texto(42) + QLatin1Char('(') + Texto(43) + QLatin1Char(')'),
-                Estilo::StopAceptar);
+    mod_.MsgBox(TextoFalloGeneral(), Estilo::StopAceptar);
     mod_.CerrarTodo();
   }
 }

@@ -84,5 +84,14 @@ void FrmCuadroLista::CuadList_Click() {
   accept();
 }
 
+bool ElegirTemario(ModArchivos& mod, QWidget* principal) {
+  mod.Temario.clear();
+  {
+    FrmCuadroLista lista(mod, principal);
+    mod.plataforma.dialogos->Mostrar(lista);
+  }
+  return !mod.Temario.isEmpty();
+}
+
 // Enter, Esc and the button all close with no choice.
 void FrmCuadroLista::CmdCl_Click() { reject(); }

@@ -17,6 +17,10 @@ class ListaArchivos : public QListWidget {
   QModelIndex moveCursor(CursorAction accion, Qt::KeyboardModifiers mods) override;
 };
 
+// The chooser as every command uses it: Temario := "", a fresh chooser shown and discarded.
+// False when the user cancelled (Temario still "").
+bool ElegirTemario(ModArchivos& mod, QWidget* principal);
+
 // The syllabus chooser. Choosing an entry sets Temario and closes it.
 class FrmCuadroLista : public QDialog {
   Q_OBJECT

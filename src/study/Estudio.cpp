@@ -20,12 +20,7 @@ constexpr std::int64_t MaxRegistrosSesion = std::numeric_limits<qint16>::max() -
 }  // namespace
 
 void Estudio::MenSes_Click() {
-  mod_.Temario.clear();
-  {
-    FrmCuadroLista lista(mod_, &frm_);
-    mod_.plataforma.dialogos->Mostrar(lista);
-  }
-  if (mod_.Temario.isEmpty()) return;
+  if (!ElegirTemario(mod_, &frm_)) return;
   frm_.FijarFondo(Color::Marron);
   frm_.ActivarMenus(false, ConControles{});
   frm_.NumPreg = 0;
@@ -175,8 +170,7 @@ void Estudio::FinRepaso() {
   frm_.FijarFondo(Color::Blanco);
   frm_.ActivarMenus(true, ConControles{});
   frm_.CuaInt->show();
-  frm_.TxbPe->FijarTexto(QString());
-  for (CajaTexto* c : frm_.TxbRe) c->FijarTexto(QString());
+  frm_.VaciarCajas();
   frm_.Modo = 0;
   repasoAcabado_ = true;
 }
