@@ -250,3 +250,53 @@ TEST(ArchivoDeAyuda, LosEnlacesLlevanAPaginasDelArchivo) {
     EXPECT_EQ(motor.documentsForIdentifier(QStringLiteral("contexto-%1").arg(t.contexto)).size(), 1) << t.contexto;
 }
 }  // namespace
+
+namespace {
+// Sets an environment variable for one scope.
+class Variable {
+ public:
+  Variable(const char* nombre, const QByteArray& valor) : nombre_(nombre), habia_(qEnvironmentVariableIsSet(nombre)) {
+    antes_ = qgetenv(nombre);
+    qputenv(nombre, valor);
+  }
+  ~Variable() {
+    if (habia_) qputenv(nombre_, antes_);
+    else qunsetenv(nombre_);
+  }
+
+ private:
+  const char* nombre_;
+  bool habia_;
+  QByteArray antes_;
+};
+
+// The viewer keeps an index of the file it shows; where that index cannot be written says
+// nothing about the help file.
+TEST_F(Visor, SinCacheUtilizableElArchivoNoSeDaPorDanado) {
+  QTemporaryDir carpeta;
+  QFile archivo(carpeta.filePath(QStringLiteral("archivo")));
+  ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+  archivo.close();
+  // Below a regular file no folder can be made, not even by root.
+  const QByteArray imposible = QFile::encodeName(carpeta.filePath(QStringLiteral("archivo/dentro")));
+  {
+    Variable cache("XDG_CACHE_HOME", imposible);
+    visor->AbrirTema(kAyuda, 110);
+    EXPECT_TRUE(Muestra(QStringLiteral("responder.html"))) << Texto().toStdString();
+    visor->AbrirBusqueda(kAyuda, QString());
+    EXPECT_TRUE(Esperar([&] { return Parte<QListView>("Indice")->model()->rowCount() > 50; }));
+  }
+  visor.reset(new VisorAyudaQt);
+  {
+    Variable cache("XDG_CACHE_HOME", imposible);
+    // A temporary folder that exists but takes no new folder, not even from root.
+    Variable temporal("TMPDIR", "/proc");
+    visor->AbrirTema(kAyuda, 110);
+    EXPECT_TRUE(Texto().contains(QStringLiteral("No se puede preparar la ayuda"))) << Texto().toStdString();
+    EXPECT_FALSE(Texto().contains(QStringLiteral("dañado")));
+  }
+  // Once a folder can be written again, the same viewer opens the topic.
+  visor->AbrirTema(kAyuda, 110);
+  EXPECT_TRUE(Muestra(QStringLiteral("responder.html")));
+}
+}  // namespace
