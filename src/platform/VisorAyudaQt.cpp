@@ -107,7 +107,8 @@ struct VisorAyudaQt::Estado {
     if (!carpetaColeccion.isEmpty()) QDir(carpetaColeccion).removeRecursively();
   }
 
-  bool PrepararMotor();
+  enum class Preparado { Listo, SinCarpeta, Danado };
+  Preparado PrepararMotor(const QString& ruta, QString& error);
 
   void CrearVentana();
   bool Cargar(const QString& pedido);
@@ -207,8 +208,11 @@ void VisorAyudaQt::Estado::CrearVentana() {
   ventana->move(zona.right() - tamano.width() - 20, zona.top() + 40);
 }
 
-// An empty engine over a collection of this process's, in the first folder that takes one.
-bool VisorAyudaQt::Estado::PrepararMotor() {
+// An engine with the file registered, over a collection of this process's in the first folder
+// that takes one: Listo, or SinCarpeta when no folder can be written, or Danado when the file
+// would register in none (error() says why).
+VisorAyudaQt::Estado::Preparado VisorAyudaQt::Estado::PrepararMotor(const QString& ruta, QString& error) {
+  Preparado resultado = Preparado::SinCarpeta;
   for (const QString& base : CarpetasColecciones()) {
     const QString carpeta = base + QStringLiteral("/proceso-%1").arg(::getpid());
     if (!Utilizable(base) || !Utilizable(carpeta)) continue;
@@ -216,14 +220,18 @@ bool VisorAyudaQt::Estado::PrepararMotor() {
     motor = std::make_unique<QHelpEngine>(carpeta + QStringLiteral("/zorval.qhc"));
     motor->setReadOnly(false);
     motor->setUsesFilterEngine(true);
+    carpetaColeccion = carpeta;
     if (motor->setupData()) {
-      carpetaColeccion = carpeta;
-      return true;
+      if (motor->registerDocumentation(ruta)) return Preparado::Listo;
+      // A full or failing folder looks the same from here: another folder tells.
+      error = motor->error();
+      resultado = Preparado::Danado;
     }
     motor.reset();
     QDir(carpeta).removeRecursively();
+    carpetaColeccion.clear();
   }
-  return false;
+  return resultado;
 }
 
 void VisorAyudaQt::Estado::Descargar() {
@@ -264,13 +272,15 @@ bool VisorAyudaQt::Estado::Cargar(const QString& pedido) {
   };
   if (QHelpEngineCore::namespaceName(ruta).isEmpty()) return danado({});
   // A collection that cannot be written is no fault of the file.
-  if (!PrepararMotor()) {
+  QString error;
+  const Preparado preparado = PrepararMotor(ruta, error);
+  if (preparado == Preparado::SinCarpeta) {
     Aviso(QStringLiteral("No se puede preparar la ayuda: no hay ninguna carpeta donde el visor pueda escribir "
                          "su índice.</p><p>Probadas: <b>%1</b>.")
               .arg(Escapar(CarpetasColecciones().join(QStringLiteral(", ")))));
     return false;
   }
-  if (!motor->registerDocumentation(ruta)) return danado(motor->error());
+  if (preparado == Preparado::Danado) return danado(error);
   // A file whose topics cannot be read is no help either.
   const QList<QHelpLink> raiz = motor->documentsForIdentifier(QStringLiteral("contexto-1"));
   if (raiz.isEmpty() || motor->fileData(raiz.first().url).isEmpty()) return danado({});
