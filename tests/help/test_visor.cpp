@@ -16,6 +16,7 @@
 #include <QTreeView>
 
 #include "Version.h"
+#include "help/Entorno.h"
 #include "help/Espera.h"
 #include "platform/VisorAyudaQt.h"
 
@@ -252,24 +253,6 @@ TEST(ArchivoDeAyuda, LosEnlacesLlevanAPaginasDelArchivo) {
 }  // namespace
 
 namespace {
-// Sets an environment variable for one scope.
-class Variable {
- public:
-  Variable(const char* nombre, const QByteArray& valor) : nombre_(nombre), habia_(qEnvironmentVariableIsSet(nombre)) {
-    antes_ = qgetenv(nombre);
-    qputenv(nombre, valor);
-  }
-  ~Variable() {
-    if (habia_) qputenv(nombre_, antes_);
-    else qunsetenv(nombre_);
-  }
-
- private:
-  const char* nombre_;
-  bool habia_;
-  QByteArray antes_;
-};
-
 // The viewer keeps an index of the file it shows; where that index cannot be written says
 // nothing about the help file.
 TEST_F(Visor, SinCacheUtilizableElArchivoNoSeDaPorDanado) {
@@ -280,7 +263,7 @@ TEST_F(Visor, SinCacheUtilizableElArchivoNoSeDaPorDanado) {
   // Below a regular file no folder can be made, not even by root.
   const QByteArray imposible = QFile::encodeName(carpeta.filePath(QStringLiteral("archivo/dentro")));
   {
-    Variable cache("XDG_CACHE_HOME", imposible);
+    VariableDeEntorno cache("XDG_CACHE_HOME", imposible);
     visor->AbrirTema(kAyuda, 110);
     EXPECT_TRUE(Muestra(QStringLiteral("responder.html"))) << Texto().toStdString();
     visor->AbrirBusqueda(kAyuda, QString());
@@ -288,9 +271,9 @@ TEST_F(Visor, SinCacheUtilizableElArchivoNoSeDaPorDanado) {
   }
   visor.reset(new VisorAyudaQt);
   {
-    Variable cache("XDG_CACHE_HOME", imposible);
+    VariableDeEntorno cache("XDG_CACHE_HOME", imposible);
     // A temporary folder that exists but takes no new folder, not even from root.
-    Variable temporal("TMPDIR", "/proc");
+    VariableDeEntorno temporal("TMPDIR", "/proc");
     visor->AbrirTema(kAyuda, 110);
     EXPECT_TRUE(Texto().contains(QStringLiteral("No se puede preparar la ayuda"))) << Texto().toStdString();
     EXPECT_FALSE(Texto().contains(QStringLiteral("dañado")));
