@@ -89,4 +89,7 @@ case "$(titulo_visor)" in
   "Sesión de preguntas - Ayuda de ZORVAL" | "Respondiendo preguntas - Ayuda de ZORVAL") ;;
   *) fallo "the viewer shows '$(titulo_visor)'" ;;
 esac
+xdotool windowactivate --sync "$(ventana_de "$(visores)")" key alt+F4
+esperar 10 sin_visor || fallo "the viewer lives on with its window closed"
+wait
 echo "1 passed, 0 failed"
