@@ -6,7 +6,7 @@
 
 # The program as the user runs it: executable, sounds and help file.
 if(NOT TARGET programa)
-  add_custom_target(programa DEPENDS zorval)
+  add_custom_target(programa DEPENDS zorval zorval_visor)
   foreach(parte zorval_sonidos zorval_ayuda)
     if(TARGET ${parte})
       add_dependencies(programa ${parte})
@@ -14,7 +14,7 @@ if(NOT TARGET programa)
   endforeach()
 endif()
 
-install(TARGETS zorval RUNTIME DESTINATION . COMPONENT programa EXCLUDE_FROM_ALL)
+install(TARGETS zorval zorval_visor RUNTIME DESTINATION . COMPONENT programa EXCLUDE_FROM_ALL)
 install(FILES ${ZORVAL_CARPETA}/ZORVAL.HLP ${ZORVAL_CARPETA}/Zorval1.wav ${ZORVAL_CARPETA}/Zorval2.wav
   DESTINATION . COMPONENT programa EXCLUDE_FROM_ALL)
 

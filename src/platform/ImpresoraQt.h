@@ -4,8 +4,8 @@
 
 #include "platform/Impresora.h"
 
-// The system's default printer (CUPS), through Qt Print Support. The printer's own font,
-// margins and paper are used as they come.
+// The system's default printer (CUPS), through Qt Print Support: its paper and printable
+// area, and the printing system's font for text (Courier, 10 per inch, 6 lines per inch).
 class ImpresoraQt : public Impresora {
  public:
   ImpresoraQt();

@@ -24,5 +24,5 @@ struct Plataforma {
   std::function<bool()> hayOtraCopia;
 };
 
-// The real parts: Qt windows, Qt Multimedia, CUPS through Qt, Qt Help, the drive folders.
+// The real parts: Qt windows, Qt Multimedia, CUPS through Qt, the help viewer program, the drive folders.
 std::unique_ptr<Plataforma> CrearPlataformaReal();

@@ -8,16 +8,16 @@
 #include "platform/Plataforma.h"
 #include "platform/SonidoQt.h"
 #include "platform/UnidadesSistema.h"
-#include "platform/VisorAyudaQt.h"
+#include "platform/VisorAyudaProceso.h"
 
 std::unique_ptr<Plataforma> CrearPlataformaReal() {
   auto p = std::make_unique<Plataforma>();
   p->dialogos = std::make_unique<DialogosQt>();
   p->sonido = std::make_unique<SonidoQt>();
   p->impresora = std::make_unique<ImpresoraQt>();
-  p->ayuda = std::make_unique<VisorAyudaQt>();
   p->unidades = std::make_unique<UnidadesSistema>();
   p->carpetaPrograma = QCoreApplication::applicationDirPath();
+  p->ayuda = std::make_unique<VisorAyudaProceso>(p->carpetaPrograma, *p->dialogos);
   auto instancia = std::make_shared<Instancia>(p->carpetaPrograma);
   p->hayOtraCopia = [instancia] { return !instancia->Adquirir(); };
   p->terminar = [instancia]() {

@@ -20,6 +20,7 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTemporaryFile>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QTreeView>
@@ -54,10 +55,23 @@ class Navegador : public QTextBrowser {
 QString Escapar(const QString& s) { return s.toHtmlEscaped(); }
 
 // Collection files are per process, so two copies (or parallel test runs) never share one.
-QString CarpetaColecciones() {
-  QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-  if (base.isEmpty()) base = QDir::tempPath() + QStringLiteral("/zorval");
-  return base + QStringLiteral("/ayuda");
+// The user's cache comes first; a temporary folder of this user's when it cannot be used
+// (no HOME, a read-only or full cache).
+QStringList CarpetasColecciones() {
+  QStringList bases;
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  if (!cache.isEmpty() && QDir::isAbsolutePath(cache)) bases << cache + QStringLiteral("/ayuda");
+  bases << QDir::tempPath() + QStringLiteral("/zorval-ayuda-%1").arg(::getuid());
+  return bases;
+}
+
+// A folder where this process can write its collection: made if missing, and written once.
+bool Utilizable(const QString& carpeta) {
+  if (!QDir().mkpath(carpeta)) return false;
+  QFileInfo fi(carpeta);
+  if (!fi.isDir() || fi.ownerId() != ::getuid()) return false;
+  QTemporaryFile prueba(carpeta + QStringLiteral("/prueba-XXXXXX"));
+  return prueba.open() && prueba.write("x", 1) == 1 && prueba.flush();
 }
 
 // Folders left by processes that ended without cleaning up (the program ends with _Exit).
@@ -87,18 +101,14 @@ struct VisorAyudaQt::Estado {
   Navegador* tema = nullptr;
   bool contenidoPendiente = false;
 
-  Estado() {
-    const QString base = CarpetaColecciones();
-    QDir().mkpath(base);
-    BorrarColeccionesHuerfanas(base);
-    carpetaColeccion = base + QStringLiteral("/proceso-%1").arg(::getpid());
-  }
-
   ~Estado() {
     ventana.reset();
     motor.reset();
-    QDir(carpetaColeccion).removeRecursively();
+    if (!carpetaColeccion.isEmpty()) QDir(carpetaColeccion).removeRecursively();
   }
+
+  enum class Preparado { Listo, SinCarpeta, Danado };
+  Preparado PrepararMotor(const QString& ruta, QString& error);
 
   void CrearVentana();
   bool Cargar(const QString& pedido);
@@ -198,6 +208,32 @@ void VisorAyudaQt::Estado::CrearVentana() {
   ventana->move(zona.right() - tamano.width() - 20, zona.top() + 40);
 }
 
+// An engine with the file registered, over a collection of this process's in the first folder
+// that takes one: Listo, or SinCarpeta when no folder can be written, or Danado when the file
+// would register in none (error() says why).
+VisorAyudaQt::Estado::Preparado VisorAyudaQt::Estado::PrepararMotor(const QString& ruta, QString& error) {
+  Preparado resultado = Preparado::SinCarpeta;
+  for (const QString& base : CarpetasColecciones()) {
+    const QString carpeta = base + QStringLiteral("/proceso-%1").arg(::getpid());
+    if (!Utilizable(base) || !Utilizable(carpeta)) continue;
+    BorrarColeccionesHuerfanas(base);
+    motor = std::make_unique<QHelpEngine>(carpeta + QStringLiteral("/zorval.qhc"));
+    motor->setReadOnly(false);
+    motor->setUsesFilterEngine(true);
+    carpetaColeccion = carpeta;
+    if (motor->setupData()) {
+      if (motor->registerDocumentation(ruta)) return Preparado::Listo;
+      // A full or failing folder looks the same from here: another folder tells.
+      error = motor->error();
+      resultado = Preparado::Danado;
+    }
+    motor.reset();
+    QDir(carpeta).removeRecursively();
+    carpetaColeccion.clear();
+  }
+  return resultado;
+}
+
 void VisorAyudaQt::Estado::Descargar() {
   if (contenido) contenido->setModel(nullptr);
   if (indice) indice->setModel(nullptr);
@@ -205,7 +241,8 @@ void VisorAyudaQt::Estado::Descargar() {
   motor.reset();
   clave.clear();
   archivo.clear();
-  QDir(carpetaColeccion).removeRecursively();
+  if (!carpetaColeccion.isEmpty()) QDir(carpetaColeccion).removeRecursively();
+  carpetaColeccion.clear();
 }
 
 // Makes the engine ready for the file asked for (letter case ignored); false after telling why not.
@@ -234,12 +271,16 @@ bool VisorAyudaQt::Estado::Cargar(const QString& pedido) {
     return false;
   };
   if (QHelpEngineCore::namespaceName(ruta).isEmpty()) return danado({});
-  QDir().mkpath(carpetaColeccion);
-  motor = std::make_unique<QHelpEngine>(carpetaColeccion + QStringLiteral("/zorval.qhc"));
-  motor->setReadOnly(false);
-  motor->setUsesFilterEngine(true);
-  if (!motor->setupData()) return danado(motor->error());
-  if (!motor->registerDocumentation(ruta)) return danado(motor->error());
+  // A collection that cannot be written is no fault of the file.
+  QString error;
+  const Preparado preparado = PrepararMotor(ruta, error);
+  if (preparado == Preparado::SinCarpeta) {
+    Aviso(QStringLiteral("No se puede preparar la ayuda: no hay ninguna carpeta donde el visor pueda escribir "
+                         "su índice.</p><p>Probadas: <b>%1</b>.")
+              .arg(Escapar(CarpetasColecciones().join(QStringLiteral(", ")))));
+    return false;
+  }
+  if (preparado == Preparado::Danado) return danado(error);
   // A file whose topics cannot be read is no help either.
   const QList<QHelpLink> raiz = motor->documentsForIdentifier(QStringLiteral("contexto-1"));
   if (raiz.isEmpty() || motor->fileData(raiz.first().url).isEmpty()) return danado({});

@@ -16,6 +16,7 @@
 #include "comun/Banco.h"
 #include "help/Espera.h"
 #include "platform/Colores.h"
+#include "platform/VisorAyudaProceso.h"
 #include "platform/VisorAyudaQt.h"
 
 namespace {
@@ -247,6 +248,19 @@ TEST_F(AyudaReal, SinArchivoDeAyudaElProgramaSigue) {
   EXPECT_EQ(frm->CmdHlp->property("ContextoAyuda").toInt(), 1);
   frm->MenSob->trigger();
   EXPECT_EQ(UltimoMensaje().estilo, 64);
+  EXPECT_EQ(frm->Modo, 0);
+}
+
+// The viewer is a program of the program folder; without it the user is told, and goes on.
+TEST_F(AyudaPr, SinElProgramaVisorSeAvisaYElProgramaSigue) {
+  plataforma->ayuda = std::make_unique<VisorAyudaProceso>(carpeta.path(), *dialogos);
+  frm->MenCon->trigger();
+  ASSERT_EQ(dialogos->mensajes.size(), 1u);
+  EXPECT_EQ(UltimoMensaje().estilo, 16);
+  EXPECT_TRUE(UltimoMensaje().texto.startsWith("No se puede abrir la ayuda: falta el visor de ayuda "))
+      << UltimoMensaje().texto.toStdString();
+  EXPECT_TRUE(UltimoMensaje().texto.contains(carpeta.filePath("zorval-visor")));
+  EXPECT_EQ(frm->CmdHlp->property("ContextoAyuda").toInt(), 1);
   EXPECT_EQ(frm->Modo, 0);
 }
 }  // namespace

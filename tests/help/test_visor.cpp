@@ -16,6 +16,7 @@
 #include <QTreeView>
 
 #include "Version.h"
+#include "help/Entorno.h"
 #include "help/Espera.h"
 #include "platform/VisorAyudaQt.h"
 
@@ -248,5 +249,37 @@ TEST(ArchivoDeAyuda, LosEnlacesLlevanAPaginasDelArchivo) {
   // Each number is one identifier only.
   for (const Tema& t : kTemas)
     EXPECT_EQ(motor.documentsForIdentifier(QStringLiteral("contexto-%1").arg(t.contexto)).size(), 1) << t.contexto;
+}
+}  // namespace
+
+namespace {
+// The viewer keeps an index of the file it shows; where that index cannot be written says
+// nothing about the help file.
+TEST_F(Visor, SinCacheUtilizableElArchivoNoSeDaPorDanado) {
+  QTemporaryDir carpeta;
+  QFile archivo(carpeta.filePath(QStringLiteral("archivo")));
+  ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+  archivo.close();
+  // Below a regular file no folder can be made, not even by root.
+  const QByteArray imposible = QFile::encodeName(carpeta.filePath(QStringLiteral("archivo/dentro")));
+  {
+    VariableDeEntorno cache("XDG_CACHE_HOME", imposible);
+    visor->AbrirTema(kAyuda, 110);
+    EXPECT_TRUE(Muestra(QStringLiteral("responder.html"))) << Texto().toStdString();
+    visor->AbrirBusqueda(kAyuda, QString());
+    EXPECT_TRUE(Esperar([&] { return Parte<QListView>("Indice")->model()->rowCount() > 50; }));
+  }
+  visor.reset(new VisorAyudaQt);
+  {
+    VariableDeEntorno cache("XDG_CACHE_HOME", imposible);
+    // A temporary folder that exists but takes no new folder, not even from root.
+    VariableDeEntorno temporal("TMPDIR", "/proc");
+    visor->AbrirTema(kAyuda, 110);
+    EXPECT_TRUE(Texto().contains(QStringLiteral("No se puede preparar la ayuda"))) << Texto().toStdString();
+    EXPECT_FALSE(Texto().contains(QStringLiteral("dañado")));
+  }
+  // Once a folder can be written again, the same viewer opens the topic.
+  visor->AbrirTema(kAyuda, 110);
+  EXPECT_TRUE(Muestra(QStringLiteral("responder.html")));
 }
 }  // namespace

@@ -42,31 +42,64 @@ Resultado Ejecutar(const QString& programa, const QStringList& args, const QProc
   return r;
 }
 
-// One line of text on a page, as the PDF places it.
+// One line of text on a page, as the PDF places it (points from the top left corner).
 struct LineaPdf {
   double y;
   QString texto;
+  double izquierda = 0, derecha = 0, abajo = 0;
+};
+
+struct PaginaPdf : std::vector<LineaPdf> {
+  double ancho = 0, alto = 0;
 };
 
 // The lines of each page, from pdftotext's word boxes.
-std::vector<std::vector<LineaPdf>> LineasDelPdf(const QString& xhtml) {
-  std::vector<std::vector<LineaPdf>> paginas;
+std::vector<PaginaPdf> LineasDelPdf(const QString& xhtml) {
+  std::vector<PaginaPdf> paginas;
   QXmlStreamReader x(xhtml);
   LineaPdf actual{};
+  const auto valor = [&](const char* nombre) { return x.attributes().value(QLatin1String(nombre)).toDouble(); };
   while (!x.atEnd()) {
     x.readNext();
     if (!x.isStartElement()) {
       if (x.isEndElement() && x.name() == u"line") paginas.back().push_back(actual);
       continue;
     }
-    if (x.name() == u"page") paginas.emplace_back();
-    else if (x.name() == u"line") actual = {x.attributes().value(QStringLiteral("yMin")).toDouble(), {}};
-    else if (x.name() == u"word") {
+    if (x.name() == u"page") {
+      paginas.emplace_back();
+      paginas.back().ancho = valor("width");
+      paginas.back().alto = valor("height");
+    } else if (x.name() == u"line") {
+      actual = {valor("yMin"), {}, valor("xMin"), valor("xMax"), valor("yMax")};
+    } else if (x.name() == u"word") {
       if (!actual.texto.isEmpty()) actual.texto += QLatin1Char(' ');
       actual.texto += x.readElementText();
     }
   }
   return paginas;
+}
+
+// The printable area that the queue's PPD gives for paper of this size, as margins in points
+// (left, top, right, bottom); empty if the PPD has no such paper.
+std::vector<double> MargenesDelPpd(const QString& ppd, double ancho, double alto) {
+  QFile f(ppd);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QString texto = QString::fromLatin1(f.readAll());
+  const QRegularExpression papel(QStringLiteral("^\\*PaperDimension ([^/.:]+)/[^:]*: \"([\\d.]+) ([\\d.]+)\""),
+                                 QRegularExpression::MultilineOption);
+  for (auto m = papel.globalMatch(texto); m.hasNext();) {
+    const auto p = m.next();
+    if (std::abs(p.captured(2).toDouble() - ancho) > 1 || std::abs(p.captured(3).toDouble() - alto) > 1) continue;
+    const QRegularExpression area(QStringLiteral("^\\*ImageableArea %1/[^:]*: \"([\\d.]+) ([\\d.]+) ([\\d.]+) ([\\d.]+)\"")
+                                      .arg(QRegularExpression::escape(p.captured(1))),
+                                  QRegularExpression::MultilineOption);
+    const auto a = area.match(texto);
+    if (!a.hasMatch()) return {};
+    const double llx = a.captured(1).toDouble(), lly = a.captured(2).toDouble();
+    const double urx = a.captured(3).toDouble(), ury = a.captured(4).toDouble();
+    return {llx, alto - ury, ancho - urx, lly};
+  }
+  return {};
 }
 
 // Printed rows of a text as a reader expects them: a CR, or CR LF, ends a row.
@@ -138,6 +171,8 @@ TEST_F(ColaReal, DiezPreguntasLleganAlPapelComoSeEnviaron) {
   // A long statement that wraps, and an answer with a typed line break.
   v[3].Enunciado = RegPregunta::Ajustar(QString(QStringLiteral("Una pregunta bastante larga ")).repeated(20));
   v[6].Falsa2 = RegPregunta::Ajustar(QStringLiteral("Primera línea\r\nSegunda línea"));
+  // A first row too wide for the paper: "10-" and 75 characters without a blank.
+  v[9].Enunciado = RegPregunta::Ajustar(QString(597, QLatin1Char('x')));
   CrearTemario(QStringLiteral("Historia.pre"), v);
   IniciarCups();
 
@@ -158,6 +193,32 @@ TEST_F(ColaReal, DiezPreguntasLleganAlPapelComoSeEnviaron) {
   ASSERT_EQ(texto.codigo, 0) << texto.errores.toStdString();
   const auto paginas = LineasDelPdf(texto.salida);
   ASSERT_GE(paginas.size(), 2u) << "ten questions fill more than one page";
+
+  // The printer's own paper and printable area, and the printing system's font for text:
+  // 12 point Courier, 10 characters and 6 lines per inch.
+  const std::vector<double> margenes =
+      MargenesDelPpd(cups_.filePath(QStringLiteral("ppd/Prueba.ppd")), paginas[0].ancho, paginas[0].alto);
+  ASSERT_EQ(margenes.size(), 4u) << "paper " << paginas[0].ancho << " x " << paginas[0].alto << " is not the queue's";
+  const double izquierda = margenes[0], areaArriba = margenes[1];
+  const double areaDerecha = paginas[0].ancho - margenes[2], areaAbajo = paginas[0].alto - margenes[3];
+  constexpr double kAnchoLetra = 72.0 / 10;
+  const int porFila = static_cast<int>((areaDerecha - izquierda) / kAnchoLetra + 1e-6);
+  // A row wider than the paper goes on in the next row, so nothing is cut at the edge.
+  QStringList filasEnPapel;
+  for (QString f : filas) {
+    do {
+      filasEnPapel << f.left(porFila);
+      f.remove(0, porFila);
+    } while (!f.isEmpty());
+  }
+  ASSERT_EQ(filasEnPapel.size(), filas.size() + 1);
+  filas = filasEnPapel;
+  const Resultado fuentes = Ejecutar(QStringLiteral("pdffonts"), {pdf}, Entorno());
+  const QStringList nombres = fuentes.salida.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+  ASSERT_FALSE(nombres.isEmpty()) << fuentes.salida.toStdString();
+  for (const QString& f : nombres)
+    EXPECT_TRUE(f.contains(QRegularExpression(QStringLiteral("^\\S*(Mono|Courier)"), QRegularExpression::CaseInsensitiveOption)))
+        << f.toStdString();
 
   // Rows sit on one grid of equal steps from the top of each page; a page holds the same
   // number of rows, and the next row begins the next page. The step is taken from the first
@@ -186,13 +247,33 @@ TEST_F(ColaReal, DiezPreguntasLleganAlPapelComoSeEnviaron) {
     }
   }
   for (int f : conTexto) esperadas << Palabras(filas[f]);
+  EXPECT_NEAR(paso, 72.0 / 6, 0.05);
+  EXPECT_NEAR(arriba, areaArriba, 1.0);
+  int rayas = 0;
+  for (const PaginaPdf& p : paginas) {
+    EXPECT_NEAR(p.ancho, paginas[0].ancho, 0.5);
+    for (const LineaPdf& l : p) {
+      EXPECT_NEAR(l.izquierda, izquierda, 0.5) << l.texto.toStdString();
+      EXPECT_LE(l.derecha, areaDerecha + 0.5) << l.texto.toStdString();
+      EXPECT_GE(l.y, areaArriba - 0.5);
+      EXPECT_LE(l.y + paso, areaAbajo + 0.5) << l.texto.toStdString();
+      if (l.texto == QString(65, QLatin1Char('-'))) {
+        ++rayas;
+        EXPECT_NEAR(l.derecha - l.izquierda, 65 * kAnchoLetra, 1.0);
+      }
+    }
+  }
+  EXPECT_EQ(rayas, 10);
   EXPECT_EQ(vistas, esperadas);  // nothing lost at a page break
   EXPECT_EQ(static_cast<qsizetype>(paginas.size()), (filas.size() + porPagina - 1) / porPagina);
 
   // The paper test itself: numbered questions, lettered answers, a dashed line after each.
   EXPECT_EQ(esperadas.filter(QRegularExpression(QStringLiteral("^-{65}$"))).size(), 10);
   EXPECT_EQ(esperadas.filter(QRegularExpression(QStringLiteral("^[A-C]-"))).size(), 30);
-  EXPECT_TRUE(esperadas.contains(QStringLiteral("10-¿Qué año es el número 10?")));
+  EXPECT_TRUE(esperadas.contains(QStringLiteral("9-¿Qué año es el número 9?")));
+  const qsizetype diez = esperadas.indexOf(QStringLiteral("10-") + QString(porFila - 3, QLatin1Char('x')));
+  ASSERT_GE(diez, 0);
+  EXPECT_EQ(esperadas.value(diez + 1), QStringLiteral("x"));
   EXPECT_TRUE(esperadas.contains(QStringLiteral("Segunda línea")));
 }
 
