@@ -76,6 +76,7 @@ Lectura Leer(QByteArrayView d, char separador) {
           fallo(lineaInicio, columna, QStringLiteral("abre unas comillas que no se cierran"));
           f.campos << campo;
           l.filas << f;
+          l.sinCerrar = true;
           return l;
         }
         if (i < n && d[i] != sep && !FinDeLinea(d[i])) {

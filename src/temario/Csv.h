@@ -24,7 +24,8 @@ struct Fila {
 struct Lectura {
   char separador = ',';
   QList<Fila> filas;
-  QList<Fallo> fallos;  // broken quoting; the rows read are then not to be trusted
+  QList<Fallo> fallos;  // broken quoting
+  bool sinCerrar = false;  // the last row ends inside quotes that never close: not a row at all
 };
 
 // The separator of the first row: the one of ',' and ';' that splits it into four fields,

@@ -151,6 +151,7 @@ Importacion DesdeCsv(QByteArrayView csv, char separador) {
   imp.separador = l.separador;
   imp.fallos = l.fallos;
   bool primera = true;
+  if (l.sinCerrar) l.filas.removeLast();  // its fields run to the end of the file: only the quote is told
   for (const Csv::Fila& f : l.filas) {
     if (FilaVacia(f)) continue;
     if (primera && EsCabecera(f)) {

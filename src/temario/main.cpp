@@ -237,7 +237,8 @@ int ComprobarTemarios(const Opciones& o) {
     for (const Temario::Problema& p : rev.problemas) {
       QString donde = nombre;
       if (p.pregunta > 0) donde += QStringLiteral(": pregunta %1").arg(p.pregunta);
-      if (p.columna > 0) donde += QStringLiteral(", %1").arg(Temario::Columnas()[p.columna - 1]);
+      static const char* const campos[] = {"enunciado", "correcta", "falsa uno", "falsa dos"};
+      if (p.columna > 0) donde += QStringLiteral(", %1").arg(QLatin1String(campos[p.columna - 1]));
       Decir(stdout, donde + QStringLiteral(": ") + p.texto);
     }
     for (const QString& a : rev.avisos) Decir(stdout, nombre + QStringLiteral(": ") + a);
@@ -267,8 +268,11 @@ int ListarTemarios(const Opciones& o) {
     Decir(stdout, QStringLiteral("No hay temarios en %1.").arg(carpeta));
     return Bien;
   }
-  qsizetype ancho = 0;
-  for (const Temario::Entrada& e : lista) ancho = std::max(ancho, e.nombre.size());
+  qsizetype ancho = 0, cifras = 1;
+  for (const Temario::Entrada& e : lista) {
+    ancho = std::max(ancho, e.nombre.size());
+    cifras = std::max(cifras, QString::number(std::max<qint64>(e.bytes, 0) / LongRegistro).size());
+  }
   int estado = Bien;
   for (const Temario::Entrada& e : lista) {
     QString linea = e.nombre.leftJustified(ancho) + QStringLiteral("  ");
@@ -277,7 +281,7 @@ int ListarTemarios(const Opciones& o) {
       estado = ArchivoInaccesible;
     } else {
       const qint64 n = e.bytes / LongRegistro;
-      linea += Preguntas(n).rightJustified(13);
+      linea += QString::number(n).rightJustified(cifras) + (n == 1 ? QStringLiteral(" pregunta") : QStringLiteral(" preguntas"));
       if (n >= MaxPreg) linea += QStringLiteral(", lleno");
       if (e.bytes % LongRegistro) linea += QStringLiteral(", y %1 bytes sueltos al final").arg(e.bytes % LongRegistro);
     }
