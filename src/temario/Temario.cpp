@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/Carpeta.h"
 #include "platform/Errores.h"
@@ -55,7 +56,11 @@ QString Celda(const QByteArray& bytes, int columna, QStringList& fallos) {
     return {};
   }
   // Composed forms, so that an "e" followed by a combining accent is the "é" a syllabus holds.
-  const QString texto = TextoCajaACampo(QString::fromUtf8(bytes).normalized(QString::NormalizationForm_C));
+  // Below U+0300 nothing composes, so most text needs no pass.
+  QString texto = QString::fromUtf8(bytes);
+  if (std::any_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.unicode() >= 0x300; }))
+    texto = texto.normalized(QString::NormalizationForm_C);
+  if (bytes.contains('\r') || bytes.contains('\n')) texto = TextoCajaACampo(texto);
   bool control = false, fuera = false;
   for (qsizetype i = 0; i < texto.size(); ++i) {
     char32_t c = texto[i].unicode();
@@ -99,37 +104,48 @@ bool FilaVacia(const Csv::Fila& f) {
   return std::all_of(f.campos.begin(), f.campos.end(), [](const QByteArray& c) { return c.isEmpty(); });
 }
 
-// The faults of one field of a syllabus file.
-void ComprobarCampo(const QString& campo, qsizetype pregunta, int columna, QList<Temario::Problema>& problemas) {
-  const QString texto = SinBlancosAlFinal(campo);
+// Bytes a syllabus written by the program does not hold: controls other than CR LF, and the
+// five that Windows-1252 leaves undefined.
+bool ByteDeControl(unsigned char b) {
+  return b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+}
+
+QString NombreByte(unsigned char b) { return NombreControl(b >= 0x80 ? 0x80 : b); }
+
+// The faults of one field of a syllabus file, read from its bytes.
+void ComprobarCampo(QByteArrayView campo, qsizetype pregunta, int columna, QList<Temario::Problema>& problemas) {
+  qsizetype largo = campo.size();
+  static constexpr char kOcho[] = "        ";
+  while (largo >= 8 && std::memcmp(campo.data() + largo - 8, kOcho, 8) == 0) largo -= 8;  // most of it
+  while (largo > 0 && campo[largo - 1] == ' ') --largo;
   int controles = 0;
   qsizetype primero = -1;
-  for (qsizetype i = 0; i < texto.size(); ++i) {
-    const char16_t c = texto[i].unicode();
-    if (c == u'\r' && i + 1 < texto.size() && texto[i + 1] == u'\n') {
+  bool vacio = true;
+  for (qsizetype i = 0; i < largo; ++i) {
+    const auto b = static_cast<unsigned char>(campo[i]);
+    if (b == '\r' && i + 1 < largo && campo[i + 1] == '\n') {
       ++i;
       continue;
     }
-    if (Control(c)) {
-      if (controles++ == 0) primero = i;
-    }
+    if (b != ' ') vacio = false;
+    if (ByteDeControl(b) && controles++ == 0) primero = i;
   }
   if (controles > 0) {
-    const char16_t c = texto[primero].unicode();
+    const auto b = static_cast<unsigned char>(campo[primero]);
     problemas << Temario::Problema{
         pregunta, columna,
         QStringLiteral("%1 %2 que ZORVAL no escribe (el primero, 0x%3, %4, en la posición %5)")
             .arg(controles)
             .arg(controles == 1 ? QStringLiteral("byte de control") : QStringLiteral("bytes de control"))
-            .arg(static_cast<uchar>(Windows1252::CodificarCaracter(QChar(c))), 2, 16, QLatin1Char('0'))
-            .arg(NombreControl(c))
+            .arg(b, 2, 16, QLatin1Char('0'))
+            .arg(NombreByte(b))
             .arg(primero + 1)};
   }
-  if (texto.size() > Temario::LongMaxTexto)
+  if (largo > Temario::LongMaxTexto)
     problemas << Temario::Problema{
         pregunta, columna,
-        QStringLiteral("tiene %1 caracteres; ZORVAL escribe como mucho %2").arg(texto.size()).arg(Temario::LongMaxTexto)};
-  if (columna <= 2 && Vacio(texto))
+        QStringLiteral("tiene %1 caracteres; ZORVAL escribe como mucho %2").arg(largo).arg(Temario::LongMaxTexto)};
+  if (columna <= 2 && vacio)
     problemas << Temario::Problema{pregunta, columna,
                                    columna == 1 ? QStringLiteral("la pregunta está vacía")
                                                 : QStringLiteral("la respuesta correcta está vacía")};
@@ -160,12 +176,11 @@ Importacion DesdeCsv(QByteArrayView csv, char separador) {
       continue;
     }
     primera = false;
-    RegPregunta r;
-    QString* campos[] = {&r.Enunciado, &r.Correcta, &r.Falsa1, &r.Falsa2};
+    Pregunta r;
     const auto n = static_cast<int>(f.campos.size());
     for (int k = 0; k < std::min(n, 4); ++k) {
       QStringList fallos;
-      *campos[k] = RegPregunta::Ajustar(Celda(f.campos[k], k + 1, fallos));
+      r.campos[k] = Celda(f.campos[k], k + 1, fallos);
       for (const QString& t : fallos) imp.fallos << Csv::Fallo{f.numero, k + 1, t};
     }
     if (n < 4)
@@ -187,10 +202,25 @@ Importacion DesdeCsv(QByteArrayView csv, char separador) {
   return imp;
 }
 
-QByteArray ABytes(const QList<RegPregunta>& preguntas) {
+RegPregunta Pregunta::Registro() const {
+  RegPregunta r;
+  QString* destino[] = {&r.Enunciado, &r.Correcta, &r.Falsa1, &r.Falsa2};
+  for (int k = 0; k < 4; ++k) *destino[k] = RegPregunta::Ajustar(campos[k]);
+  return r;
+}
+
+QByteArray ABytes(const QList<Pregunta>& preguntas) {
+  // RegPregunta::ABytes without padding texts only to encode the blanks: tens of thousands of
+  // rows stay fast.
   QByteArray b;
   b.reserve(preguntas.size() * LongRegistro);
-  for (const RegPregunta& r : preguntas) b += r.ABytes();
+  for (const Pregunta& p : preguntas) {
+    for (const QString& c : p.campos) {
+      const QByteArray texto = Windows1252::Codificar(c.left(LongCampo));
+      b += texto;
+      b.append(LongCampo - texto.size(), ' ');
+    }
+  }
   return b;
 }
 
@@ -203,10 +233,14 @@ QByteArray ACsv(QByteArrayView temario, char separador) {
   const qsizetype n = temario.size() / LongRegistro;
   csv.reserve(n * 200);
   for (qsizetype k = 0; k < n; ++k) {
-    const RegPregunta r = RegPregunta::DesdeBytes(temario.sliced(k * LongRegistro, LongRegistro).toByteArray());
-    csv += Csv::EscribirFila({CampoACelda(r.Enunciado), CampoACelda(r.Correcta), CampoACelda(r.Falsa1),
-                              CampoACelda(r.Falsa2)},
-                             separador);
+    QStringList celdas;
+    for (int c = 0; c < 4; ++c) {
+      // The padding dropped before decoding: a blank decodes to a blank.
+      QByteArrayView campo = temario.sliced(k * LongRegistro + c * LongCampo, LongCampo);
+      while (!campo.isEmpty() && campo.back() == ' ') campo.chop(1);
+      celdas << CampoACelda(Windows1252::Decodificar(campo.toByteArray()));
+    }
+    csv += Csv::EscribirFila(celdas, separador);
   }
   return csv;
 }
@@ -215,11 +249,9 @@ Revision Comprobar(QByteArrayView temario) {
   Revision rev;
   rev.preguntas = temario.size() / LongRegistro;
   rev.cola = temario.size() % LongRegistro;
-  for (qsizetype k = 0; k < rev.preguntas; ++k) {
-    const RegPregunta r = RegPregunta::DesdeBytes(temario.sliced(k * LongRegistro, LongRegistro).toByteArray());
-    const QString* campos[] = {&r.Enunciado, &r.Correcta, &r.Falsa1, &r.Falsa2};
-    for (int c = 0; c < 4; ++c) ComprobarCampo(*campos[c], k + 1, c + 1, rev.problemas);
-  }
+  for (qsizetype k = 0; k < rev.preguntas; ++k)
+    for (int c = 0; c < 4; ++c)
+      ComprobarCampo(temario.sliced(k * LongRegistro + c * LongCampo, LongCampo), k + 1, c + 1, rev.problemas);
   if (rev.cola > 0)
     rev.problemas << Problema{0, 0,
                               QStringLiteral("tras la última pregunta completa quedan %1 bytes sueltos; ZORVAL no "

@@ -16,8 +16,14 @@ inline constexpr int LongMaxTexto = LongCampo - 3;
 // The four columns, in record order: pregunta, correcta, falsa uno, falsa dos.
 const QStringList& Columnas();
 
+// A question's four texts, in record order, without the blanks that pad a field.
+struct Pregunta {
+  QString campos[4];
+  RegPregunta Registro() const;
+};
+
 struct Importacion {
-  QList<RegPregunta> preguntas;
+  QList<Pregunta> preguntas;
   QList<Csv::Fallo> fallos;  // in the order of the input; nothing is to be written when any
   char separador = ',';
   bool cabecera = false;  // a first row naming the four columns was left out
@@ -26,8 +32,8 @@ struct Importacion {
 // Reads a CSV of four columns. separador 0: detected from the first row.
 Importacion DesdeCsv(QByteArrayView csv, char separador = 0);
 
-// The file a syllabus is: its records one after another.
-QByteArray ABytes(const QList<RegPregunta>& preguntas);
+// The file a syllabus is: its records one after another, each as RegPregunta writes it.
+QByteArray ABytes(const QList<Pregunta>& preguntas);
 
 // A field as a cell: the blanks that pad it dropped, CR LF as "\n".
 QString CampoACelda(const QString& campo);

@@ -1,6 +1,7 @@
 // zorval-temario: syllabi to and from a spreadsheet's CSV, checked, and listed as the program
 // lists them. No display needed.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -91,12 +92,14 @@ bool LeerTodo(const QString& ruta, QByteArray& datos, QString& error) {
     }
   }
   datos.clear();
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) datos.reserve(st.st_size);
   char trozo[1 << 16];
   for (;;) {
     const ssize_t r = ::read(fd, trozo, sizeof trozo);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
-      error = Descripcion(errno == EISDIR ? EISDIR : errno);
+      error = Descripcion(errno);
       if (fd != 0) ::close(fd);
       return false;
     }
