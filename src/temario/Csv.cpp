@@ -49,6 +49,7 @@ Lectura Leer(QByteArrayView d, char separador) {
   while (i < n) {
     Fila f;
     f.numero = ++fila;
+    f.linea = linea;
     for (;;) {
       const int columna = static_cast<int>(f.campos.size()) + 1;
       QByteArray campo;

@@ -18,6 +18,7 @@ struct Fallo {
 
 struct Fila {
   qsizetype numero = 0;  // the row as a spreadsheet shows it
+  qsizetype linea = 0;   // the text file's line it starts on: later when a field above spans lines
   QList<QByteArray> campos;  // raw bytes, quotes undone, not yet checked as UTF-8
 };
 

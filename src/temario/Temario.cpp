@@ -100,6 +100,11 @@ bool EsCabecera(const Csv::Fila& f) {
   return true;
 }
 
+// For a text editor: where the row starts, when line breaks in fields above moved it.
+QString EnLinea(const Csv::Fila& f) {
+  return f.linea == f.numero ? QString() : QStringLiteral(" (línea %1 del archivo)").arg(f.linea);
+}
+
 bool FilaVacia(const Csv::Fila& f) {
   return std::all_of(f.campos.begin(), f.campos.end(), [](const QByteArray& c) { return c.isEmpty(); });
 }
@@ -181,19 +186,21 @@ Importacion DesdeCsv(QByteArrayView csv, char separador) {
     for (int k = 0; k < std::min(n, 4); ++k) {
       QStringList fallos;
       r.campos[k] = Celda(f.campos[k], k + 1, fallos);
-      for (const QString& t : fallos) imp.fallos << Csv::Fallo{f.numero, k + 1, t};
+      for (const QString& t : fallos) imp.fallos << Csv::Fallo{f.numero, k + 1, t + EnLinea(f)};
     }
     if (n < 4)
       imp.fallos << Csv::Fallo{f.numero, n + 1,
                                QStringLiteral("falta el campo «%1»: la fila tiene %2 y hacen falta 4 (pregunta, "
                                               "correcta, falsa uno, falsa dos)")
                                    .arg(Columnas()[n])
-                                   .arg(n == 1 ? QStringLiteral("1 campo") : QStringLiteral("%1 campos").arg(n))};
+                                   .arg(n == 1 ? QStringLiteral("1 campo") : QStringLiteral("%1 campos").arg(n)) +
+                                   EnLinea(f)};
     else if (n > 4)
       imp.fallos << Csv::Fallo{f.numero, 5,
                                QStringLiteral("sobran campos: la fila tiene %1 y hacen falta 4 (pregunta, correcta, "
                                               "falsa uno, falsa dos)")
-                                   .arg(n)};
+                                   .arg(n) +
+                                   EnLinea(f)};
     imp.preguntas << r;
   }
   std::stable_sort(imp.fallos.begin(), imp.fallos.end(), [](const Csv::Fallo& a, const Csv::Fallo& b) {

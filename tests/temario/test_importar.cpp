@@ -84,6 +84,9 @@ TEST(Importar, EachFaultIsToldWithItsRowAndColumnAndNothingIsWritten) {
       {"P,C,F\"1,F2\n", {"fila 1, columna 3 (falsa uno): tiene comillas, pero el campo no empieza por ellas"}},
       {"P,Caf\xe9" ",F1,F2\n", {"fila 1, columna 2 (correcta): no es texto UTF-8 (byte 0xe9 en la posición 4 del campo)"}},
       {"P,C,\xed\xa0\x80,F2\n", {"fila 1, columna 3 (falsa uno): no es texto UTF-8"}},
+      // A row that starts further down the text file, after a field of three lines.
+      {"\"Uno\ndos\ntres\",C,F1,F2\nP,C\tx,F1,F2\n",
+       {"fila 2, columna 2 (correcta): tiene un tabulador (U+0009), que ZORVAL no guarda (línea 4 del archivo)"}},
       // Blank rows keep their number, as in the spreadsheet.
       {bien + "\n,,,\n" + "P,,F1,F2\n", {"fila 4, columna 2 (correcta): la respuesta correcta está vacía"}},
       // Everything at once, in the order of the file.
