@@ -14,7 +14,7 @@ if(NOT TARGET programa)
   endforeach()
 endif()
 
-install(TARGETS zorval zorval_visor RUNTIME DESTINATION . COMPONENT programa EXCLUDE_FROM_ALL)
+install(TARGETS zorval zorval_visor zorval-temario RUNTIME DESTINATION . COMPONENT programa EXCLUDE_FROM_ALL)
 install(FILES ${ZORVAL_CARPETA}/ZORVAL.HLP ${ZORVAL_CARPETA}/Zorval1.wav ${ZORVAL_CARPETA}/Zorval2.wav
   DESTINATION . COMPONENT programa EXCLUDE_FROM_ALL)
 
@@ -24,6 +24,10 @@ foreach(lado 16 32 48 64 128 256)
     DESTINATION icons/hicolor/${lado}x${lado}/apps RENAME zorval.png
     COMPONENT escritorio EXCLUDE_FROM_ALL)
 endforeach()
+
+# The syllabus tool's manual page, where man finds it for ~/.local/bin.
+install(FILES ${CMAKE_SOURCE_DIR}/src/temario/zorval-temario.1 DESTINATION man/man1
+  COMPONENT escritorio EXCLUDE_FROM_ALL)
 
 # The menu entry names the program folder, known only when installing:
 # ZORVAL_CARPETA_INSTALADA in the environment.

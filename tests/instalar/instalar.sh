@@ -68,10 +68,17 @@ parar() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 
 # --- A fresh install.
 instalar || { cat "$RAIZ/salida"; mal "la instalación falló"; exit 1; }
-for f in zorval zorval-visor ZORVAL.HLP Zorval1.wav Zorval2.wav; do
+for f in zorval zorval-visor zorval-temario ZORVAL.HLP Zorval1.wav Zorval2.wav; do
   cmp -s "$ZORVAL_COMPILACION/ZORVAL/$f" "$CARPETA/$f" || mal "$CARPETA/$f no es el del programa"
 done
 [ "$(readlink "$HOME/.local/bin/zorval")" = "$CARPETA/zorval" ] || mal "la orden zorval no lleva al programa"
+# The syllabus tool, from its command, lists the installed folder; man finds its page.
+(cd / && "$HOME/.local/bin/zorval-temario" listar) | grep -q '^Cultura general.pre  *10 preguntas' ||
+  mal "zorval-temario listar no ve el temario de la carpeta instalada"
+if command -v man >/dev/null; then
+  [ "$(PATH="$HOME/.local/bin:$PATH" MANPATH='' man -w zorval-temario 2>/dev/null)" = "$DATOS/man/man1/zorval-temario.1" ] ||
+    mal "man no encuentra zorval-temario"
+fi
 for lado in 16 32 48 64 128 256; do
   icono=$DATOS/icons/hicolor/${lado}x$lado/apps/zorval.png
   [ "$(/usr/bin/identify -format '%wx%h' "$icono" 2>/dev/null)" = "${lado}x$lado" ] || mal "falta el icono de $lado"

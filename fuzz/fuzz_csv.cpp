@@ -1,0 +1,29 @@
+// The syllabus tool's CSV reader over any bytes: no crash, and whatever it accepts makes a
+// syllabus the check finds clean and that comes back the same through its own export.
+#include "Propiedad.h"
+#include "temario/Temario.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t n) {
+  const QByteArrayView entrada(reinterpret_cast<const char*>(datos), static_cast<qsizetype>(n));
+  const Temario::Importacion imp = Temario::DesdeCsv(entrada);
+  if (!imp.fallos.isEmpty()) return 0;
+  const QByteArray temario = Temario::ABytes(imp.preguntas);
+  PROPIEDAD(temario.size() == imp.preguntas.size() * LongRegistro);
+  for (qsizetype k = 0; k < imp.preguntas.size(); ++k)  // each record as the program writes it
+    PROPIEDAD(imp.preguntas[k].Registro().ABytes() == temario.mid(k * LongRegistro, LongRegistro));
+  const Temario::Revision rev = Temario::Comprobar(temario);
+  PROPIEDAD(rev.problemas.isEmpty());
+  PROPIEDAD(rev.preguntas == imp.preguntas.size());
+
+  for (char separador : {',', ';'}) {
+    const QByteArray csv = Temario::ACsv(temario, separador);
+    const Temario::Importacion vuelta = Temario::DesdeCsv(csv);
+    PROPIEDAD(vuelta.fallos.isEmpty());
+    PROPIEDAD(vuelta.separador == separador || imp.preguntas.isEmpty());
+    // A first question that reads exactly like the column names is taken for a header.
+    if (vuelta.cabecera) continue;
+    PROPIEDAD(Temario::ABytes(vuelta.preguntas) == temario);
+    PROPIEDAD(Temario::ACsv(Temario::ABytes(vuelta.preguntas), separador) == csv);
+  }
+  return 0;
+}

@@ -1,0 +1,36 @@
+#include <QSet>
+
+#include "Orden.h"
+#include "study/BancoEstudio.h"
+
+namespace {
+
+class TemarioDeCalc : public BancoEstudio {};
+
+// A sheet saved by LibreOffice Calc, imported by the tool, is asked by the program as typed.
+TEST_F(TemarioDeCalc, IsAskedByARealSession) {
+  const Salida s = ZorvalTemario({QStringLiteral("importar"), Fixtura(QStringLiteral("calc/hoja.csv")), Ruta(QStringLiteral("De Calc.pre"))});
+  ASSERT_EQ(s.estado, 0) << s.error.toStdString();
+
+  const std::vector<std::pair<QString, QStringList>> esperadas = {
+      {"¿Cuál es la capital de España?", {"Madrid", "Sevilla, en Andalucía", "Barcelona; en Cataluña"}},
+      {"Complete el refrán:\n«A quien madruga…»", {"…Dios le ayuda.", "…le sobra el día.", "Nadie \"madruga\""}},
+      {"¿Qué letra sólo tiene el español?", {"La ñ", "La ü", "El €uro ¡no es letra!"}},
+  };
+  Empezar(QStringLiteral("De Calc.pre"));
+  for (const auto& [pregunta, respuestas] : esperadas) {
+    ASSERT_EQ(frm->Modo, 1);
+    EXPECT_EQ(SinBlancos(frm->TxbPe->toPlainText()), pregunta);
+    QSet<QString> mostradas;
+    for (CajaTexto* c : frm->TxbRe) mostradas << SinBlancos(c->toPlainText());
+    EXPECT_EQ(mostradas, QSet<QString>(respuestas.begin(), respuestas.end()));
+    EXPECT_EQ(SinBlancos(frm->TxbRe[frm->PosCorrecta - 1]->toPlainText()), respuestas.first());
+    LeerVeredicto();
+    Responder(true);
+  }
+  EXPECT_EQ(veredictos, std::vector<QString>(3, QStringLiteral("Enhorabuena, respuesta correcta")));
+  EXPECT_EQ(mod->NumFallos, 0);
+  EsperarReposo();
+}
+
+}  // namespace
