@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
+#include <cmath>
 
 #include "catalogue/Catalogo.h"
 #include "platform/Colores.h"
@@ -100,12 +101,14 @@ void FrmGRF::Form_Load(QWidget* principal) {
 void FrmGRF::MeterDentro() {
   // The lefts that come from the height put the labels past the right edge of a narrow window
   // (a portrait screen): there a label keeps only the room its text needs and moves in.
+  // It keeps from the right edge the margin that the heading keeps from the left one.
   const auto texto = [](const QLabel* e) { return std::min(e->width(), e->sizeHint().width()); };
+  const int derecha = width() - static_cast<int>(std::lround(360 / Twips::PorPixelX(this)));
   for (QWidget* c : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     QRect r = c->geometry();
     if (r.right() >= width()) {
       if (auto* e = qobject_cast<QLabel*>(c); e && e->pixmap().isNull()) r.setWidth(texto(e));
-      r.moveLeft(std::max(0, std::min(r.left(), width() - r.width())));
+      r.moveLeft(std::max(0, std::min(r.left(), derecha - r.width())));
     }
     if (r.bottom() >= height()) r.moveTop(std::max(0, height() - r.height()));
     if (r != c->geometry()) c->setGeometry(r);
