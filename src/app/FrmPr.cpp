@@ -378,7 +378,9 @@ void FrmPr::showEvent(QShowEvent* e) {
 }
 
 bool FrmPr::MenuActivo() const {
-  return QApplication::activePopupWidget() || menuBar()->activeAction() || menuBar()->hasFocus();
+  // The menu bar takes the focus only while the keyboard is in it; a title under the mouse
+  // is highlighted too, but then the keys still belong to the window.
+  return QApplication::activePopupWidget() || menuBar()->hasFocus();
 }
 
 void FrmPr::closeEvent(QCloseEvent* e) {

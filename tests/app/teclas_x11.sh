@@ -10,11 +10,12 @@ APP=
 trap '[ -n "$APP" ] && kill -9 "$APP" 2>/dev/null; rm -rf "$DIR"' EXIT
 mkdir "$DIR/ZORVAL"
 cp "$BINARIO" "$DIR/ZORVAL/zorval"
-# Three syllabi of one question each.
+# Three syllabi of one question each, but the middle one of two.
 registro() { printf '%-600s%-600s%-600s%-600s' "$1" "Uno" "Dos" "Tres"; }
 for n in "Historia de España" "Historia del arte" "Historia universal"; do
   registro "Pregunta de $n" | iconv -f utf-8 -t cp1252 >"$DIR/ZORVAL/$n.pre"
 done
+registro "Segunda pregunta" >>"$DIR/ZORVAL/Historia del arte.pre"
 export PULSE_SERVER="unix:$DIR/sin-sonido"
 
 fallo() { echo "FALLO: $*"; exit 1; }
@@ -75,17 +76,24 @@ tecla alt+a Escape Escape
 tecla Escape
 [ "$(fondo)" = "#FFFFFF" ] || fallo "the Esc that reached the window did not leave editing"
 
-# Questioning: F2 answers nothing while the menu bar is highlighted, and answers once it is left.
+# Questioning: F2 answers with the mouse resting on a menu title, answers nothing while the
+# menu bar is highlighted for the keyboard, and answers once it is left.
 tecla alt+e s
 LISTA=$(otra_ventana 30) || fallo "no chooser"
 tecla ctrl+Down ctrl+Down space
 [ "$(fondo)" = "#804000" ] || fallo "Ctrl+Down twice and Space did not start a session"
+xdotool mousemove --window "$PRINCIPAL" 210 10; sleep 0.3
+tecla F2
+VEREDICTO=$(otra_ventana 30) || fallo "F2 did not answer with the mouse over the menu bar"
+xdotool windowactivate --sync "$VEREDICTO"; tecla Return
+xdotool mousemove --window "$PRINCIPAL" 300 400
+xdotool windowactivate --sync "$PRINCIPAL"
 tecla alt+a Escape F2
 otra_ventana 5 >/dev/null && fallo "F2 answered while the menu bar was highlighted"
 tecla Escape F2
 VEREDICTO=$(otra_ventana 30) || fallo "F2 did not answer once the menu bar was left"
 xdotool windowactivate --sync "$VEREDICTO"; tecla Return
-FIN=$(otra_ventana 30) || fallo "no end box after the only question"
+FIN=$(otra_ventana 30) || fallo "no end box after the second question"
 xdotool windowactivate --sync "$FIN"; tecla Return
 [ "$(fondo)" = "#FFFFFF" ] || fallo "not idle after the session"
 
