@@ -17,6 +17,7 @@
 #include "backup/Copia.h"
 #include "catalogue/Catalogo.h"
 #include "platform/Colores.h"
+#include "platform/MarcoX11.h"
 #include "platform/Recursos.h"
 #include "platform/Twips.h"
 #include "print/Impresion.h"
@@ -57,6 +58,9 @@ FrmPr::FrmPr(ModArchivos& m) : QMainWindow(nullptr), mod(m) {
   ayuda = std::make_unique<Ayuda>(*this, mod);
   Conectar();
   qApp->installEventFilter(this);  // key preview
+  // The frame's borders may change after the Resize event (maximise, restore): the outer
+  // size that the layout reads changes with them.
+  MarcoX11::Vigilar(this, [this] { Dimensiones(); });
   Accesibilidad::Instalar(this);
 }
 
@@ -194,6 +198,9 @@ void FrmPr::Conectar() {
 }
 
 void FrmPr::PonerTamanoInicial() {
+  // Under X11 the window manager can tell the frame before the window is first mapped, so
+  // that it appears at its outer size at once.
+  if (!isVisible()) Twips::RecordarMarco(this, MarcoX11::Pedir(this));
   const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
   const QRect px = pantalla ? pantalla->geometry() : QRect(0, 0, 1024, 768);
   const double anchoP = px.width() * Twips::PorPixelX(this);
@@ -347,6 +354,12 @@ void FrmPr::resizeEvent(QResizeEvent* e) {
   }
 }
 
+void FrmPr::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  // A window manager that reframes without telling: look once more when the frame has settled.
+  if (e->type() == QEvent::WindowStateChange) QTimer::singleShot(250, this, [this] { Dimensiones(); });
+}
+
 void FrmPr::paintEvent(QPaintEvent* e) {
   Dimensiones();
   QMainWindow::paintEvent(e);
@@ -364,6 +377,12 @@ void FrmPr::showEvent(QShowEvent* e) {
   });
 }
 
+bool FrmPr::MenuActivo() const {
+  // The menu bar takes the focus only while the keyboard is in it; a title under the mouse
+  // is highlighted too, but then the keys still belong to the window.
+  return QApplication::activePopupWidget() || menuBar()->hasFocus();
+}
+
 void FrmPr::closeEvent(QCloseEvent* e) {
   e->accept();
   mod.Terminar();
@@ -376,9 +395,19 @@ bool FrmPr::eventFilter(QObject* objeto, QEvent* evento) {
   if (!w) return false;
   if (tecla->key() == Qt::Key_F1) return ayuda->F1(w);
   if (w->window() != this || QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
+  // An open or highlighted menu takes the keys first: Esc closes it, then leaves the menu bar.
+  if (MenuActivo()) return false;
   if (tecla->key() == Qt::Key_Escape) {
     CmdSalir->click();
     return true;
+  }
+  // Enter presses the focused command button, as Space does.
+  if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
+    auto* boton = qobject_cast<QPushButton*>(w);
+    if (boton && boton->isEnabled() && boton->isVisible() && !tecla->isAutoRepeat()) {
+      boton->click();
+      return true;
+    }
   }
   return estudio->Form_KeyDown(tecla->key(), tecla->modifiers());
 }

@@ -44,6 +44,8 @@ class FrmPr : public QMainWindow {
   std::array<CajaTexto*, 4> Cajas() const { return {TxbPe, TxbRe[0], TxbRe[1], TxbRe[2]}; }
   void VaciarCajas();
   void FijarFondo(unsigned color);
+  // A menu is open, or the menu bar is highlighted for the keyboard.
+  bool MenuActivo() const;
   unsigned Fondo() const { return fondo_; }
 
   ModArchivos& mod;
@@ -103,6 +105,7 @@ class FrmPr : public QMainWindow {
   bool eventFilter(QObject* objeto, QEvent* evento) override;
   void resizeEvent(QResizeEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
 

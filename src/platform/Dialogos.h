@@ -27,6 +27,9 @@ class Dialogos {
   virtual ~Dialogos() = default;
   // Title is always the product name. Line breaks in texto are carriage returns.
   virtual int MsgBox(const QString& texto, int estilo) = 0;
+  // A question that destroys data: keys typed before it appears, and typing that runs on
+  // into it, are not taken as its answer (see DialogosQt).
+  virtual int MsgBoxConfirmar(const QString& texto, int estilo) { return MsgBox(texto, estilo); }
   // Returns the typed text, or "" on Cancel.
   virtual QString InputBox(const QString& prompt, const QString& titulo) = 0;
   // Shows one of the program's own windows modally and returns when it has closed.

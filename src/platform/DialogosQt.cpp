@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <memory>
 
 #include "platform/Recursos.h"
 
@@ -15,8 +18,42 @@ QString SaltosParaPantalla(const QString& texto) {
   return s;
 }
 
-int DialogosQt::MsgBox(const QString& texto, int estilo) {
+namespace {
+// Drops the keys that reach a confirmation box until the keyboard has been quiet for a
+// moment since it appeared: letters typed for the chooser would otherwise press its buttons
+// (Space or Enter, or a letter that is a button's mnemonic).
+class PausaTeclas : public QObject {
+ public:
+  explicit PausaTeclas(QWidget* caja) : caja_(caja) { qApp->installEventFilter(this); }
+  ~PausaTeclas() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* objeto, QEvent* e) override {
+    if (objeto == caja_ && e->type() == QEvent::Show) quieto_.start();
+    const auto tipo = e->type();
+    if (tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease && tipo != QEvent::ShortcutOverride) return false;
+    auto* w = qobject_cast<QWidget*>(objeto);
+    if (!w || w->window() != caja_) return false;
+    if (quieto_.isValid() && quieto_.elapsed() >= DialogosQt::PausaTeclasMs) return false;
+    quieto_.start();  // the quiet moment starts again after each key dropped
+    e->accept();      // a ShortcutOverride accepted keeps the mnemonics from running
+    return true;
+  }
+
+ private:
+  QWidget* caja_;
+  QElapsedTimer quieto_;
+};
+}  // namespace
+
+int DialogosQt::MsgBox(const QString& texto, int estilo) { return Caja(texto, estilo, false); }
+
+int DialogosQt::MsgBoxConfirmar(const QString& texto, int estilo) { return Caja(texto, estilo, true); }
+
+int DialogosQt::Caja(const QString& texto, int estilo, bool protegida) {
   QMessageBox caja(QApplication::activeWindow());
+  std::unique_ptr<PausaTeclas> pausa;
+  if (protegida) pausa = std::make_unique<PausaTeclas>(&caja);
   caja.setWindowTitle(QStringLiteral("ZORVAL"));
   caja.setWindowIcon(Recursos::IconoPrograma());
   caja.setTextFormat(Qt::PlainText);

@@ -76,6 +76,10 @@ QMargins Marco(const QWidget* ventana) {
   return g_marcoVentana;
 }
 
+void RecordarMarco(const QWidget* ventana, QMargins m) {
+  if (ventana && !m.isNull()) (Fijo(ventana) ? g_marcoDialogo : g_marcoVentana) = m;
+}
+
 QSizeF TamanoExterior(const QWidget* ventana) {
   QSize px = ventana->size();
   const QMargins m = Marco(ventana);

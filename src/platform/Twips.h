@@ -12,6 +12,8 @@ double PorPixelY(const QWidget* w);
 QSizeF TamanoExterior(const QWidget* ventana);
 // Frame of a top-level window in pixels; estimated from the last window seen when unknown.
 QMargins Marco(const QWidget* ventana);
+// A frame the window manager announced before the window was shown.
+void RecordarMarco(const QWidget* ventana, QMargins marco);
 // Places a child control, in twips relative to its parent's client area.
 void FijarGeometria(QWidget* control, double izquierda, double arriba, double ancho, double alto);
 void FijarAlto(QWidget* control, double alto);

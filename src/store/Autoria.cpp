@@ -137,7 +137,9 @@ void Autoria::MenEli_Click() {
     if (!ElegirTemario(mod_, &frm_)) return;
     mod_.ComprobarArchivo(mod_.Temario);
     const QString pregunta = Texto(30) + QLatin1Char(' ') + mod_.Temario.toUpper() + QLatin1Char('?');
-    if (mod_.MsgBox(pregunta, Estilo::PreguntaAceptarCancelar) != Respuesta::Aceptar) return;
+    // Keys still being typed for the chooser must not delete the syllabus.
+    if (mod_.plataforma.dialogos->MsgBoxConfirmar(pregunta, Estilo::PreguntaAceptarCancelar) != Respuesta::Aceptar)
+      return;
     const QByteArray ruta = QFile::encodeName(mod_.Ruta(mod_.Temario));
     if (::unlink(ruta.constData()) != 0) LanzarDesdeErrno(errno);
   } catch (const ErrorPlataforma&) {

@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -16,6 +17,31 @@ void ListaArchivos::focusInEvent(QFocusEvent* e) {
   // Keep "no entry current" so that only the user's own click or key chooses.
   QAbstractScrollArea::focusInEvent(e);
   viewport()->update();
+}
+
+void ListaArchivos::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Space) {
+    if (currentItem()) currentItem()->setSelected(true);
+    e->accept();
+    return;
+  }
+  if (e->modifiers() & Qt::ControlModifier) {
+    static const std::pair<int, CursorAction> movimientos[] = {
+        {Qt::Key_Up, MoveUp},       {Qt::Key_Down, MoveDown},         {Qt::Key_Left, MoveLeft},
+        {Qt::Key_Right, MoveRight}, {Qt::Key_Home, MoveHome},         {Qt::Key_End, MoveEnd},
+        {Qt::Key_PageUp, MovePageUp}, {Qt::Key_PageDown, MovePageDown}};
+    for (const auto& [tecla, accion] : movimientos) {
+      if (e->key() != tecla) continue;
+      const QModelIndex nuevo = moveCursor(accion, e->modifiers());
+      // The view tells a screen reader about the new current entry (an accessibility focus event).
+      if (nuevo.isValid()) selectionModel()->setCurrentIndex(nuevo, QItemSelectionModel::NoUpdate);
+      scrollTo(currentIndex());
+      viewport()->update();
+      e->accept();
+      return;
+    }
+  }
+  QListWidget::keyPressEvent(e);
 }
 
 QModelIndex ListaArchivos::moveCursor(CursorAction accion, Qt::KeyboardModifiers mods) {

@@ -14,6 +14,9 @@ class ListaArchivos : public QListWidget {
 
  protected:
   void focusInEvent(QFocusEvent* e) override;
+  // Ctrl with the arrows, Home, End or the page keys moves the current entry without
+  // choosing it; Space chooses the current entry.
+  void keyPressEvent(QKeyEvent* e) override;
   QModelIndex moveCursor(CursorAction accion, Qt::KeyboardModifiers mods) override;
 };
 

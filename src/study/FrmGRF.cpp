@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
 
 #include "catalogue/Catalogo.h"
 #include "platform/Colores.h"
@@ -93,6 +95,33 @@ void FrmGRF::Form_Load(QWidget* principal) {
   // The divisor is the number of draws, one more than the answers: the bars never fill 3600.
   Medidas(CuadroErr).Alto(3600.0 / mod_.NumPreguntas * mod_.NumFallos);
   Medidas(CuadroAci).Alto(3600.0 / mod_.NumPreguntas * aciertos);
+  MeterDentro();
+}
+
+void FrmGRF::MeterDentro() {
+  // The lefts that come from the height put the labels past the right edge of a narrow window
+  // (a portrait screen): there a label keeps only the room its text needs and moves in.
+  // It keeps from the right edge the margin that the heading keeps from the left one.
+  const auto texto = [](const QLabel* e) { return std::min(e->width(), e->sizeHint().width()); };
+  const int derecha = width() - static_cast<int>(std::lround(360 / Twips::PorPixelX(this)));
+  for (QWidget* c : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    QRect r = c->geometry();
+    if (r.right() >= width()) {
+      if (auto* e = qobject_cast<QLabel*>(c); e && e->pixmap().isNull()) r.setWidth(texto(e));
+      r.moveLeft(std::max(0, std::min(r.left(), derecha - r.width())));
+    }
+    if (r.bottom() >= height()) r.moveTop(std::max(0, height() - r.height()));
+    if (r != c->geometry()) c->setGeometry(r);
+  }
+  // The row of captions and counts, right to left: each ends where the next begins.
+  QLabel* fila[] = {EtiErr, EtiF, EtiAci, EtiA};
+  for (int i = 2; i >= 0; --i) {
+    QLabel* e = fila[i];
+    const int siguiente = fila[i + 1]->x();
+    if (e->x() + e->width() <= siguiente) continue;
+    const int ancho = std::max(texto(e), siguiente - e->x());
+    e->setGeometry(std::max(0, std::min(e->x(), siguiente - ancho)), e->y(), ancho, e->height());
+  }
 }
 
 void FrmGRF::DimensionesGRF() {

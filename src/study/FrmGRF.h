@@ -26,6 +26,8 @@ class FrmGRF : public QDialog {
 
  private:
   void Form_Load(QWidget* principal);
+  // Once the texts are known: a control that the formulas put outside the window is kept inside.
+  void MeterDentro();
 
   ModArchivos& mod_;
 };

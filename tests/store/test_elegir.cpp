@@ -56,6 +56,28 @@ TEST_F(Elegir, LaPrimeraFlechaEligeLaPrimeraEntrada) {
   EXPECT_EQ(mod->Temario, "arte.pre");
 }
 
+TEST_F(Elegir, CtrlMueveLaEntradaActualSinElegirYEspacioEligeLaActual) {
+  for (const char* n : {"Historia de España.pre", "Historia del arte.pre", "Historia universal.pre"}) CrearTemario(n, 1);
+  FrmCuadroLista d(*mod, frm.get());
+  d.show();
+  d.CuadList->setFocus();
+  QTest::keyClick(d.CuadList, Qt::Key_Space);  // no current entry yet: nothing to choose
+  EXPECT_TRUE(d.isVisible());
+  const struct {
+    Qt::Key tecla;
+    int fila;
+  } pasos[] = {{Qt::Key_Up, 2}, {Qt::Key_Home, 0}, {Qt::Key_Down, 1}, {Qt::Key_End, 2}, {Qt::Key_Up, 1}};
+  for (const auto& p : pasos) {
+    QTest::keyClick(d.CuadList, p.tecla, Qt::ControlModifier);
+    EXPECT_EQ(d.CuadList->currentRow(), p.fila) << p.tecla;
+    EXPECT_TRUE(d.CuadList->selectedItems().isEmpty());
+    EXPECT_TRUE(d.isVisible());
+  }
+  QTest::keyClick(d.CuadList, Qt::Key_Space);
+  EXPECT_EQ(mod->Temario, "Historia del arte.pre");
+  EXPECT_FALSE(d.isVisible());
+}
+
 TEST_F(Elegir, EnterEscYCancelarCierranSinEleccion) {
   CrearTemario("arte.pre", 1);
   const std::function<void(FrmCuadroLista&)> maneras[] = {

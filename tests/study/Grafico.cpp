@@ -102,6 +102,38 @@ TEST_F(Grafico, SizedFromTheMainWindowThenLaidOutFromItsOwnSize) {
   });
 }
 
+TEST_F(Grafico, OnAPortraitScreenEveryControlStaysInsideAndTheCountsBesideTheirCaptions) {
+  CrearTemario(QStringLiteral("t.pre"), 10);
+  mod->TemarioSesion = QStringLiteral("t.pre");
+  mod->NumPreguntas = 11;
+  mod->NumFallos = 3;
+  // The main window as start-up sizes it on screens of 768 × 1024 and 600 × 1024.
+  for (const QSize pantalla : {QSize(768, 1024), QSize(600, 1024)}) {
+    SCOPED_TRACE(pantalla.width());
+    frm->resize(std::lround(0.98 * pantalla.width()), std::lround(0.92 * pantalla.height()));
+    Abrir([&](FrmGRF& g) {
+      for (QWidget* c : g.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        SCOPED_TRACE(c->objectName().toStdString());
+        EXPECT_TRUE(g.rect().contains(c->geometry())) << c->geometry().x() << ' ' << c->geometry().width();
+      }
+      // Caption, count, caption, count from left to right, each text whole and clear of the next.
+      QLabel* fila[] = {g.EtiErr, g.EtiF, g.EtiAci, g.EtiA};
+      for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(fila[i]->objectName().toStdString());
+        EXPECT_GE(fila[i]->width(), fila[i]->fontMetrics().horizontalAdvance(fila[i]->text()));
+        if (i < 3) {
+          EXPECT_LE(fila[i]->x() + fila[i]->width(), fila[i + 1]->x());
+        }
+      }
+      EXPECT_EQ(g.EtiA->text(), QStringLiteral("7"));
+      // What fits keeps its formula: the red caption and the bars.
+      const double H = Twips::TamanoExterior(&g).height(), W = Twips::TamanoExterior(&g).width();
+      EXPECT_EQ(g.EtiErr->x(), Pixeles(H / 18));
+      EXPECT_EQ(g.CuadroAci->x(), Pixeles(W / 1.8));
+    });
+  }
+}
+
 TEST_F(Grafico, LabelsShowTheirTextsColoursAndItalicFonts) {
   CrearTemario(QStringLiteral("t.pre"), 1);
   mod->TemarioSesion = QStringLiteral("t.pre");

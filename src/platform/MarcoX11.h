@@ -1,0 +1,16 @@
+#pragma once
+#include <QMargins>
+#include <functional>
+
+class QWidget;
+
+// The window manager's frame of a top-level window under X11 (_NET_FRAME_EXTENTS). Elsewhere
+// (offscreen, Wayland) both do nothing.
+namespace MarcoX11 {
+// Asks the window manager, before the window is mapped, which frame it will give it
+// (_NET_REQUEST_FRAME_EXTENTS), and waits briefly for the answer. Null when it cannot tell.
+QMargins Pedir(QWidget* ventana);
+// Calls alCambiar (from the event loop) each time the window manager changes the frame of
+// ventana, which it may do after the window's Resize event, e.g. on maximise and restore.
+void Vigilar(QWidget* ventana, std::function<void()> alCambiar);
+}  // namespace MarcoX11

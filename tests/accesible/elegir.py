@@ -1,0 +1,194 @@
+#!/usr/bin/python3
+"""The chooser by keyboard, as a screen reader user meets it, through the AT-SPI tree.
+
+    elegir.py PROGRAM_FOLDER
+
+With three syllabi whose names begin alike, Ctrl+Down, Ctrl+End and Ctrl+Home move the
+current entry without choosing it, the reader is told each current entry (a focus event and
+the entry's focused state), and Space chooses the middle one, which starts its session.
+Needs DISPLAY (a window manager running) and a session bus.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+CARPETA = sys.argv[1]
+TEMARIOS = ["Historia de España.pre", "Historia del arte.pre", "Historia universal.pre"]
+fallos = []
+
+
+def mal(texto):
+    print("FALLO:", texto, file=sys.stderr)
+    fallos.append(texto)
+
+
+def esperar(condicion, segundos=20.0, paso=0.1):
+    fin = time.monotonic() + segundos
+    while time.monotonic() < fin:
+        valor = condicion()
+        if valor:
+            return valor
+        time.sleep(paso)
+    return None
+
+
+def bus_accesible_activo():
+    r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                        "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+                       capture_output=True, text=True)
+    return "boolean true" in r.stdout
+
+
+for falta in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
+    if not os.environ.get(falta):
+        sys.exit(f"{falta} no está definido: ejecútese con ./test (pantalla y bus de sesión)")
+
+temporal = tempfile.mkdtemp()
+procesos = []
+try:
+    if not bus_accesible_activo():
+        procesos.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                         start_new_session=True))
+        if not esperar(bus_accesible_activo, 10):
+            sys.exit("no arranca at-spi-bus-launcher")
+
+    programa = os.path.join(temporal, "ZORVAL")
+    os.mkdir(programa)
+    shutil.copy2(os.path.join(CARPETA, "zorval"), programa)
+    for nombre in TEMARIOS:
+        campos = ("Pregunta de " + nombre[:-4], "Uno", "Dos", "Tres")
+        with open(os.path.join(programa, nombre), "wb") as f:
+            f.write(b"".join(t.encode("cp1252").ljust(600, b" ") for t in campos))
+
+    entorno = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+                   PULSE_SERVER="unix:" + os.path.join(temporal, "sin-sonido"))
+    entorno.pop("QT_QPA_PLATFORM", None)
+    zorval = subprocess.Popen([os.path.join(programa, "zorval")], env=entorno, cwd=temporal)
+    procesos.append(zorval)
+
+    import pyatspi  # after the bus is up: it connects on import
+    from gi.repository import GLib
+
+    def aplicacion():
+        escritorio = pyatspi.Registry.getDesktop(0)
+        for i in range(escritorio.childCount):
+            a = escritorio.getChildAtIndex(i)
+            try:
+                if a and a.get_process_id() == zorval.pid:
+                    return a
+            except Exception:
+                pass
+        return None
+
+    app = esperar(aplicacion)
+    if not app:
+        sys.exit("el programa no aparece en el árbol AT-SPI")
+
+    def nodos(raiz):
+        yield raiz
+        for i in range(raiz.childCount):
+            hijo = raiz.getChildAtIndex(i)
+            if hijo is not None:
+                yield from nodos(hijo)
+
+    def lista():
+        for i in range(app.childCount):
+            v = app.getChildAtIndex(i)
+            if v is not None and pyatspi.STATE_SHOWING in v.getState().getStates():
+                for n in nodos(v):
+                    if n.getRoleName() == "list":
+                        return n
+        return None
+
+    def entradas(l):
+        return [l.getChildAtIndex(i) for i in range(l.childCount)]
+
+    # What the reader is told: every focus given to an entry, in order.
+    oidas = []
+
+    def al_foco(evento):
+        try:
+            if evento.detail1 == 1 and evento.source is not None and evento.source.getRoleName() == "list item":
+                oidas.append(evento.source.name)
+        except Exception:  # an object gone meanwhile (a window closing)
+            pass
+
+    pyatspi.Registry.registerEventListener(al_foco, "object:state-changed:focused")
+
+    def teclas(*t):
+        ventanas = subprocess.run(["xdotool", "search", "--pid", str(zorval.pid), "--onlyvisible", "--name", "ZORVAL"],
+                                  capture_output=True, text=True).stdout.split()
+        if ventanas:
+            subprocess.run(["xdotool", "windowactivate", "--sync", ventanas[-1]], capture_output=True)
+        subprocess.run(["xdotool", "key", "--delay", "150", *t], check=True)
+        fin = time.monotonic() + 0.8  # the events of the keys arrive meanwhile
+        contexto = GLib.MainContext.default()
+        while time.monotonic() < fin:
+            while contexto.iteration(False):
+                pass
+            time.sleep(0.02)
+
+    esperar(lambda: app.childCount > 0)
+    teclas("alt+e", "Return")
+    selector = esperar(lista)
+    if not selector:
+        sys.exit("no se abre el selector de temarios")
+    nombres = [e.name for e in entradas(selector)]
+    if nombres != TEMARIOS:
+        mal(f"la lista no muestra los tres temarios en orden: {nombres}")
+
+    def actual():
+        return [e.name for e in entradas(selector) if e.getState().contains(pyatspi.STATE_FOCUSED)]
+
+    def elegidas():
+        return [e.name for e in entradas(selector) if e.getState().contains(pyatspi.STATE_SELECTED)]
+
+    for tecla, esperada in (("ctrl+Down", TEMARIOS[0]), ("ctrl+Down", TEMARIOS[1]), ("ctrl+End", TEMARIOS[2]),
+                            ("ctrl+Home", TEMARIOS[0]), ("ctrl+Down", TEMARIOS[1])):
+        oidas.clear()
+        teclas(tecla)
+        if lista() is None:
+            sys.exit(f"{tecla} cerró el selector: eligió en lugar de moverse")
+        if actual() != [esperada]:
+            mal(f"tras {tecla} la entrada actual es {actual()}, no {esperada}")
+        if oidas[-1:] != [esperada]:
+            mal(f"tras {tecla} el lector oye {oidas}, no {esperada}")
+        if elegidas():
+            mal(f"{tecla} seleccionó {elegidas()}")
+
+    teclas("space")
+    if not esperar(lambda: lista() is None, 5):
+        sys.exit("Espacio no eligió la entrada actual")
+
+    def pregunta():
+        for i in range(app.childCount):
+            v = app.getChildAtIndex(i)
+            for n in nodos(v):
+                if n.name == "Pregunta":
+                    try:
+                        t = n.queryText()
+                        return t.getText(0, t.characterCount).strip()
+                    except NotImplementedError:
+                        return None
+        return None
+
+    if not esperar(lambda: pregunta() == "Pregunta de Historia del arte", 10):
+        mal(f"Espacio no empezó la sesión del temario del medio: {pregunta()!r}")
+finally:
+    for p in reversed(procesos):
+        try:
+            os.killpg(p.pid, signal.SIGTERM) if p.args[0].endswith("launcher") else p.terminate()
+            p.wait(5)
+        except Exception:
+            p.kill()
+    shutil.rmtree(temporal, ignore_errors=True)
+
+if fallos:
+    sys.exit(f"{len(fallos)} fallos")
+print("elegir: todo bien")
