@@ -3,10 +3,25 @@
 #include <QApplication>
 #include <QDialog>
 #include <QInputDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "platform/Recursos.h"
+
+namespace {
+// The window a box belongs to. Where the desktop gives no window the keyboard (a Wayland
+// compositor that has not focused the program yet, a session without a keyboard), the
+// program's own open window still owns it, so that the box stays modal over it and is
+// placed on it.
+QWidget* VentanaPadre() {
+  if (QWidget* w = QApplication::activeModalWidget()) return w;
+  if (QWidget* w = QApplication::activeWindow()) return w;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && qobject_cast<QMainWindow*>(w)) return w;
+  return nullptr;
+}
+}  // namespace
 
 QString SaltosParaPantalla(const QString& texto) {
   QString s = texto;
@@ -16,7 +31,7 @@ QString SaltosParaPantalla(const QString& texto) {
 }
 
 int DialogosQt::MsgBox(const QString& texto, int estilo) {
-  QMessageBox caja(QApplication::activeWindow());
+  QMessageBox caja(VentanaPadre());
   caja.setWindowTitle(QStringLiteral("ZORVAL"));
   caja.setWindowIcon(Recursos::IconoPrograma());
   caja.setTextFormat(Qt::PlainText);
@@ -54,7 +69,7 @@ int DialogosQt::MsgBox(const QString& texto, int estilo) {
 }
 
 QString DialogosQt::InputBox(const QString& prompt, const QString& titulo) {
-  QInputDialog d(QApplication::activeWindow());
+  QInputDialog d(VentanaPadre());
   d.setWindowTitle(titulo);
   d.setWindowIcon(Recursos::IconoPrograma());
   d.setLabelText(SaltosParaPantalla(prompt));
