@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -146,14 +147,25 @@ TEST_F(Escritorio, WaylandAloneRunsASessionToItsEnd) {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland"));
   Mostrar();
   Sesion(3);
-  // The compositor places every window; sizes stay the program's own.
+  // The compositor places every window; the sizes stay the layout's, with the frame Qt draws.
+  auto exterior = [](QSize interior, QMargins m) { return interior + QSize(m.left() + m.right(), m.top() + m.bottom()); };
   const QMargins m = frm->windowHandle()->frameMargins();
-  std::printf("main window %dx%d, frame %d,%d,%d,%d as Qt draws it\n", frm->width(), frm->height(), m.left(), m.top(),
-              m.right(), m.bottom());
-  for (const Visto& v : vistos)
+  const QSize principal = exterior(frm->size(), m);
+  const QRect pantalla = frm->screen()->geometry();
+  std::printf("main window %dx%d inside a frame of %d,%d,%d,%d on a %dx%d screen\n", frm->width(), frm->height(),
+              m.left(), m.top(), m.right(), m.bottom(), pantalla.width(), pantalla.height());
+  EXPECT_NEAR(principal.width(), 0.98 * pantalla.width(), 1.0);
+  EXPECT_NEAR(principal.height(), 0.92 * pantalla.height(), 1.0);
+  for (const Visto& v : vistos) {
     if (v.nombre == QLatin1String("FrmMB")) {
       EXPECT_EQ(v.interior, QSize(299, 60));
     }
+    if (v.nombre == QLatin1String("FrmGRF")) {
+      const QSize grafico = exterior(v.interior, v.marco);
+      EXPECT_NEAR(grafico.width(), 0.65 * principal.width(), 1.0);
+      EXPECT_NEAR(grafico.height(), 0.75 * principal.height(), 1.0);
+    }
+  }
 }
 
 // Weston's X window manager sets no _NET_FRAME_EXTENTS, so Qt reports no frame and the program
