@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QtGlobal>
+#include <cstddef>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -7,10 +7,10 @@
 // the layout and the placement of its dialogs work as on X11. A QT_QPA_PLATFORM of the
 // user's own is kept.
 struct EntornoGrafico {
-  QByteArray plataformaQt;   // QT_QPA_PLATFORM
+  QByteArray plataformaQt;     // QT_QPA_PLATFORM
   QByteArray pantallaWayland;  // WAYLAND_DISPLAY
-  QByteArray tipoSesion;     // XDG_SESSION_TYPE
-  QByteArray pantallaX;      // DISPLAY
+  QByteArray tipoSesion;       // XDG_SESSION_TYPE
+  QByteArray pantallaX;        // DISPLAY
 };
 
 // What QT_QPA_PLATFORM should be set to, or empty to leave Qt's own choice.
