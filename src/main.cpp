@@ -2,9 +2,11 @@
 #include "app/FrmPr.h"
 #include "platform/Dialogos.h"
 #include "platform/Plataforma.h"
+#include "platform/SistemaVentanas.h"
 #include "store/ModArchivos.h"
 
 int main(int argc, char** argv) {
+  ElegirSistemaVentanas();
   Aplicacion app(argc, argv);
   CargarTraducciones(app);
   auto plataforma = CrearPlataformaReal();

@@ -5,11 +5,26 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QInputDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <memory>
 
 #include "platform/Recursos.h"
+
+namespace {
+// The window a box belongs to. Where the desktop gives no window the keyboard (a Wayland
+// compositor that has not focused the program yet, a session without a keyboard), the
+// program's own open window still owns it, so that the box stays modal over it and is
+// placed on it.
+QWidget* VentanaPadre() {
+  if (QWidget* w = QApplication::activeModalWidget()) return w;
+  if (QWidget* w = QApplication::activeWindow()) return w;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && qobject_cast<QMainWindow*>(w)) return w;
+  return nullptr;
+}
+}  // namespace
 
 QString SaltosParaPantalla(const QString& texto) {
   QString s = texto;
@@ -51,7 +66,7 @@ int DialogosQt::MsgBox(const QString& texto, int estilo) { return Caja(texto, es
 int DialogosQt::MsgBoxConfirmar(const QString& texto, int estilo) { return Caja(texto, estilo, true); }
 
 int DialogosQt::Caja(const QString& texto, int estilo, bool protegida) {
-  QMessageBox caja(QApplication::activeWindow());
+  QMessageBox caja(VentanaPadre());
   std::unique_ptr<PausaTeclas> pausa;
   if (protegida) pausa = std::make_unique<PausaTeclas>(&caja);
   caja.setWindowTitle(QStringLiteral("ZORVAL"));
@@ -91,7 +106,7 @@ int DialogosQt::Caja(const QString& texto, int estilo, bool protegida) {
 }
 
 QString DialogosQt::InputBox(const QString& prompt, const QString& titulo) {
-  QInputDialog d(QApplication::activeWindow());
+  QInputDialog d(VentanaPadre());
   d.setWindowTitle(titulo);
   d.setWindowIcon(Recursos::IconoPrograma());
   d.setLabelText(SaltosParaPantalla(prompt));
