@@ -31,9 +31,10 @@ class UnidadesObservadas : public Unidades {
  public:
   explicit UnidadesObservadas(std::unique_ptr<Unidades> u) : dentro_(std::move(u)) {}
   std::vector<QString> letras;
-  void Copiar(const QString& origen, const QString& letra, const QString& nombre) override {
+  void Copiar(const QString& origen, const QString& letra, const QString& nombre,
+              const QStringList& copiados) override {
     letras.push_back(letra);
-    dentro_->Copiar(origen, letra, nombre);
+    dentro_->Copiar(origen, letra, nombre, copiados);
   }
 
  private:
