@@ -127,6 +127,21 @@ inline int EsperarHijo(pid_t pid) {
   return estado;
 }
 
+// Waits at most segundos for a child; a child still running then is killed and -1 returned,
+// so that a hang fails the test instead of stopping the suite.
+inline int EsperarHijoHasta(pid_t pid, int segundos) {
+  for (int i = 0; i < segundos * 20; ++i) {
+    int estado = 0;
+    const pid_t r = ::waitpid(pid, &estado, WNOHANG);
+    if (r == pid) return estado;
+    if (r < 0 && errno != EINTR) return -1;
+    ::usleep(50000);
+  }
+  ::kill(pid, SIGKILL);
+  EsperarHijo(pid);
+  return -1;
+}
+
 inline bool HayEspaciosDeUsuario() { return std::system("unshare -rm true >/dev/null 2>&1") == 0; }
 
 // Types a name into the name dialog that opens next and accepts it.
