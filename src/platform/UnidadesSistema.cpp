@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -128,14 +129,15 @@ void UnidadesSistema::Copiar(const QString& origen, const QString& letra, const 
   ::fcntl(fuente, F_SETFL, ::fcntl(fuente, F_GETFL) & ~O_NONBLOCK);
 
   // Each syllabus goes to its own name. An older copy in another letter case is the same
-  // syllabus to the user and is replaced, unless it is a twin: a file of that spelling in the
-  // program folder too, or one this backup has copied.
+  // syllabus to the user and is replaced, unless the program folder holds twins (names that
+  // differ only in case), whose copies each keep their own spelling.
   QString nombreDestino = nombre;
   const QString otraForma = ::Carpeta::Buscar(carpeta, nombre);
   if (!otraForma.isEmpty() && otraForma != nombre && !copiados.contains(otraForma)) {
-    struct stat gemelo {};
-    const QString carpetaOrigen = QFileInfo(origen).absolutePath();
-    if (::lstat(::Carpeta::Nativo(QDir(carpetaOrigen).filePath(otraForma)).constData(), &gemelo) != 0)
+    const QStringList vecinos = QDir(QFileInfo(origen).absolutePath()).entryList(QDir::Files | QDir::System);
+    if (vecinos.filter(QRegularExpression(QStringLiteral("^%1$").arg(QRegularExpression::escape(nombre)),
+                                          QRegularExpression::CaseInsensitiveOption))
+            .size() < 2)
       nombreDestino = otraForma;
   }
   const QByteArray destino = raiz + '/' + ::Carpeta::Nativo(nombreDestino);
