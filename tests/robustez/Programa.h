@@ -84,11 +84,11 @@ struct Programa {
 
 // The current test again in a child process, with ZORVAL_ROBUSTEZ_HIJO set (and the extra
 // variables given), optionally inside its own user and mount namespace. Output goes to salida.
-inline pid_t LanzarHijo(const QString& salida, const std::vector<QByteArray>& variables = {},
-                        bool espacioPropio = false) {
+// prefijo: the command that starts it (for example another unshare), or none.
+inline pid_t LanzarHijoCon(const std::vector<QByteArray>& prefijo, const QString& salida,
+                           const std::vector<QByteArray>& variables) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::vector<QByteArray> args;
-  if (espacioPropio) args = {"unshare", "-rm"};
+  std::vector<QByteArray> args = prefijo;
   args.push_back(QFile::encodeName(QCoreApplication::applicationFilePath()));
   args.push_back(QByteArray("--gtest_filter=") + info->test_suite_name() + "." + info->name());
   std::vector<char*> argv;
@@ -110,6 +110,12 @@ inline pid_t LanzarHijo(const QString& salida, const std::vector<QByteArray>& va
   if (posix_spawnp(&pid, argv[0], &acciones, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&acciones);
   return pid;
+}
+
+inline pid_t LanzarHijo(const QString& salida, const std::vector<QByteArray>& variables = {},
+                        bool espacioPropio = false) {
+  return LanzarHijoCon(espacioPropio ? std::vector<QByteArray>{"unshare", "-rm"} : std::vector<QByteArray>{}, salida,
+                       variables);
 }
 
 inline bool EnHijo() { return qEnvironmentVariableIsSet("ZORVAL_ROBUSTEZ_HIJO"); }

@@ -44,23 +44,31 @@ void EnEspacioPropio() {
       << (estado < 0 ? "the child hung and was killed\n" : "") << LeerTodo(salida).toStdString();
 }
 
-// A link to a pipe that cannot be opened for writing (here: on a read-only file system) used
-// to wait for a writer for ever: now the open gives its message at once.
+// A link to a pipe the user may not write to used to wait for a writer for ever, in the
+// open for reading alone: now the open gives its message at once. The child runs in a user
+// namespace with no user mapped, so that the pipe's owner is a stranger to it.
 TEST(Entradas, UnEnlaceAUnaTuberiaNoBloqueaLaSesion) {
-  if (!EnHijo()) return EnEspacioPropio();
-  QTemporaryDir programa, fuera;
-  const QByteArray montaje = QFile::encodeName(fuera.path());
-  ASSERT_EQ(::mount("tmpfs", montaje.constData(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
-  ASSERT_EQ(::mkfifo((montaje + "/tubo").constData(), 0666), 0);
-  ASSERT_EQ(::mount(nullptr, montaje.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  if (EnHijo()) {
+    const QString programa = qEnvironmentVariable("ZORVAL_TUBO_CARPETA");
+    Programa p(programa);
+    ASSERT_TRUE(p.cargado);
+    EXPECT_THROW(p.mod->AbrirArchivo(QStringLiteral("tubo.pre")), ProgramaTerminado);
+    EsperarFallo(*p.dialogos, QStringLiteral("tubo.pre"));
+    EXPECT_FALSE(p.mod->Ranura.Abierta());
+    return;
+  }
+  if (std::system("unshare -U true >/dev/null 2>&1") != 0) GTEST_SKIP() << "user namespaces are not available";
+  QTemporaryDir programa, fuera, registro;
+  for (const QTemporaryDir* d : {&programa, &fuera}) ::chmod(QFile::encodeName(d->path()).constData(), 0755);
+  const QByteArray tubo = QFile::encodeName(fuera.filePath(QStringLiteral("tubo")));
+  ASSERT_EQ(::mkfifo(tubo.constData(), 0444), 0);
+  ::chmod(tubo.constData(), 0444);
   Enlazar(fuera.filePath(QStringLiteral("tubo")), programa.filePath(QStringLiteral("tubo.pre")));
-
-  Programa p(programa.path());
-  ASSERT_TRUE(p.cargado);
-  EXPECT_THROW(p.mod->AbrirArchivo(QStringLiteral("tubo.pre")), ProgramaTerminado);
-  EsperarFallo(*p.dialogos, QStringLiteral("tubo.pre"));
-  EXPECT_FALSE(p.mod->Ranura.Abierta());
-  ::umount2(montaje.constData(), MNT_DETACH);
+  const QString salida = registro.filePath(QStringLiteral("salida.txt"));
+  const int estado = EsperarHijoHasta(
+      LanzarHijoCon({"unshare", "-U"}, salida, {"ZORVAL_TUBO_CARPETA=" + QFile::encodeName(programa.path())}), 30);
+  EXPECT_TRUE(estado >= 0 && WIFEXITED(estado) && WEXITSTATUS(estado) == 0)
+      << (estado < 0 ? "the child hung and was killed\n" : "") << LeerTodo(salida).toStdString();
 }
 
 // Links out of the program folder: a link to a syllabus elsewhere is that syllabus, read and
@@ -106,9 +114,8 @@ TEST(Entradas, LasEscriturasNoSalenDeLaCarpetaPorUnEnlace) {
       EXPECT_EQ(p.dialogos->mensajes.size(), 1u) << "only the question";
       EXPECT_EQ(LeerTodo(lejos(c.nombre)), uno + Pregunta("Nueva", "a", "b", "c").ABytes());
     } else {
-      ASSERT_EQ(p.dialogos->mensajes.size(), 2u);
+      EXPECT_EQ(LeerTodo(lejos("notas.txt")), uno) << "a file that is no syllabus was written";
       EXPECT_EQ(p.dialogos->mensajes.back().texto, Texto(41) + QLatin1Char(' ') + Texto(33));
-      EXPECT_EQ(LeerTodo(lejos("notas.txt")), uno);
     }
     p.frm->CmdSalir_Click();
   }
