@@ -18,7 +18,10 @@ Instancia::~Instancia() { Soltar(); }
 
 Instancia::Resultado Instancia::Intentar(const QByteArray& ruta) {
   // Never through a link: the lock is made in its own folder or not at all.
-  const int fd = ::open(ruta.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  int fd = ::open(ruta.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  // A lock file this user may not write (a shared or read-only folder) can still be locked.
+  if (fd < 0 && (errno == EACCES || errno == EROFS))
+    fd = ::open(ruta.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Resultado::NoSePuede;  // a folder or a link in the way, a read-only folder
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -38,8 +41,9 @@ Instancia::Resultado Instancia::Intentar(const QByteArray& ruta) {
     return Intentar(ruta);
   }
   // Its process number first, as tools that look for a running copy read it.
-  const QByteArray contenido = QByteArray::number(::getpid()) + "\nzorval\n" + QSysInfo::machineHostName().toUtf8() + "\n";
-  if (::ftruncate(fd, 0) == 0) {
+  const QByteArray contenido =
+      QByteArray::number(::getpid()) + "\nzorval\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+  if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR && ::ftruncate(fd, 0) == 0) {
     [[maybe_unused]] const ssize_t n = ::pwrite(fd, contenido.constData(), contenido.size(), 0);
   }
   fd_ = fd;

@@ -40,7 +40,8 @@ TEST(Cerrojo, UnCerrojoQueNadieSostieneNoCierraElPaso) {
        [](const QString& c) { Escribir(c, "1\nzorval\notro-equipo-que-no-es-este\n"); }},
       {"una carpeta con ese nombre", [](const QString& c) { ASSERT_TRUE(QDir().mkdir(c)); }},
       {"un enlace a otro sitio", [&](const QString& c) {
-         ASSERT_EQ(::symlink(QFile::encodeName(fuera.filePath("cerrojo")).constData(), QFile::encodeName(c).constData()), 0);
+         const QByteArray destino = QFile::encodeName(fuera.filePath("cerrojo"));
+         ASSERT_EQ(::symlink(destino.constData(), QFile::encodeName(c).constData()), 0);
        }},
   };
   for (const auto& c : casos) {

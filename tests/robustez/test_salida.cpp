@@ -41,7 +41,8 @@ void Hijo(const QString& carpeta, const QString& accion) {
 }
 
 TEST(Salida, TrasUnMensajeFatalElEstadoNoEsCero) {
-  if (EnHijo()) return Hijo(qEnvironmentVariable("ZORVAL_SALIDA_CARPETA"), qEnvironmentVariable("ZORVAL_SALIDA_ACCION"));
+  if (EnHijo())
+    return Hijo(qEnvironmentVariable("ZORVAL_SALIDA_CARPETA"), qEnvironmentVariable("ZORVAL_SALIDA_ACCION"));
   const struct {
     const char* accion;
     bool exito;
@@ -50,9 +51,9 @@ TEST(Salida, TrasUnMensajeFatalElEstadoNoEsCero) {
     SCOPED_TRACE(c.accion);
     QTemporaryDir carpeta;
     const QString salida = carpeta.filePath(QStringLiteral("salida.txt"));
-    const int estado = EsperarHijoHasta(LanzarHijo(salida, {"ZORVAL_SALIDA_CARPETA=" + QFile::encodeName(carpeta.path()),
-                                                            QByteArray("ZORVAL_SALIDA_ACCION=") + c.accion}),
-                                        60);
+    const pid_t hijo = LanzarHijo(salida, {"ZORVAL_SALIDA_CARPETA=" + QFile::encodeName(carpeta.path()),
+                                           QByteArray("ZORVAL_SALIDA_ACCION=") + c.accion});
+    const int estado = EsperarHijoHasta(hijo, 60);
     ASSERT_TRUE(estado >= 0 && WIFEXITED(estado)) << LeerTodo(salida).toStdString();
     if (c.exito) {
       EXPECT_EQ(WEXITSTATUS(estado), 0) << LeerTodo(salida).toStdString();
@@ -65,7 +66,8 @@ TEST(Salida, TrasUnMensajeFatalElEstadoNoEsCero) {
 // The first save of a new syllabus syncs the folder too, after the file is created, so that
 // the file's name survives a power cut with its first confirmed record. Watched with strace.
 TEST(Salida, ElPrimerGuardadoDeUnTemarioNuevoSincronizaLaCarpeta) {
-  if (EnHijo()) return Hijo(qEnvironmentVariable("ZORVAL_SALIDA_CARPETA"), qEnvironmentVariable("ZORVAL_SALIDA_ACCION"));
+  if (EnHijo())
+    return Hijo(qEnvironmentVariable("ZORVAL_SALIDA_CARPETA"), qEnvironmentVariable("ZORVAL_SALIDA_ACCION"));
   QTemporaryDir base;
   const QString carpeta = base.filePath(QStringLiteral("programa"));
   ASSERT_TRUE(QDir().mkpath(carpeta));
