@@ -187,3 +187,19 @@ ln -s /dev/null "$D/.zorval.Zz99zz")");
   EXPECT_EQ(Listado(D()), (QStringList{".zorval.ABCDEFG", ".zorval.Zz99zz", ".zorval.lock", "notas", "uno.pre"}));
   EXPECT_EQ(Contenido(QDir(D()).filePath("uno.pre")), Leer("uno.pre"));
 }
+
+// A file that reads on past its size (here /proc/self/pagemap: size 0, and a quarter of a
+// terabyte to read) is copied as long as it was when its copy started, and fills nothing.
+TEST_F(Disquete, NuncaCopiaMasDeLoQueMediaAlEmpezar) {
+  if (!Dentro())
+    return CorrerEnEspacio(R"(mount -t tmpfs -o size=32k tmpfs "$D"; export ZORVAL_UNIDAD_A="$D")");
+  ASSERT_TRUE(QFileInfo("/proc/self/pagemap").isFile());
+  Enlazar("/proc/self/pagemap", Ruta("mapa.pre"));
+  CrearTemario("uno.pre", 1);
+  ASSERT_TRUE(Orden().contains("mapa.pre")) << "a regular file, as far as the folder tells";
+  CopiaCompleta("a");
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
+  EXPECT_EQ(Listado(D()), (QStringList{"mapa.pre", "uno.pre"}));
+  EXPECT_EQ(QFileInfo(QDir(D()).filePath("mapa.pre")).size(), 0);
+  EXPECT_EQ(Contenido(QDir(D()).filePath("uno.pre")), Leer("uno.pre"));
+}
