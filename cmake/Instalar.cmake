@@ -42,6 +42,8 @@ set(codigo [[
   string(REPLACE "\\" "\\\\" ruta "${carpeta}/zorval")
   string(REGEX REPLACE "([\"`$])" "\\\\\\1" ruta "${ruta}")
   string(REPLACE "\\" "\\\\" ruta "${ruta}")
+  # A per cent sign there would start a field code.
+  string(REPLACE "%" "%%" ruta "${ruta}")
   set(ZORVAL_EXEC "\"${ruta}\"")
   string(REPLACE "\\" "\\\\" ZORVAL_TRYEXEC "${carpeta}/zorval")
   string(REPLACE "\\" "\\\\" ZORVAL_PATH "${carpeta}")

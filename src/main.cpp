@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   ModArchivos mod(*plataforma);
   app.errorNoAtrapado = [&mod](int numero, const QString& descripcion) {
     mod.MsgBox(QStringLiteral("Error %1").arg(numero) + QChar(13) + QChar(13) + descripcion, Estilo::StopAceptar);
-    mod.Terminar();
+    mod.Terminar(1);
   };
   FrmPr frm(mod);
   if (!frm.Form_Load()) return 0;

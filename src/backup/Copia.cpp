@@ -33,7 +33,7 @@ bool TratarError(ModArchivos& mod, const ErrorPlataforma& e, const QString& nomb
       mod.MsgBox(Texto(37), Estilo::StopAceptar);
       return false;
     case Err::ArchivoNoEncontrado:
-      mod.MsgBox(Texto(6) + nombre, Estilo::StopAceptarCancelar);
+      mod.MsgBox(Texto(6) + Carpeta::Visible(nombre), Estilo::StopAceptarCancelar);
       return false;
     default:
       mod.MsgBox(TextoFalloGeneral(), Estilo::StopAceptar);
@@ -41,9 +41,26 @@ bool TratarError(ModArchivos& mod, const ErrorPlataforma& e, const QString& nomb
   }
 }
 
-bool CopiarTemario(ModArchivos& mod, const QString& letra, const QString& nombre) {
+// Names the syllabus that was not copied and why; the backup goes on.
+void Avisar(ModArchivos& mod, const TemarioNoCopiado& e, const QString& nombre) {
+  mod.CerrarTodo();
+  const QString visible = Carpeta::Visible(nombre);
+  if (e.Cual() == TemarioNoCopiado::Motivo::NombreOcupado)
+    mod.MsgBox(QStringLiteral("No se ha copiado %1: en esta unidad su nombre es el de %2, ya copiado.")
+                   .arg(visible, Carpeta::Visible(e.Anterior())),
+               Estilo::StopAceptar);
+  else
+    mod.MsgBox(Texto(33) + QStringLiteral("  ") + visible, Estilo::StopAceptar);
+}
+
+// copiados: what this backup put on the drive so far; a copy made is added.
+bool CopiarTemario(ModArchivos& mod, const QString& letra, const QString& nombre, QStringList& copiados) {
   try {
-    mod.plataforma.unidades->Copiar(mod.Ruta(nombre), letra, nombre);
+    mod.plataforma.unidades->Copiar(mod.Ruta(nombre), letra, nombre, copiados);
+    copiados << nombre;
+    return true;
+  } catch (const TemarioNoCopiado& e) {
+    Avisar(mod, e, nombre);
     return true;
   } catch (const ErrorPlataforma& e) {
     return TratarError(mod, e, nombre);
@@ -52,16 +69,18 @@ bool CopiarTemario(ModArchivos& mod, const QString& letra, const QString& nombre
 }  // namespace
 
 void Copia::MenCopTot_Click() {
-  // Taken before any question; files that appear later are not copied.
-  const QStringList nombres = Carpeta::Enumerar(mod_.RutaApl, QStringLiteral(".pre"));
+  // Taken before any question; files that appear later are not copied. Names this system
+  // cannot spell are copied too, under their own bytes.
+  const QStringList nombres = Carpeta::EnumerarTodos(mod_.RutaApl, QStringLiteral(".pre"));
   if (nombres.isEmpty()) {
     mod_.MsgBox(Texto(52), Estilo::StopAceptarCancelar);
     return;
   }
   const QString letra = PreguntarUnidad(mod_);
   if (letra.isEmpty() || !PedirDisquete(mod_)) return;
+  QStringList copiados;
   for (const QString& nombre : nombres)
-    if (!CopiarTemario(mod_, letra, nombre)) return;
+    if (!CopiarTemario(mod_, letra, nombre, copiados)) return;
 }
 
 void Copia::MenCopPar_Click() {
@@ -69,5 +88,6 @@ void Copia::MenCopPar_Click() {
   mod_.ComprobarArchivo(mod_.Temario);
   const QString letra = PreguntarUnidad(mod_);
   if (letra.isEmpty() || !PedirDisquete(mod_)) return;
-  CopiarTemario(mod_, letra, mod_.Temario);
+  QStringList copiados;
+  CopiarTemario(mod_, letra, mod_.Temario, copiados);
 }

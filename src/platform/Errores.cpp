@@ -7,6 +7,7 @@ ErrorPlataforma::ErrorPlataforma(int numero) : ErrorPlataforma(numero, Descripci
 ErrorPlataforma::ErrorPlataforma(int numero, QString descripcion)
     : std::runtime_error(descripcion.toStdString()), numero_(numero), descripcion_(std::move(descripcion)) {}
 
+// Shown after "Error " (and after "Error N"): none begins with that word again.
 QString DescripcionError(int numero) {
   switch (numero) {
     case 6: return QStringLiteral("Desbordamiento");
@@ -16,7 +17,7 @@ QString DescripcionError(int numero) {
     case 53: return QStringLiteral("No se ha encontrado el archivo");
     case 54: return QStringLiteral("Modo de archivo incorrecto");
     case 55: return QStringLiteral("El archivo ya está abierto");
-    case 57: return QStringLiteral("Error de E/S de dispositivo");
+    case 57: return QStringLiteral("Fallo de E/S en el dispositivo");
     case 58: return QStringLiteral("El archivo ya existe");
     case 61: return QStringLiteral("Disco lleno");
     case 62: return QStringLiteral("La entrada sobrepasa el final del archivo");
@@ -24,10 +25,10 @@ QString DescripcionError(int numero) {
     case 68: return QStringLiteral("Dispositivo no disponible");
     case 70: return QStringLiteral("Permiso denegado");
     case 71: return QStringLiteral("El disco no está preparado");
-    case 75: return QStringLiteral("Error de acceso a la ruta o al archivo");
+    case 75: return QStringLiteral("Acceso no válido a la ruta o al archivo");
     case 76: return QStringLiteral("No se ha encontrado la ruta de acceso");
-    case 482: return QStringLiteral("Error de impresora");
-    default: return QStringLiteral("Error definido por la aplicación o el objeto");
+    case 482: return QStringLiteral("Fallo de la impresora");
+    default: return QStringLiteral("Fallo definido por la aplicación o el objeto");
   }
 }
 

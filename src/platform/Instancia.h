@@ -1,17 +1,25 @@
 #pragma once
-#include <QLockFile>
+#include <QByteArray>
 #include <QString>
-#include <memory>
 
-// Only one copy runs per program folder. A lock left by a crashed copy is taken over.
+// Only one copy runs per program folder. The lock is the system's lock on a file, held while
+// the copy lives and gone with it however it ends, so what a lock file holds (nothing, garbage,
+// the process number of a copy on another computer) never keeps the program shut.
 class Instancia {
  public:
   explicit Instancia(const QString& carpetaPrograma);
+  ~Instancia();
+  Instancia(const Instancia&) = delete;
+  Instancia& operator=(const Instancia&) = delete;
   // False when another running copy holds the lock.
   bool Adquirir();
   void Soltar();
 
  private:
+  enum class Resultado { Tomado, Ocupado, NoSePuede };
+  Resultado Intentar(const QByteArray& ruta);
+
   QString carpeta_;
-  std::unique_ptr<QLockFile> cerrojo_;
+  int fd_ = -1;
+  QByteArray ruta_;
 };

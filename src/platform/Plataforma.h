@@ -18,8 +18,10 @@ struct Plataforma {
   std::unique_ptr<Unidades> unidades;
   // The folder that holds the program file.
   QString carpetaPrograma;
-  // Ends the program; must not return.
+  // Ends the program; must not return. The process exits with estadoSalida.
   std::function<void()> terminar;
+  // 0 when the user ends the program, non-zero after a fatal message.
+  int estadoSalida = 0;
   // Whether another copy of the program is running (and, if not, this copy now holds the lock).
   std::function<bool()> hayOtraCopia;
 };

@@ -20,11 +20,11 @@ std::unique_ptr<Plataforma> CrearPlataformaReal() {
   p->ayuda = std::make_unique<VisorAyudaProceso>(p->carpetaPrograma, *p->dialogos);
   auto instancia = std::make_shared<Instancia>(p->carpetaPrograma);
   p->hayOtraCopia = [instancia] { return !instancia->Adquirir(); };
-  p->terminar = [instancia]() {
+  p->terminar = [instancia, estado = &p->estadoSalida]() {
     // Every saved record is already synced; nothing is pending.
     instancia->Soltar();
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(*estado);
   };
   return p;
 }

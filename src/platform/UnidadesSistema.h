@@ -6,7 +6,11 @@
 // backup never lands in the empty mount folder of the system disk.
 class UnidadesSistema : public Unidades {
  public:
-  void Copiar(const QString& origen, const QString& letra, const QString& nombre) override;
+  void Copiar(const QString& origen, const QString& letra, const QString& nombre,
+              const QStringList& copiados = {}) override;
+  // Removes what an interrupted backup left in carpeta: only names of the program's own
+  // temporary pattern, regular files that no running copy is writing.
+  static void QuitarRestos(const QByteArray& carpeta);
 
   // The folder of the drive, or "" when the drive is not available.
   static QString CarpetaDeUnidad(const QString& letra);

@@ -6,7 +6,6 @@
 #include <cerrno>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -118,12 +117,12 @@ void Autoria::CmdGuaPre_Click() {
     mod_.Ranura.Escribir(n + 1, mod_.Reg);
     mod_.Ranura.Cerrar();
   } catch (const ErrorPlataforma&) {
+    // A record half written, or written but not synced, would count as saved at the next
+    // press and be stored twice. It is undone on the file still open, before the message:
+    // whatever is put at that name while the message is shown is not touched.
+    mod_.Ranura.Recortar(longitudAntes);
     mod_.MsgBox(Texto(41) + QLatin1Char(' ') + Texto(33), Estilo::StopAceptar);
     mod_.CerrarTodo();
-    // A record half written, or written but not synced, would count as saved at the next
-    // press and be stored twice; the file goes back to its length before the save.
-    const QString ruta = mod_.Ruta(mod_.Temario);
-    if (longitudAntes >= 0 && QFileInfo(ruta).size() > longitudAntes) QFile::resize(ruta, longitudAntes);
     return;
   }
 

@@ -26,14 +26,14 @@ void ModArchivos::AbrirArchivo(const QString& nombre, int /*modo*/) {
                         QStringLiteral("  ") + nombre + QChar(13) + Texto(29);
     MsgBox(msg, Estilo::Aceptar);
   }
-  Terminar();
+  Terminar(1);
 }
 
 void ModArchivos::ComprobarArchivo(const QString& nombre) {
   const QString hallado = Carpeta::Buscar(RutaApl, nombre);
   if (!hallado.isEmpty() && hallado.compare(nombre, Qt::CaseInsensitive) == 0) return;
   MsgBox(Texto(6) + QLatin1Char(' ') + nombre, Estilo::StopAceptar);
-  Terminar();
+  Terminar(1);
 }
 
 void ModArchivos::CerrarTodo() noexcept {
@@ -43,10 +43,11 @@ void ModArchivos::CerrarTodo() noexcept {
   }
 }
 
-void ModArchivos::Terminar() {
+void ModArchivos::Terminar(int estado) {
   CerrarTodo();
+  plataforma.estadoSalida = estado;
   if (plataforma.terminar) plataforma.terminar();
-  std::exit(0);
+  std::exit(estado);
 }
 
 QString RutaConSeparador(const QString& carpeta) {

@@ -30,8 +30,9 @@ class ModArchivos {
   void ComprobarArchivo(const QString& nombre);
   // Full path of a syllabus; an existing file in another letter case is that file.
   QString Ruta(const QString& nombre) const;
-  // Closes the slot and ends the program. A saved record is already synced.
-  [[noreturn]] void Terminar();
+  // Closes the slot and ends the program. A saved record is already synced. A launcher or
+  // script is told of an end after a fatal message by a non-zero status.
+  [[noreturn]] void Terminar(int estado = 0);
   // Closes the slot, ignoring errors (error handlers close every open file).
   void CerrarTodo() noexcept;
 

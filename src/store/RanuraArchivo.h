@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -14,7 +15,10 @@ class RanuraArchivo {
   ~RanuraArchivo();
 
   // Opens for reading and writing, creating a missing file empty; a read-only file is
-  // opened for reading alone, so that only a save fails.
+  // opened for reading alone, so that only a save fails. Only a regular file opens, and the
+  // open never waits (a pipe, a device). A link is followed to a regular file for reading;
+  // writing through it only when it leads to a syllabus (a name ending in ".pre"). No file
+  // is ever created through a link.
   void Abrir(const QString& ruta);
   bool Abierta() const { return fd_ >= 0; }
   std::int64_t Longitud() const;
@@ -22,10 +26,15 @@ class RanuraArchivo {
   std::int64_t NumRegistros() const { return Longitud() / LongRegistro; }
   // Record n counted from 1. Reading past the end gives blanks, as the platform does.
   RegPregunta Leer(std::int64_t n) const;
-  // Writes and syncs record n, so that a confirmed save survives a crash.
+  // Writes and syncs record n, so that a confirmed save survives a crash; the first write
+  // to a file this slot created also syncs the folder, which holds its name.
   void Escribir(std::int64_t n, const RegPregunta& r);
+  // Cuts the open file back to longitud and syncs it: undoing a failed write on the very
+  // file that was written, whatever has been put at its name since.
+  void Recortar(std::int64_t longitud) noexcept;
   void Cerrar();
 
  private:
   int fd_ = -1;
+  QByteArray carpetaCreada_;  // folder to sync at the first write, after the slot created the file
 };

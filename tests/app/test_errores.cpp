@@ -40,3 +40,10 @@ TEST(ErrorNoAtrapado, ErrnoANumeroDelSistema) {
                                        {ENOTDIR, 76}, {EISDIR, 75}, {EIO, 57}, {ENXIO, 71}, {ENODEV, 68}};
   for (const auto& [e, n] : casos) EXPECT_EQ(NumeroDesdeErrno(e), n) << e;
 }
+
+// The messages put "Error " before a description; none may say the word again.
+TEST(ErrorNoAtrapado, NingunaDescripcionEmpiezaPorError) {
+  for (int n = 0; n <= 1000; ++n)
+    EXPECT_FALSE(DescripcionError(n).startsWith(QStringLiteral("error"), Qt::CaseInsensitive))
+        << n << ": " << DescripcionError(n).toStdString();
+}

@@ -31,9 +31,10 @@ class UnidadesObservadas : public Unidades {
  public:
   explicit UnidadesObservadas(std::unique_ptr<Unidades> u) : dentro_(std::move(u)) {}
   std::vector<QString> letras;
-  void Copiar(const QString& origen, const QString& letra, const QString& nombre) override {
+  void Copiar(const QString& origen, const QString& letra, const QString& nombre,
+              const QStringList& copiados) override {
     letras.push_back(letra);
-    dentro_->Copiar(origen, letra, nombre);
+    dentro_->Copiar(origen, letra, nombre, copiados);
   }
 
  private:
@@ -187,6 +188,24 @@ TEST_F(CopiaSeguridad, UnaCopiaAnteriorSeSustituyeSinPreguntarAunqueDifieraEnMay
   EXPECT_EQ(Listado(unidadA.path()), (QStringList{"HISTORIA.PRE", "otro.pre"}));
   EXPECT_EQ(Contenido(unidadA.filePath("HISTORIA.PRE")), Leer("historia.pre"));
   EXPECT_EQ(Contenido(unidadA.filePath("otro.pre")), "ajeno");
+}
+
+// Twins "a.pre" and "A.PRE" on a drive that tells the cases apart: each to its own name with
+// its own questions, also where an older copy in a third spelling waits on the drive.
+TEST_F(CopiaSeguridad, GemelosEnMayusculasVaCadaUnoASuNombre) {
+  CrearTemario("a.pre", {Pregunta("Minúscula", "x", "y", "z")});
+  CrearTemario("A.PRE", {Pregunta("MAYÚSCULA", "x", "y", "z"), Pregunta("Otra", "x", "y", "z")});
+  Escribir(unidadA.filePath("A.pre"), "copia antigua de otra forma");
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    SCOPED_TRACE(vuelta);
+    dialogos->mensajes.clear();
+    dialogos->entradas = {"a"};
+    frm->MenCopTot->trigger();
+    EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
+    CopiadoIgual(unidadA, "a.pre");
+    CopiadoIgual(unidadA, "A.PRE");
+  }
+  EXPECT_EQ(Contenido(unidadA.filePath("A.pre")), "copia antigua de otra forma") << "a third syllabus to the user";
 }
 
 TEST_F(CopiaSeguridad, UnidadNoDisponibleAvisaUnaVezYNoCopiaMas) {

@@ -106,3 +106,20 @@ class Banco : public ::testing::Test {
   std::unique_ptr<ModArchivos> mod;
   std::unique_ptr<FrmPr> frm;
 };
+
+// Other dialogs, with something done as each message box opens (before it is answered).
+class DialogosAlAvisar : public Dialogos {
+ public:
+  DialogosAlAvisar(std::unique_ptr<Dialogos> d, std::function<void(const QString&)> f)
+      : dentro_(std::move(d)), alAvisar_(std::move(f)) {}
+  int MsgBox(const QString& t, int e) override {
+    alAvisar_(t);
+    return dentro_->MsgBox(t, e);
+  }
+  QString InputBox(const QString& p, const QString& t) override { return dentro_->InputBox(p, t); }
+  void Mostrar(QDialog& d) override { dentro_->Mostrar(d); }
+
+ private:
+  std::unique_ptr<Dialogos> dentro_;
+  std::function<void(const QString&)> alAvisar_;
+};

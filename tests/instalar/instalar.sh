@@ -44,7 +44,7 @@ while i < len(valor):
         actual += c
     i += 1
 if actual: palabras.append(actual)
-print("\0".join(palabras), end="")
+print("\0".join(p.replace("%%", "%") for p in palabras), end="")
 PY
 }
 
@@ -130,6 +130,25 @@ quedan=$(cd "$HOME" && find . -not -type d | sort | tr '\n' ' ')
 rm -f "$CARPETA"/*.pre "$CARPETA"/*.PRE
 instalar && rm -f "$CARPETA"/*.pre && "$FUENTE/instalar" --desinstalar >"$RAIZ/salida" 2>&1 || mal "segunda vuelta fallida"
 [ ! -e "$CARPETA" ] || mal "la carpeta vacía del programa quedó"
+
+# --- A home folder with a backslash and a per cent sign in its path, and a program folder
+# given relative to where the command is typed.
+export HOME="$RAIZ/casa\\de 100%"
+CARPETA="$HOME/trabajo/mis temarios"
+DATOS=$HOME/.local/share
+ESCRITORIO=$DATOS/applications/zorval.desktop
+mkdir -p "$HOME/trabajo"
+(cd "$HOME/trabajo" && ZORVAL_CARPETA="mis temarios" "$FUENTE/instalar") >"$RAIZ/salida" 2>&1 ||
+  { cat "$RAIZ/salida"; mal "la instalación con \\ y % en la ruta falló"; }
+[ -x "$CARPETA/zorval" ] || mal "la carpeta relativa no se tomó desde donde se dio la orden"
+[ ! -e "$FUENTE/mis temarios" ] && [ ! -e "$FUENTE/trabajo" ] || mal "la carpeta del programa quedó entre las fuentes"
+[ ! -e "$RAIZ/casa" ] || mal "la barra invertida partió la ruta: $(find "$RAIZ/casa" | head -3)"
+[ "$(readlink "$HOME/.local/bin/zorval")" = "$CARPETA/zorval" ] || mal "la orden zorval no lleva al programa"
+arrancar "$(orden_del_menu)"
+parar "$ARRANCADO"
+"$FUENTE/instalar" --desinstalar >"$RAIZ/salida" 2>&1 || mal "la desinstalación con \\ y % en la ruta falló"
+quedan=$(cd "$HOME" && find . -not -type d -not -iname '*.pre' | sort | tr '\n' ' ')
+[ -z "$quedan" ] || mal "quedan archivos: $quedan"
 
 [ "$fallos" = 0 ] && echo "instalar: todo bien"
 exit "$fallos"

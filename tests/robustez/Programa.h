@@ -84,11 +84,11 @@ struct Programa {
 
 // The current test again in a child process, with ZORVAL_ROBUSTEZ_HIJO set (and the extra
 // variables given), optionally inside its own user and mount namespace. Output goes to salida.
-inline pid_t LanzarHijo(const QString& salida, const std::vector<QByteArray>& variables = {},
-                        bool espacioPropio = false) {
+// prefijo: the command that starts it (for example another unshare), or none.
+inline pid_t LanzarHijoCon(const std::vector<QByteArray>& prefijo, const QString& salida,
+                           const std::vector<QByteArray>& variables) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::vector<QByteArray> args;
-  if (espacioPropio) args = {"unshare", "-rm"};
+  std::vector<QByteArray> args = prefijo;
   args.push_back(QFile::encodeName(QCoreApplication::applicationFilePath()));
   args.push_back(QByteArray("--gtest_filter=") + info->test_suite_name() + "." + info->name());
   std::vector<char*> argv;
@@ -112,6 +112,12 @@ inline pid_t LanzarHijo(const QString& salida, const std::vector<QByteArray>& va
   return pid;
 }
 
+inline pid_t LanzarHijo(const QString& salida, const std::vector<QByteArray>& variables = {},
+                        bool espacioPropio = false) {
+  return LanzarHijoCon(espacioPropio ? std::vector<QByteArray>{"unshare", "-rm"} : std::vector<QByteArray>{}, salida,
+                       variables);
+}
+
 inline bool EnHijo() { return qEnvironmentVariableIsSet("ZORVAL_ROBUSTEZ_HIJO"); }
 
 inline QByteArray LeerTodo(const QString& ruta) {
@@ -125,6 +131,21 @@ inline int EsperarHijo(pid_t pid) {
   while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
   }
   return estado;
+}
+
+// Waits at most segundos for a child; a child still running then is killed and -1 returned,
+// so that a hang fails the test instead of stopping the suite.
+inline int EsperarHijoHasta(pid_t pid, int segundos) {
+  for (int i = 0; i < segundos * 20; ++i) {
+    int estado = 0;
+    const pid_t r = ::waitpid(pid, &estado, WNOHANG);
+    if (r == pid) return estado;
+    if (r < 0 && errno != EINTR) return -1;
+    ::usleep(50000);
+  }
+  ::kill(pid, SIGKILL);
+  EsperarHijo(pid);
+  return -1;
 }
 
 inline bool HayEspaciosDeUsuario() { return std::system("unshare -rm true >/dev/null 2>&1") == 0; }

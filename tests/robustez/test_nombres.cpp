@@ -65,8 +65,9 @@ class Nombres : public Banco {
 
 // A byte that is not UTF-8 cannot be spelt in a name of the program: the name read from the
 // folder is altered, and opening the altered name would create a new file beside the real one.
-// Such a file is not listed (the folder listing skips it), not copied, and left as it is.
-TEST_F(Nombres, ANameTheEncodingCannotSpellIsLeftAlone) {
+// Such a file is not listed and left as it is, but a full backup copies it under its own bytes,
+// so that the user who believes everything was copied is right.
+TEST_F(Nombres, ANameTheEncodingCannotSpellIsLeftAloneAndStillBackedUp) {
   CrearTemario(QStringLiteral("bien.pre"), 1);
   const QByteArray raro = QFile::encodeName(carpeta.path()) + "/caf\xe9.pre";
   const QByteArray datos = Pregunta(QStringLiteral("Oculta"), QStringLiteral("a"), QStringLiteral("b"),
@@ -80,7 +81,18 @@ TEST_F(Nombres, ANameTheEncodingCannotSpellIsLeftAlone) {
   EXPECT_EQ(Lista(), QStringList{QStringLiteral("bien.pre")});
   dialogos->entradas.push_back(QStringLiteral("A"));
   frm->copia->MenCopTot_Click();
-  EXPECT_EQ(Entradas(unidad.path()), (std::set<std::string>{"bien.pre"}));
+  EXPECT_EQ(Entradas(unidad.path()), (std::set<std::string>{"bien.pre", "caf\xe9.pre"}));
+  EXPECT_EQ(dialogos->mensajes.size(), 1u) << "only the diskette prompt";
+  EXPECT_EQ(LeerTodo(unidad.filePath(QStringLiteral("bien.pre"))), Leer("bien.pre"));
+  {
+    const QByteArray copia = QFile::encodeName(unidad.path()) + "/caf\xe9.pre";
+    const int fd = ::open(copia.constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    QByteArray leido(datos.size() + 1, '\0');
+    EXPECT_EQ(::read(fd, leido.data(), leido.size()), datos.size());
+    ::close(fd);
+    EXPECT_EQ(leido.left(datos.size()), datos);
+  }
   // Asking for the altered name, as a chooser that listed it would, finds nothing.
   EXPECT_TRUE(Carpeta::Buscar(mod->RutaApl, QString::fromLocal8Bit("caf\xe9.pre")).isEmpty());
 
