@@ -15,6 +15,7 @@ if [ -z "${DISPLAY:-}" ]; then
   Xvfb ":$N" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & PIDS+=($!)
   export DISPLAY=":$N"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  setxkbmap es  # a Spanish keyboard, as on every test display
   openbox >/dev/null 2>&1 & PIDS+=($!)
   sleep 0.5
 fi

@@ -1,5 +1,6 @@
 // A new user writes a syllabus in the real program, on a display of its own (Xvfb with
-// openbox), typing with xdotool: Nuevo, a name, two questions saved, Salir, then a session.
+// openbox and a Spanish keyboard), typing with xdotool as a person at that keyboard does:
+// Nuevo, a name, two questions with accents saved, Salir, then a session.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,7 +15,7 @@ namespace {
 class ProgramaReal : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* herramienta : {"Xvfb", "openbox", "xdotool"})
+    for (const char* herramienta : {"Xvfb", "openbox", "xdotool", "setxkbmap", "xprop"})
       if (QStandardPaths::findExecutable(QLatin1String(herramienta)).isEmpty())
         GTEST_SKIP() << herramienta << " is not installed";
     binario_ = QStringLiteral(ZORVAL_CARPETA "/zorval");
@@ -33,6 +34,8 @@ class ProgramaReal : public ::testing::Test {
     openbox_.setProcessEnvironment(entorno_);
     openbox_.start(QStringLiteral("openbox"), {});
     ASSERT_TRUE(openbox_.waitForStarted(5000));
+    // xdotool can only type what the keymap holds; a person here has a Spanish keyboard.
+    ASSERT_TRUE(Ejecutar({"setxkbmap", "es"}).isEmpty()) << "no Spanish keyboard";
     ASSERT_TRUE(Esperar([this] { return !Ejecutar({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("not found"); }))
         << "no window manager";
     QThread::msleep(1000);  // openbox announces itself a moment before it manages windows
@@ -53,7 +56,10 @@ class ProgramaReal : public ::testing::Test {
 
   QByteArray Ejecutar(const QStringList& orden) {
     QProcess p;
-    p.setProcessEnvironment(entorno_);
+    // xdotool reads its text in the locale's encoding: in plain C it drops "¿Qué" whole.
+    QProcessEnvironment e = entorno_;
+    e.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(e);
     p.start(orden.first(), orden.mid(1));
     p.waitForFinished(10000);
     return p.readAllStandardOutput() + p.readAllStandardError();
@@ -63,7 +69,7 @@ class ProgramaReal : public ::testing::Test {
     for (const char* o : orden) l << QString::fromUtf8(o);
     return Ejecutar(l);
   }
-  static bool Esperar(const std::function<bool()>& condicion, int ms = 8000) {
+  static bool Esperar(const std::function<bool()>& condicion, int ms = 20000) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
@@ -79,25 +85,50 @@ class ProgramaReal : public ::testing::Test {
                                          QStringLiteral("--pid"), pid}))
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   }
+  // Waits for n windows of the program, the newest of them active, so that keys reach it
+  // even when a loaded machine is slow to map and focus a window.
   bool EsperarVentanas(int n) {
-    return Esperar([&] { return Ventanas().size() == n; });
+    return Esperar([&] {
+      const QStringList v = Ventanas();
+      if (v.size() != n) return false;
+      if (principal_.isEmpty() && n == 1) principal_ = v.first();
+      const QString activa = QString::fromLatin1(Ejecutar({"xdotool", "getactivewindow"}).trimmed());
+      return v.contains(activa) && (n == 1) == (activa == principal_);
+    });
   }
   void Teclas(const QString& teclas) {
     QStringList orden = {QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")};
     orden += teclas.split(QLatin1Char(' '));
     Ejecutar(orden);
-    QThread::msleep(200);
   }
+  // Types as on a Spanish keyboard: an accented vowel is the dead acute key, then the vowel;
+  // everything else (ñ, ¿, ?) has a key of its own.
   void Escribir(const QString& texto) {
-    // One character at a time: xdotool maps a spare key for each character not on the keyboard.
-    Ejecutar({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"), texto});
+    const QString acentuadas = QStringLiteral("áéíóúÁÉÍÓÚ");
+    const QString vocales = QStringLiteral("aeiouAEIOU");
+    QString tramo;
+    const auto teclear = [&] {
+      if (!tramo.isEmpty())
+        Ejecutar({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), tramo});
+      tramo.clear();
+    };
+    for (const QChar c : texto) {
+      const qsizetype i = acentuadas.indexOf(c);
+      if (i < 0) {
+        tramo += c;
+        continue;
+      }
+      teclear();
+      Teclas(QStringLiteral("dead_acute ") + vocales[i]);
+    }
+    teclear();
   }
   QByteArray Temario(const QString& nombre) const {
     QFile f(carpeta_.filePath(QStringLiteral("ZORVAL/") + nombre));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
 
-  QString binario_, pantalla_;
+  QString binario_, pantalla_, principal_;
   QProcessEnvironment entorno_;
   QProcess xvfb_, openbox_, programa_;
   QTemporaryDir carpeta_;
@@ -122,8 +153,9 @@ TEST_F(ProgramaReal, ANewUserWritesTwoQuestionsAndIsAskedThem) {
   struct Pregunta {
     QString texto[4];
   } preguntas[] = {
-      {{QStringLiteral("¿Que animal es el nandu?"), QStringLiteral("Un ave"), QStringLiteral("Un pez"), QStringLiteral("Un felino")}},
-      {{QStringLiteral("Patas de una araña"), QStringLiteral("Ocho"), QStringLiteral("Seis"), QStringLiteral("Diez")}},
+      {{QStringLiteral("¿Qué animal es el ñandú?"), QStringLiteral("Un ave"), QStringLiteral("Un pez"), QStringLiteral("Un felino")}},
+      {{QStringLiteral("¿Cuántas patas tiene una araña?"), QStringLiteral("Ocho"), QStringLiteral("Seis"),
+        QStringLiteral("Diez, según Álvaro")}},
   };
   for (const Pregunta& p : preguntas) {
     for (const QString& t : p.texto) {
@@ -137,9 +169,12 @@ TEST_F(ProgramaReal, ANewUserWritesTwoQuestionsAndIsAskedThem) {
   }
   Teclas(QStringLiteral("Escape"));  // Salir: back to idle
 
-  const QByteArray esperado = Campo("\xBFQue animal es el nandu?") + Campo("Un ave") + Campo("Un pez") +
-                              Campo("Un felino") + Campo("Patas de una ara\xF1" "a") + Campo("Ocho") +
-                              Campo("Seis") + Campo("Diez");
+  // One Windows-1252 byte for each of ¿ é ñ ú á Á.
+  const QByteArray esperado = Campo("\xBFQu\xE9 animal es el \xF1" "and\xFA?") + Campo("Un ave") + Campo("Un pez") +
+                              Campo("Un felino") + Campo("\xBF" "Cu\xE1ntas patas tiene una ara\xF1" "a?") +
+                              Campo("Ocho") + Campo("Seis") + Campo("Diez, seg\xFAn \xC1lvaro");
+  // The last save may still be under way when its box has gone.
+  Esperar([&] { return Temario(QStringLiteral("Zoo logia.pre")) == esperado; });
   EXPECT_EQ(Temario(QStringLiteral("Zoo logia.pre")), esperado);
 
   // A question session over it: the chooser, the first entry by the arrow key.
