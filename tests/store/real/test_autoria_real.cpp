@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,23 +22,30 @@ class ProgramaReal : public ::testing::Test {
     binario_ = QStringLiteral(ZORVAL_CARPETA "/zorval");
     if (!QFile::exists(binario_)) GTEST_SKIP() << "the program is not built: " << binario_.toStdString();
 
-    // Xvfb picks a free display and writes its number on the given descriptor.
+    // Xvfb picks a free display and writes its number on the given descriptor. Without
+    // -noreset it would reset, Spanish keyboard and all, whenever its last client left.
     xvfb_.setProgram(QStringLiteral("sh"));
     xvfb_.setArguments({QStringLiteral("-c"),
-                        QStringLiteral("exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null")});
+                        QStringLiteral("exec Xvfb -displayfd 1 -noreset -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null")});
     xvfb_.start();
     ASSERT_TRUE(xvfb_.waitForReadyRead(10000)) << "Xvfb did not start";
     pantalla_ = QStringLiteral(":") + QString::fromLatin1(xvfb_.readLine().trimmed());
     entorno_ = QProcessEnvironment::systemEnvironment();
     entorno_.insert(QStringLiteral("DISPLAY"), pantalla_);
     entorno_.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    openbox_.setProcessEnvironment(entorno_);
-    openbox_.start(QStringLiteral("openbox"), {});
-    ASSERT_TRUE(openbox_.waitForStarted(5000));
     // xdotool can only type what the keymap holds; a person here has a Spanish keyboard.
     ASSERT_TRUE(Ejecutar({"setxkbmap", "es"}).isEmpty()) << "no Spanish keyboard";
-    ASSERT_TRUE(Esperar([this] { return !Ejecutar({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).contains("not found"); }))
-        << "no window manager";
+    openbox_.setProcessEnvironment(entorno_);
+    openbox_.setProcessChannelMode(QProcess::MergedChannels);
+    openbox_.setStandardOutputFile(carpeta_.filePath(QStringLiteral("openbox.log")));
+    openbox_.start(QStringLiteral("openbox"), {});
+    ASSERT_TRUE(openbox_.waitForStarted(5000));
+    ASSERT_TRUE(Esperar([this] { return Ejecutar({"xprop", "-root", "_NET_SUPPORTED"}).contains("_NET_ACTIVE_WINDOW"); }))
+        << "no window manager; " << Registros();
+    // Were the layout lost, xdotool would remap a spare key for each ñ or ¿, and a key that
+    // arrives before the program has read the new map is dropped.
+    ASSERT_TRUE(QRegularExpression(QStringLiteral("layout:\\s+es\\n")).match(QString::fromLatin1(Ejecutar({"setxkbmap", "-query"}))).hasMatch())
+        << Ejecutar({"setxkbmap", "-query"}).toStdString();
     QThread::msleep(1000);  // openbox announces itself a moment before it manages windows
 
     ASSERT_TRUE(QDir().mkpath(carpeta_.filePath(QStringLiteral("ZORVAL"))));
@@ -69,7 +77,7 @@ class ProgramaReal : public ::testing::Test {
     for (const char* o : orden) l << QString::fromUtf8(o);
     return Ejecutar(l);
   }
-  static bool Esperar(const std::function<bool()>& condicion, int ms = 20000) {
+  static bool Esperar(const std::function<bool()>& condicion, int ms = 60000) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms) {
@@ -85,16 +93,37 @@ class ProgramaReal : public ::testing::Test {
                                          QStringLiteral("--pid"), pid}))
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   }
-  // Waits for n windows of the program, the newest of them active, so that keys reach it
-  // even when a loaded machine is slow to map and focus a window.
-  bool EsperarVentanas(int n) {
-    return Esperar([&] {
-      const QStringList v = Ventanas();
-      if (v.size() != n) return false;
-      if (principal_.isEmpty() && n == 1) principal_ = v.first();
-      const QString activa = QString::fromLatin1(Ejecutar({"xdotool", "getactivewindow"}).trimmed());
-      return v.contains(activa) && (n == 1) == (activa == principal_);
+  // Waits for n windows of the program and for the newest of them to be active, so that keys
+  // reach it. Should openbox not focus the window, it is activated as a user would click it.
+  ::testing::AssertionResult EsperarVentanas(int n) {
+    QStringList v;
+    if (!Esperar([&] { return (v = Ventanas()).size() == n; }))
+      return ::testing::AssertionFailure() << v.size() << " windows instead of " << n << "; " << Registros();
+    if (principal_.isEmpty()) principal_ = v.first();
+    QString objetivo = principal_;
+    for (const QString& w : v)
+      if (w != principal_) objetivo = w;
+    QString activa;
+    int vueltas = 0;
+    const bool activada = Esperar([&] {
+      activa = QString::fromLatin1(Ejecutar({"xdotool", "getactivewindow"}).trimmed());
+      if (activa == objetivo) return true;
+      if (++vueltas % 40 == 0) Ejecutar({QStringLiteral("xdotool"), QStringLiteral("windowactivate"), objetivo});
+      return false;
     });
+    if (!activada)
+      return ::testing::AssertionFailure() << "window " << objetivo.toStdString() << " is not active but "
+                                           << activa.toStdString() << "; " << Registros();
+    return ::testing::AssertionSuccess();
+  }
+  // What the program and openbox wrote, for a failure message.
+  std::string Registros() const {
+    QByteArray r = "program " + QByteArray::number(programa_.state()) + ": ";
+    for (const char* nombre : {"programa.log", "openbox.log"}) {
+      QFile f(carpeta_.filePath(QLatin1String(nombre)));
+      if (f.open(QIODevice::ReadOnly)) r += QByteArray(nombre) + ": " + f.readAll().right(2000) + "\n";
+    }
+    return r.toStdString();
   }
   void Teclas(const QString& teclas) {
     QStringList orden = {QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")};
@@ -135,9 +164,17 @@ class ProgramaReal : public ::testing::Test {
 };
 
 QByteArray Campo(const QByteArray& b) { return b + QByteArray(600 - b.size(), ' '); }
+// A file's fields, for a readable failure.
+std::vector<std::string> Campos(const QByteArray& b) {
+  std::vector<std::string> r;
+  for (qsizetype i = 0; i < b.size(); i += 600) r.push_back(b.mid(i, 600).toStdString());
+  return r;
+}
 
 TEST_F(ProgramaReal, ANewUserWritesTwoQuestionsAndIsAskedThem) {
   programa_.setProcessEnvironment(entorno_);
+  programa_.setProcessChannelMode(QProcess::MergedChannels);
+  programa_.setStandardOutputFile(carpeta_.filePath(QStringLiteral("programa.log")));
   programa_.setWorkingDirectory(carpeta_.filePath(QStringLiteral("ZORVAL")));
   programa_.start(Programa(), {});
   ASSERT_TRUE(programa_.waitForStarted(5000));
@@ -174,8 +211,8 @@ TEST_F(ProgramaReal, ANewUserWritesTwoQuestionsAndIsAskedThem) {
                               Campo("Un felino") + Campo("\xBF" "Cu\xE1ntas patas tiene una ara\xF1" "a?") +
                               Campo("Ocho") + Campo("Seis") + Campo("Diez, seg\xFAn \xC1lvaro");
   // The last save may still be under way when its box has gone.
-  Esperar([&] { return Temario(QStringLiteral("Zoo logia.pre")) == esperado; });
-  EXPECT_EQ(Temario(QStringLiteral("Zoo logia.pre")), esperado);
+  Esperar([&] { return Temario(QStringLiteral("Zoo logia.pre")) == esperado; }, 5000);
+  EXPECT_EQ(Campos(Temario(QStringLiteral("Zoo logia.pre"))), Campos(esperado));
 
   // A question session over it: the chooser, the first entry by the arrow key.
   Teclas(QStringLiteral("alt+e s"));
