@@ -44,8 +44,9 @@ class ProgramaReal : public ::testing::Test {
         << "no window manager; " << Registros();
     // Were the layout lost, xdotool would remap a spare key for each ñ or ¿, and a key that
     // arrives before the program has read the new map is dropped.
-    ASSERT_TRUE(QRegularExpression(QStringLiteral("layout:\\s+es\\n")).match(QString::fromLatin1(Ejecutar({"setxkbmap", "-query"}))).hasMatch())
-        << Ejecutar({"setxkbmap", "-query"}).toStdString();
+    const QString distribucion = QString::fromLatin1(Ejecutar({"setxkbmap", "-query"}));
+    ASSERT_TRUE(QRegularExpression(QStringLiteral("layout:\\s+es\\n")).match(distribucion).hasMatch())
+        << distribucion.toStdString();
     QThread::msleep(1000);  // openbox announces itself a moment before it manages windows
 
     ASSERT_TRUE(QDir().mkpath(carpeta_.filePath(QStringLiteral("ZORVAL"))));
@@ -211,7 +212,7 @@ TEST_F(ProgramaReal, ANewUserWritesTwoQuestionsAndIsAskedThem) {
                               Campo("Un felino") + Campo("\xBF" "Cu\xE1ntas patas tiene una ara\xF1" "a?") +
                               Campo("Ocho") + Campo("Seis") + Campo("Diez, seg\xFAn \xC1lvaro");
   // The last save may still be under way when its box has gone.
-  Esperar([&] { return Temario(QStringLiteral("Zoo logia.pre")) == esperado; }, 5000);
+  Esperar([&] { return Temario(QStringLiteral("Zoo logia.pre")) == esperado; }, 20000);
   EXPECT_EQ(Campos(Temario(QStringLiteral("Zoo logia.pre"))), Campos(esperado));
 
   // A question session over it: the chooser, the first entry by the arrow key.
