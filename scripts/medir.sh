@@ -12,9 +12,10 @@ trap 'for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$DI
 if [ -z "${DISPLAY:-}" ]; then
   N=80
   while [ -e "/tmp/.X11-unix/X$N" ]; do N=$((N + 1)); done
-  Xvfb ":$N" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & PIDS+=($!)
+  Xvfb ":$N" -noreset -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & PIDS+=($!)
   export DISPLAY=":$N"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  setxkbmap es  # a Spanish keyboard, as on every test display (-noreset keeps it)
   openbox >/dev/null 2>&1 & PIDS+=($!)
   sleep 0.5
 fi

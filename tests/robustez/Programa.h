@@ -150,6 +150,16 @@ inline int EsperarHijoHasta(pid_t pid, int segundos) {
 
 inline bool HayEspaciosDeUsuario() { return std::system("unshare -rm true >/dev/null 2>&1") == 0; }
 
+// A syllabus of n questions "Pregunta k" with the answers "Correcta", "Falsa uno", "Falsa dos".
+inline void Temario(const QString& ruta, int n) {
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  for (int k = 1; k <= n; ++k)
+    f.write(Pregunta(QStringLiteral("Pregunta %1").arg(k), QStringLiteral("Correcta"), QStringLiteral("Falsa uno"),
+                     QStringLiteral("Falsa dos"))
+                .ABytes());
+}
+
 // Types a name into the name dialog that opens next and accepts it.
 inline void Nombrar(DialogosGuion& dialogos, const QString& nombre) {
   dialogos.acciones.push_back([nombre](QDialog& d) {

@@ -33,15 +33,6 @@ void LeerTodo(Programa& p, const QString& unidad) {
             LeerTodo(QDir(p.mod->RutaApl).filePath(QStringLiteral("t.pre"))));
 }
 
-void Temario(const QString& ruta, int n) {
-  QFile f(ruta);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  for (int k = 1; k <= n; ++k)
-    f.write(Pregunta(QStringLiteral("Pregunta %1").arg(k), QStringLiteral("Correcta"), QStringLiteral("Falsa uno"),
-                     QStringLiteral("Falsa dos"))
-                .ABytes());
-}
-
 TEST(Carpetas, APathWithAccentsAndBlanksWorksThroughout) {
   QTemporaryDir base;
   const QString carpeta = base.filePath(QStringLiteral(" Mis temarios de Ñandú y acentuación "));

@@ -34,6 +34,15 @@ TEST(Registro, CodigoDePaginaEnAmbosSentidos) {
   EXPECT_EQ(Windows1252::Codificar(QStringLiteral("a\u4E2Db\U0001F600")), QByteArray("a?b??"));
 }
 
+// The 32 bytes where Windows-1252 differs from Latin-1, as other programs write them; a
+// round trip cannot see two entries swapped. The five unassigned bytes stay C1 controls.
+TEST(Registro, LosBytesDe0x80A0x9FComoLosEscribeWindows) {
+  QByteArray altos;
+  for (int b = 0x80; b <= 0x9F; ++b) altos += static_cast<char>(b);
+  EXPECT_EQ(Windows1252::Decodificar(altos),
+            QStringLiteral("€\u0081‚ƒ„…†‡ˆ‰Š‹Œ\u008DŽ\u008F\u0090‘’“”•–—˜™š›œ\u009DžŸ"));
+}
+
 TEST(Registro, SaltosDeLineaComoCRLF) {
   EXPECT_EQ(TextoCajaACampo(QStringLiteral("a\nb")), QStringLiteral("a\r\nb"));
   EXPECT_EQ(CampoATextoCaja(QStringLiteral("a\r\nb\rc")), QStringLiteral("a\nb\nc"));

@@ -16,9 +16,9 @@ PREGUNTAS=$(( $(stat -c %s "$DIR/ZORVAL/"*.pre) / 2400 ))
 
 fallo() { echo "FALLO: $*"; exit 1; }
 ventanas() { xdotool search --onlyvisible --pid "$APP" 2>/dev/null || true; }
-# The visible window whose inner size is $1 x $2, within a second or two.
+# The visible window whose inner size is $1 x $2, within a second or two (or $3 tries of 50 ms).
 esperar_tamano() {
-  for _ in $(seq 40); do
+  for _ in $(seq "${3:-40}"); do
     for w in $(ventanas); do
       eval "$(xdotool getwindowgeometry --shell "$w")"
       if { [ "$1" = "*" ] || [ "$WIDTH" = "$1" ]; } && { [ "$2" = "*" ] || [ "$HEIGHT" = "$2" ]; }; then
@@ -65,7 +65,7 @@ pulsar() { xdotool windowactivate --sync "$1" key "$2" 2>/dev/null || xdotool ke
 
 cd "$DIR/ZORVAL"
 ./zorval & APP=$!
-PRINCIPAL=$(esperar_tamano "*" "*") || fallo "no main window"
+PRINCIPAL=$(esperar_tamano "*" "*" 400) || fallo "no main window"  # a start on a loaded machine is slow
 sleep 0.5
 exterior "$PRINCIPAL"; MW=$EW; MH=$EH
 [ "$(fondo)" = "#FFFFFF" ] || fallo "idle window not white"

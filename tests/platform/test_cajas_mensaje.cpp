@@ -1,0 +1,46 @@
+// The real message box of each style, answered with Enter as a user at the keyboard does.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include "platform/DialogosQt.h"
+
+namespace {
+// Enter goes to the default button: the first one of every style, so that Enter on
+// "¿Guardar pregunta?" saves and Enter on a delete or print confirmation goes ahead.
+TEST(CajasDeMensaje, EnterPulsaElPrimerBotonDeCadaEstilo) {
+  const struct {
+    int estilo;
+    int respuesta;
+  } casos[] = {{Estilo::Aceptar, Respuesta::Aceptar},
+               {Estilo::StopAceptar, Respuesta::Aceptar},
+               {Estilo::StopAceptarCancelar, Respuesta::Aceptar},
+               {Estilo::PreguntaAceptarCancelar, Respuesta::Aceptar},
+               {Estilo::PreguntaSiNo, Respuesta::Si},
+               {Estilo::InformacionAceptar, Respuesta::Aceptar},
+               {Estilo::InformacionAceptarCancelar, Respuesta::Aceptar}};
+  DialogosQt dialogos;
+  const QString pregunta = QStringLiteral("¿Guardar pregunta?");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.estilo);
+    bool mostrada = false;
+    QTimer reloj;
+    reloj.setInterval(20);
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+      auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!caja || mostrada) return;
+      mostrada = true;
+      // The key goes where the box put the focus, as a real key press does.
+      QTest::keyClick(caja->focusWidget() ? caja->focusWidget() : caja, Qt::Key_Return);
+      // A box that Enter did not close would hold the test: close it after a while.
+      QTimer::singleShot(2000, caja, &QWidget::close);
+    });
+    reloj.start();
+    EXPECT_EQ(dialogos.MsgBox(pregunta, c.estilo), c.respuesta);
+    EXPECT_TRUE(mostrada) << "no message box was shown";
+  }
+}
+}  // namespace

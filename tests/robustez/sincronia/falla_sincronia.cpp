@@ -1,0 +1,51 @@
+// Preloaded into a test's child process: fsync and fdatasync of regular files fail with EIO,
+// as on a drive that reports its write error only when the data must reach it. With
+// ZORVAL_FALLA_SYNC_EN set to a folder (its real path), only files below it fail.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+bool DebeFallar(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const char* carpeta = std::getenv("ZORVAL_FALLA_SYNC_EN");
+  if (carpeta == nullptr || *carpeta == '\0') return true;
+  char enlace[64];
+  std::snprintf(enlace, sizeof enlace, "/proc/self/fd/%d", fd);
+  char ruta[PATH_MAX];
+  const ssize_t n = ::readlink(enlace, ruta, sizeof ruta - 1);
+  if (n < 0) return false;
+  ruta[n] = '\0';
+  const size_t l = std::strlen(carpeta);
+  return std::strncmp(ruta, carpeta, l) == 0 && ruta[l] == '/';
+}
+
+using Sincronizar = int (*)(int);
+Sincronizar Siguiente(const char* nombre) { return reinterpret_cast<Sincronizar>(::dlsym(RTLD_NEXT, nombre)); }
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  if (DebeFallar(fd)) {
+    errno = EIO;
+    return -1;
+  }
+  static const Sincronizar real = Siguiente("fsync");
+  return real(fd);
+}
+
+extern "C" int fdatasync(int fd) {
+  if (DebeFallar(fd)) {
+    errno = EIO;
+    return -1;
+  }
+  static const Sincronizar real = Siguiente("fdatasync");
+  return real(fd);
+}
