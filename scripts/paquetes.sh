@@ -6,7 +6,7 @@ PAQUETES_PROGRAMA="cmake ninja-build g++ pkg-config python3 qt6-base-dev qt6-mul
 # What the tests add: a display and window manager, a printer queue, sound, drives, a screen reader's view.
 PAQUETES_PRUEBAS="googletest libgtest-dev xvfb openbox xdotool x11-utils imagemagick
   cups cups-client cups-bsd cups-filters poppler-utils pulseaudio pulseaudio-utils sox
-  at-spi2-core python3-pyatspi dbus dbus-x11 util-linux desktop-file-utils strace"
+  at-spi2-core python3-pyatspi dbus dbus-x11 util-linux desktop-file-utils strace orca"
 
 # Installs what is missing (root), or prints the one line to run.
 instalar_paquetes() {
