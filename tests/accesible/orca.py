@@ -148,17 +148,29 @@ try:
     zorval = subprocess.Popen([os.path.join(programa, "zorval")], env=entorno, cwd=temporal)
     procesos.append(zorval)
 
+    def ventanas():
+        return subprocess.run(["xdotool", "search", "--pid", str(zorval.pid), "--onlyvisible", "--name", "^ZORVAL$"],
+                              capture_output=True, text=True).stdout.split()
+
+    def al_frente():
+        # The window manager may hand the focus back to the main window a moment after a box
+        # opens; keys meant for the box would then be lost. The box in front gets them.
+        abiertas = [v for v in ventanas() if v != principal[0]]
+        if abiertas:
+            subprocess.run(["xdotool", "windowactivate", "--sync", abiertas[-1]], capture_output=True)
+
     def teclas(*t):
+        al_frente()
         subprocess.run(["xdotool", "key", "--delay", "120", *t], check=True)
 
     def escribir(texto):
+        al_frente()
         subprocess.run(["xdotool", "type", "--delay", "40", texto], check=True)
 
-    ventana = esperar(lambda: subprocess.run(["xdotool", "search", "--pid", str(zorval.pid), "--onlyvisible",
-                                              "--name", "^ZORVAL$"], capture_output=True, text=True).stdout.split())
-    if not ventana:
+    principal = esperar(ventanas)
+    if not principal:
         sys.exit("no aparece la ventana principal")
-    subprocess.run(["xdotool", "windowactivate", "--sync", ventana[0]], capture_output=True)
+    subprocess.run(["xdotool", "windowactivate", "--sync", principal[0]], capture_output=True)
     oido.oir(lambda d: d.startswith("Ayuda"), "el botón Ayuda al arrancar")
 
     def pregunta(enunciado, respuestas):
