@@ -7,7 +7,7 @@ PAQUETES_PROGRAMA="cmake ninja-build g++ pkg-config python3 qt6-base-dev qt6-mul
 PAQUETES_PRUEBAS="googletest libgtest-dev xvfb openbox xdotool x11-utils imagemagick
   cups cups-client cups-bsd cups-filters poppler-utils pulseaudio pulseaudio-utils sox
   at-spi2-core python3-pyatspi dbus dbus-x11 util-linux desktop-file-utils strace
-  clang libclang-rt-14-dev x11-xkb-utils"
+  clang libclang-rt-14-dev x11-xkb-utils orca"
 # A Wayland desktop: weston (headless) with XWayland, and Qt's Wayland plugin, which only the tests need.
 PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS weston xwayland qt6-wayland"
 

@@ -1,5 +1,6 @@
 #include "app/Accesibilidad.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -48,6 +49,13 @@ void Aviso(QWidget* ventana, const char* rotulo, const char* boton, const char* 
   Poner(Hijo(ventana, imagen), nombreImagen, QString());
 }
 
+bool CabeEnUnaLinea(const CajaTexto* caja, const QString& texto) {
+  const QString t = texto.trimmed();
+  if (t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r'))) return false;
+  const int margen = 2 * static_cast<int>(caja->document()->documentMargin()) + 2;
+  return caja->fontMetrics().horizontalAdvance(t) <= caja->viewport()->width() - margen;
+}
+
 void Grafico(QWidget* v) {
   const QString fallos = Cuenta(v, "EtiErr", "EtiF"), aciertos = Cuenta(v, "EtiAci", "EtiA");
   const int numFallos = TextoDe(v, "EtiF").toInt(), numAciertos = TextoDe(v, "EtiA").toInt();
@@ -71,6 +79,21 @@ QString Caja(int indice, bool editando) {
   if (indice == 0 || editando) return QString::fromUtf8(editar[indice]);
   return QStringLiteral("Respuesta %1").arg(indice);
 }
+
+QString Planteamiento(const QString& instruccion, const QString& enunciado, bool enunciadoCabe,
+                      const QStringList& respuestas) {
+  QStringList partes;
+  const QString e = enunciado.simplified();
+  if (!enunciadoCabe && !e.isEmpty()) partes << e;
+  partes << instruccion;
+  for (int i = 0; i < respuestas.size(); ++i) {
+    QString r = respuestas[i].simplified();
+    if (r.isEmpty()) continue;
+    if (!r.back().isPunct()) r += QLatin1Char('.');
+    partes << QStringLiteral("F%1: ").arg(i + 2) + r;
+  }
+  return partes.join(QLatin1Char(' '));
+}
 }  // namespace NombresAccesibles
 
 Accesibilidad::Accesibilidad(FrmPr* principal) : QObject(principal), principal_(principal) {
@@ -93,7 +116,15 @@ void Accesibilidad::ActualizarPrincipal() {
   // A box that can be typed in is for writing a question; otherwise it shows one.
   const bool editando = f->Modo == 2 || !f->TxbPe->isReadOnly();
   const QString instruccion = f->LN->text();
-  Poner(f->TxbPe, NombresAccesibles::Caja(0, editando), instruccion);
+  if (editando) {
+    Poner(f->TxbPe, NombresAccesibles::Caja(0, true), instruccion);
+  } else {
+    const QString enunciado = f->TxbPe->toPlainText();
+    QStringList respuestas;
+    for (const CajaTexto* c : f->TxbRe) respuestas << c->toPlainText();
+    Poner(f->TxbPe, NombresAccesibles::Caja(0, false),
+          NombresAccesibles::Planteamiento(instruccion, enunciado, CabeEnUnaLinea(f->TxbPe, enunciado), respuestas));
+  }
   for (int i = 0; i < 3; ++i) {
     const QString tecla = editando ? QString() : QStringLiteral(" Se contesta con F%1.").arg(i + 2);
     Poner(f->TxbRe[i], NombresAccesibles::Caja(i + 1, editando), instruccion + tecla);
@@ -120,6 +151,14 @@ void Accesibilidad::Actualizar(QWidget* v) {
   } else if (nombre == QLatin1String("FrmGRF")) {
     Grafico(v);
   }
+}
+
+void Accesibilidad::AntesDePregunta(FrmPr& f, const QString& enunciado, const QStringList& respuestas) {
+  Poner(f.TxbPe, NombresAccesibles::Caja(0, false),
+        NombresAccesibles::Planteamiento(f.LN->text(), enunciado, CabeEnUnaLinea(f.TxbPe, enunciado), respuestas));
+  // The focus goes before the text: a reader that learnt of the box from its caret would speak
+  // only the line there. Focused first, the box is read whole, with its new text.
+  if (QAccessible::isActive() && f.TxbPe->isEnabled() && f.TxbPe->isVisible()) f.TxbPe->setFocus(Qt::OtherFocusReason);
 }
 
 void Accesibilidad::ActualizarDeferido(QWidget* ventana) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 class FrmPr;
 class QWidget;
@@ -19,6 +20,12 @@ class Accesibilidad : public QObject {
   // Sets the names and descriptions of every known control of one window now.
   void Actualizar(QWidget* ventana);
 
+  // A question is about to fill the boxes, its answers in screen order. While a screen reader
+  // runs, the focus goes to the question box first, so the reader presents it afresh once it is
+  // filled: its text, then the instruction and each answer after its key. Nobody else sees a
+  // change.
+  static void AntesDePregunta(FrmPr& principal, const QString& enunciado, const QStringList& respuestas);
+
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
 
@@ -34,4 +41,9 @@ class Accesibilidad : public QObject {
 // The names a listener hears for the main window's four boxes.
 namespace NombresAccesibles {
 QString Caja(int indice, bool editando);  // 0 the question, 1..3 the answer boxes from the top
+// What the question box adds to its own text while questioning: the instruction, then each
+// answer after the key that gives it; `enunciado` goes first when the box cannot show it on
+// one line, as a reader speaks only the line at the caret.
+QString Planteamiento(const QString& instruccion, const QString& enunciado, bool enunciadoCabe,
+                      const QStringList& respuestas);
 }

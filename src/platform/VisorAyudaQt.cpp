@@ -160,6 +160,9 @@ void VisorAyudaQt::Estado::CrearVentana() {
   contenido->setHeaderHidden(true);
   contenido->setUniformRowHeights(true);
   contenido->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  contenido->setAccessibleName(QStringLiteral("Contenido"));
+  contenido->setAccessibleDescription(
+      QStringLiteral("Los temas de la ayuda. Intro abre el tema elegido; Tab pasa a su texto."));
   pestanas->addTab(contenido, QStringLiteral("Contenido"));
 
   auto* paginaIndice = new QWidget;
@@ -172,6 +175,9 @@ void VisorAyudaQt::Estado::CrearVentana() {
   indice = new QListView;
   indice->setObjectName(QStringLiteral("Indice"));
   indice->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  indice->setAccessibleName(QStringLiteral("Palabras clave"));
+  indice->setAccessibleDescription(QStringLiteral("Doble clic o Intro abre la página."));
+  buscar->setAccessibleDescription(QStringLiteral("La lista de debajo muestra las palabras que empiezan así."));
   auto* abrir = new QLabel(QStringLiteral("Doble clic o Intro abre la página."));
   capa->addWidget(rotulo);
   capa->addWidget(buscar);

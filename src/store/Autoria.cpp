@@ -126,8 +126,9 @@ void Autoria::CmdGuaPre_Click() {
     return;
   }
 
-  frm_.VaciarCajas();
+  // Focus first: a screen reader told of the box only by its emptied caret would say nothing.
   frm_.TxbPe->setFocus();
+  frm_.VaciarCajas();
   if (n == MaxPreg - 1) frm_.CmdSalir_Click();
 }
 

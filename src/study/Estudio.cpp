@@ -1,5 +1,6 @@
 #include "study/Estudio.h"
 
+#include "app/Accesibilidad.h"
 #include "app/CajaTexto.h"
 #include "app/FrmPr.h"
 #include "catalogue/Catalogo.h"
@@ -61,7 +62,6 @@ void Estudio::SacarNuevaPreg() {
 
 void Estudio::MostrarPregunta() {
   const RegPregunta& r = mod_.Reg;
-  frm_.TxbPe->FijarTexto(r.Enunciado);
   frm_.PosCorrecta = static_cast<qint16>(frm_.azar.Posicion());
   const QString* orden[3];
   switch (frm_.PosCorrecta) {
@@ -69,6 +69,8 @@ void Estudio::MostrarPregunta() {
     case 2: orden[0] = &r.Falsa1, orden[1] = &r.Correcta, orden[2] = &r.Falsa2; break;
     default: orden[0] = &r.Falsa2, orden[1] = &r.Falsa1, orden[2] = &r.Correcta; break;  // Falsa2 above Falsa1
   }
+  Accesibilidad::AntesDePregunta(frm_, r.Enunciado, {*orden[0], *orden[1], *orden[2]});
+  frm_.TxbPe->FijarTexto(r.Enunciado);
   for (int i = 0; i < 3; ++i) frm_.TxbRe[i]->FijarTexto(*orden[i]);
 }
 

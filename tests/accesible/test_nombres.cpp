@@ -8,7 +8,9 @@
 #include "app/CajaTexto.h"
 #include "catalogue/Catalogo.h"
 #include "comun/Banco.h"
+#include "app/Accesibilidad.h"
 #include "store/Autoria.h"
+#include "store/RegPregunta.h"
 #include "study/Estudio.h"
 
 namespace {
@@ -88,6 +90,74 @@ TEST_F(Lector, BoxesAreNamedByModeAndCarryTheInstructionLine) {
   Esperar();
   EXPECT_EQ(Oir(frm->TxbRe[1]).nombre, preguntando[2]);
   EXPECT_TRUE(Oir(frm->TxbRe[1]).descripcion.startsWith(Texto(13)));
+}
+
+// What the question box adds to its text: a reader speaks only the line at the caret.
+TEST(Planteamiento, InstructionThenEachAnswerAfterItsKey) {
+  const QString i = QStringLiteral("Elija:");
+  const struct {
+    QString enunciado;
+    bool cabe;
+    QStringList respuestas;
+    QString oido;
+  } casos[] = {
+      {"¿Dos y dos?", true, {"Cuatro   ", "Tres", "Cinco"}, "Elija: F2: Cuatro. F3: Tres. F4: Cinco."},
+      // Its own full stop or question mark is kept, not doubled; a line break is a blank.
+      {"¿Dos y dos?", true, {"Cuatro.", "¿Tres?", "Cin\r\nco"}, "Elija: F2: Cuatro. F3: ¿Tres? F4: Cin co."},
+      // A blank answer is no answer to hear.
+      {"¿Dos y dos?", true, {"Cuatro", "   ", "Cinco"}, "Elija: F2: Cuatro. F4: Cinco."},
+      // A question the box shows on more than one line is said whole first.
+      {"Una pregunta\nlarga   ", false, {"A", "B", "C"}, "Una pregunta larga Elija: F2: A. F3: B. F4: C."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.oido.toStdString());
+    EXPECT_EQ(NombresAccesibles::Planteamiento(i, c.enunciado, c.cabe, c.respuestas), c.oido);
+  }
+}
+
+TEST_F(Lector, QuestionBoxSaysTheAnswersInScreenOrderWithTheirKeys) {
+  RegPregunta corta, larga;
+  corta.Enunciado = RegPregunta::Ajustar(QStringLiteral("¿Capital de Italia?"));
+  larga.Enunciado = RegPregunta::Ajustar(QString(400, QLatin1Char('x')).replace(3, 1, QLatin1Char(' ')));
+  for (RegPregunta* r : {&corta, &larga}) {
+    r->Correcta = RegPregunta::Ajustar(QStringLiteral("Roma"));
+    r->Falsa1 = RegPregunta::Ajustar(QStringLiteral("Milán"));
+    r->Falsa2 = RegPregunta::Ajustar(QStringLiteral("Turín"));
+  }
+  CrearTemario(QStringLiteral("t.pre"), {corta, larga});
+  ElegirEnLista(QStringLiteral("t.pre"));
+  frm->estudio->MenSes_Click();
+  Esperar();
+  const auto esperado = [this](const QString& delante) {
+    QString t = delante + Texto(13);
+    for (int i = 0; i < 3; ++i)
+      t += QStringLiteral(" F%1: %2.").arg(i + 2).arg(frm->TxbRe[i]->toPlainText().trimmed());
+    return t;
+  };
+  EXPECT_EQ(Oir(frm->TxbPe).descripcion, esperado(QString()));
+
+  dialogos->acciones.push_back([](QDialog&) {});  // the verdict, closed
+  frm->estudio->Form_KeyDown(Qt::Key_F2, Qt::NoModifier);
+  Esperar();
+  ASSERT_EQ(frm->NumPreg, 2);
+  EXPECT_EQ(Oir(frm->TxbPe).descripcion, esperado(larga.Enunciado.simplified() + QLatin1Char(' ')));
+}
+
+// No screen reader, no change: the focus stays where the user left it (the Orca test covers
+// the other side, as only a real reader turns accessibility on).
+TEST_F(Lector, WithoutAReaderTheQuestionsLeaveTheFocusAlone) {
+  ASSERT_FALSE(QAccessible::isActive());
+  CrearTemario(QStringLiteral("t.pre"), 2);
+  frm->CmdHlp->setFocus();
+  ElegirEnLista(QStringLiteral("t.pre"));
+  frm->estudio->MenSes_Click();
+  Esperar();
+  EXPECT_EQ(frm->focusWidget(), frm->CmdHlp);
+  dialogos->acciones.push_back([](QDialog&) {});  // the verdict, closed
+  frm->estudio->Form_KeyDown(Qt::Key_F3, Qt::NoModifier);
+  Esperar();
+  ASSERT_EQ(frm->NumPreg, 2);
+  EXPECT_EQ(frm->focusWidget(), frm->CmdHlp);
 }
 
 TEST_F(Lector, ChartNamesCountsAndBars) {
