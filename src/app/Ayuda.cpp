@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "Version.h"
+#include "app/ContextosAyuda.h"
 #include "app/FrmPr.h"
 #include "catalogue/Catalogo.h"
 #include "platform/Dialogos.h"
@@ -14,18 +15,13 @@
 
 namespace {
 const char* const kContexto = "ContextoAyuda";
-constexpr int kContextoReposo = 100;
-constexpr int kContextoPreguntas = 110;
-constexpr int kContextoEdicion = 120;
-constexpr int kContextoVersion = 60;
-constexpr int kContextoBoton = 1;
 
-int Contexto(const QObject* o) { return o ? o->property(kContexto).toInt() : 0; }
+int ContextoDe(const QObject* o) { return o ? o->property(kContexto).toInt() : 0; }
 
 // The number of a highlighted menu command, else of the open menu itself.
 int ContextoDeMenu(const QMenu* menu) {
-  const int n = Contexto(menu->activeAction());
-  return n > 0 ? n : Contexto(menu);
+  const int n = ContextoDe(menu->activeAction());
+  return n > 0 ? n : ContextoDe(menu);
 }
 
 // While CmdHlp carries the number, an F1 on it opens that topic; the key is handled before
@@ -33,7 +29,7 @@ int ContextoDeMenu(const QMenu* menu) {
 void F1ConNumero(FrmPr& frm, int contexto) {
   struct Restaurar {
     QPushButton* boton;
-    ~Restaurar() { boton->setProperty(kContexto, kContextoBoton); }
+    ~Restaurar() { boton->setProperty(kContexto, Contexto::Ventana); }
   } restaurar{frm.CmdHlp};
   frm.CmdHlp->setProperty(kContexto, contexto);
   QKeyEvent pulsacion(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
@@ -47,14 +43,17 @@ void Ayuda::MenBus_Click() {
   mod_.plataforma.ayuda->AbrirBusqueda(mod_.RutaApl + QStringLiteral("zorval.hlp"), QString());
 }
 
-void Ayuda::MenVer_Click() { F1ConNumero(frm_, kContextoVersion); }
+void Ayuda::MenVer_Click() { F1ConNumero(frm_, Contexto::Version); }
 
-void Ayuda::CmdHlp_Click() {
-  int contexto = kContextoReposo;
-  if (frm_.Modo == 1) contexto = kContextoPreguntas;
-  else if (frm_.Modo == 2) contexto = kContextoEdicion;
-  F1ConNumero(frm_, contexto);
+void Ayuda::ModoCambiado(Modo modo) {
+  switch (modo) {
+    case Modo::Reposo: contextoBoton_ = Contexto::Reposo; break;
+    case Modo::Preguntas: contextoBoton_ = Contexto::Preguntas; break;
+    case Modo::Edicion: contextoBoton_ = Contexto::Edicion; break;
+  }
 }
+
+void Ayuda::CmdHlp_Click() { F1ConNumero(frm_, contextoBoton_); }
 
 void Ayuda::MenSob_Click() {
   const QString cr(QLatin1Char('\r'));
@@ -73,11 +72,11 @@ bool Ayuda::F1(QWidget* destino) {
   if (const auto* menu = qobject_cast<QMenu*>(destino)) {
     contexto = ContextoDeMenu(menu);
   } else if (const auto* barra = qobject_cast<QMenuBar*>(destino); barra && barra->activeAction()) {
-    contexto = Contexto(barra->activeAction());
+    contexto = ContextoDe(barra->activeAction());
   } else if (destino->window() == &frm_) {
     // A control without a number passes the request to its window.
     for (const QWidget* w = destino; w && !contexto; w = w->isWindow() ? nullptr : w->parentWidget())
-      contexto = Contexto(w);
+      contexto = ContextoDe(w);
   }
   if (contexto <= 0) return false;
   // An open menu would keep the mouse and keys to itself, away from the help window.

@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 
+#include "app/ContextosAyuda.h"
+#include "ui/Modo.h"
+
 class FrmPr;
 class ModArchivos;
 class QWidget;
@@ -17,8 +20,11 @@ class Ayuda {
   void CmdHlp_Click();
   // F1 pressed on destino (a control, a window or a highlighted menu); true when handled.
   bool F1(QWidget* destino);
+  // The topic of CmdHlp follows the main window's mode.
+  void ModoCambiado(Modo modo);
 
  private:
   FrmPr& frm_;
   ModArchivos& mod_;
+  int contextoBoton_ = Contexto::Reposo;
 };

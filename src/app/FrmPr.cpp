@@ -9,11 +9,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringList>
 #include <QTimer>
 
 #include "app/Accesibilidad.h"
 #include "app/Ayuda.h"
-#include "app/CajaTexto.h"
+#include "app/ContextosAyuda.h"
+#include "ui/CajaTexto.h"
 #include "backup/Copia.h"
 #include "catalogue/Catalogo.h"
 #include "platform/Colores.h"
@@ -53,15 +55,17 @@ FrmPr::FrmPr(ModArchivos& m) : QMainWindow(nullptr), mod(m) {
   CrearMenus();
   autoria = std::make_unique<Autoria>(*this, mod);
   estudio = std::make_unique<Estudio>(*this, mod);
-  impresion = std::make_unique<Impresion>(*this, mod);
-  copia = std::make_unique<Copia>(*this, mod);
+  impresion = std::make_unique<Impresion>(this, mod);
+  copia = std::make_unique<Copia>(this, mod);
   ayuda = std::make_unique<Ayuda>(*this, mod);
   Conectar();
+  // The observers of the mode: the help topic of CmdHlp, and what a screen reader hears.
+  connect(this, &FrmPr::modoCambiado, this, [this](Modo m) { ayuda->ModoCambiado(m); });
+  new Accesibilidad(*this);
   qApp->installEventFilter(this);  // key preview
   // The frame's borders may change after the Resize event (maximise, restore): the outer
   // size that the layout reads changes with them.
   MarcoX11::Vigilar(this, [this] { Dimensiones(); });
-  Accesibilidad::Instalar(this);
 }
 
 FrmPr::~FrmPr() { qApp->removeEventFilter(this); }
@@ -119,7 +123,7 @@ void FrmPr::CrearControles() {
   CmdGuaPre->hide();
   CmdSalir = boton("CmdSalir", 3480);
   CmdHlp = boton("CmdHlp", 7080);
-  CmdHlp->setProperty("ContextoAyuda", 1);
+  CmdHlp->setProperty("ContextoAyuda", Contexto::Ventana);
 
   Line4 = new QFrame(Cliente);
   Line4->setObjectName(QStringLiteral("Line4"));
@@ -138,36 +142,36 @@ void FrmPr::CrearControles() {
 }
 
 void FrmPr::CrearMenus() {
-  MenArc = NuevoMenu(this, "MenArc", 71);
-  MenCT = NuevaAccion(MenArc, "MenCT", 77);
-  MenEli = NuevaAccion(MenArc, "MenEli", 78);
+  MenArc = NuevoMenu(this, "MenArc", Contexto::MenuArchivo);
+  MenCT = NuevaAccion(MenArc, "MenCT", Contexto::CrearTemario);
+  MenEli = NuevaAccion(MenArc, "MenEli", Contexto::Eliminar);
   Separador(MenArc, "p");
-  MenAp = NuevaAccion(MenArc, "MenAp", 79);
+  MenAp = NuevaAccion(MenArc, "MenAp", Contexto::Anadir);
   Separador(MenArc, "gh");
-  MenImp = NuevaAccion(MenArc, "MenImp", 80);
+  MenImp = NuevaAccion(MenArc, "MenImp", Contexto::Imprimir);
   Separador(MenArc, "hg");
-  MenCopSeg = NuevoMenu(MenArc, "MenCopSeg", 81);
+  MenCopSeg = NuevoMenu(MenArc, "MenCopSeg", Contexto::CopiaSeguridad);
   MenArc->addMenu(MenCopSeg);
-  MenCopTot = NuevaAccion(MenCopSeg, "MenCopTot", 403);
-  MenCopPar = NuevaAccion(MenCopSeg, "MenCopPar", 404);
+  MenCopTot = NuevaAccion(MenCopSeg, "MenCopTot", Contexto::CopiaTotal);
+  MenCopPar = NuevaAccion(MenCopSeg, "MenCopPar", Contexto::CopiaParcial);
   Separador(MenArc, "qd");
-  MenS = NuevaAccion(MenArc, "MenS", 75);
+  MenS = NuevaAccion(MenArc, "MenS", Contexto::Salir);
 
-  MenOpciones = NuevoMenu(this, "MenOpciones", 72);
-  MenSes = NuevaAccion(MenOpciones, "MenSes", 82);
+  MenOpciones = NuevoMenu(this, "MenOpciones", Contexto::MenuOpciones);
+  MenSes = NuevaAccion(MenOpciones, "MenSes", Contexto::Sesion);
   Separador(MenOpciones, "gggg");
-  MenRepFal = NuevaAccion(MenOpciones, "MenRepFal", 83);
+  MenRepFal = NuevaAccion(MenOpciones, "MenRepFal", Contexto::Repaso);
 
-  MenEstdis = NuevoMenu(this, "MenEstdis", 73);
-  MenGrf = NuevaAccion(MenEstdis, "MenGrf", 73);
+  MenEstdis = NuevoMenu(this, "MenEstdis", Contexto::Estadistica);
+  MenGrf = NuevaAccion(MenEstdis, "MenGrf", Contexto::Estadistica);
 
-  MenHlp = NuevoMenu(this, "MenHlp", 74);
-  MenCon = NuevaAccion(MenHlp, "MenCon", 74);
-  MenBus = NuevaAccion(MenHlp, "MenBus", 74);
+  MenHlp = NuevoMenu(this, "MenHlp", Contexto::MenuAyuda);
+  MenCon = NuevaAccion(MenHlp, "MenCon", Contexto::MenuAyuda);
+  MenBus = NuevaAccion(MenHlp, "MenBus", Contexto::MenuAyuda);
   Separador(MenHlp, "rm");
-  MenVer = NuevaAccion(MenHlp, "MenVer", 74);
+  MenVer = NuevaAccion(MenHlp, "MenVer", Contexto::MenuAyuda);
   Separador(MenHlp, "ef");
-  MenSob = NuevaAccion(MenHlp, "MenSob", 76);
+  MenSob = NuevaAccion(MenHlp, "MenSob", Contexto::AcercaDe);
 
   for (QMenu* m : {MenArc, MenOpciones, MenEstdis, MenHlp}) menuBar()->addMenu(m);
 }
@@ -218,12 +222,10 @@ bool FrmPr::Form_Load() {
     mod.MsgBox(Texto(35), Estilo::StopAceptar);
     return false;
   }
-  Modo = 0;
   mod.RutaApl = RutaConSeparador(mod.plataforma.carpetaPrograma);
   ArchivoAyuda = mod.RutaApl + QStringLiteral("ZORVAL.HLP");
-  setProperty("ContextoAyuda", 1);
-  LN->setText(Texto(13));
-  LN->hide();
+  setProperty("ContextoAyuda", Contexto::Ventana);
+  AplicarModo(Modo::Reposo);
   CmdGuaPre->setText(Texto(11));
   CmdSalir->setText(Texto(12));
   CmdHlp->setText(Texto(16));
@@ -235,28 +237,82 @@ bool FrmPr::Form_Load() {
       {MenHlp->menuAction(), 24},       {MenCon, 56},               {MenBus, 57},
       {MenVer, 61}};
   for (const auto& [accion, texto] : menus) accion->setText(Texto(texto));
-  mod.NumFallos = 0;
   CmdHlp->setFocus();
   return true;
 }
 
-void FrmPr::ActivarMenus(bool flag) {
-  MenOpciones->menuAction()->setEnabled(flag);
-  MenArc->menuAction()->setEnabled(flag);
-  MenEstdis->menuAction()->setEnabled(flag);
+namespace {
+// The look of one mode.
+struct Aspecto {
+  unsigned fondo;
+  bool menus;
+  bool cajas;        // the four boxes shown and enabled, CuaInt hidden
+  bool escribibles;  // the boxes take typing
+  bool guardar;      // CmdGuaPre shown and enabled
+  int textoLN;       // the instruction line, shown while the boxes are
+  bool enfocarPregunta;
+};
+
+const Aspecto& AspectoDe(Modo modo) {
+  static const Aspecto reposo{Color::Blanco, true, false, false, false, 13, false};
+  static const Aspecto preguntas{Color::Marron, false, true, false, false, 13, false};
+  static const Aspecto edicion{Color::Marron, false, true, true, true, 10, true};
+  switch (modo) {
+    case Modo::Preguntas: return preguntas;
+    case Modo::Edicion: return edicion;
+    case Modo::Reposo: break;
+  }
+  return reposo;
+}
+}  // namespace
+
+void FrmPr::AplicarModo(Modo modo, bool nuevoTemario) {
+  const Aspecto& a = AspectoDe(modo);
+  FijarFondo(a.fondo);
+  ActivarMenus(a.menus);
+  LN->setText(Texto(a.textoLN));
+  LN->setEnabled(a.cajas);
+  LN->setVisible(a.cajas);
+  const auto cajas = Cajas();
+  if (a.cajas) {
+    for (CajaTexto* c : cajas) c->setEnabled(true);
+    CuaInt->hide();
+    for (CajaTexto* c : cajas) c->show();
+  } else {
+    VaciarCajas();
+    // Disabled one by one from the top, then hidden: a focus in a box moves down to CmdHlp.
+    for (CajaTexto* c : cajas) c->setEnabled(false);
+    CuaInt->show();
+    for (CajaTexto* c : cajas) c->hide();
+  }
+  for (CajaTexto* c : cajas) c->setReadOnly(!a.escribibles);
+  CmdGuaPre->setEnabled(a.guardar);
+  CmdGuaPre->setVisible(a.guardar);
+  if (nuevoTemario) ColocarCmdHlp();
+  if (a.enfocarPregunta) TxbPe->setFocus();
+  modo_ = modo;
+  emit modoCambiado(modo);
 }
 
-void FrmPr::ActivarMenus(bool flag, ConControles) {
-  ActivarMenus(flag);
-  const bool n = !flag;
-  LN->setEnabled(n);
-  LN->setVisible(n);
-  TxbPe->setEnabled(n);
-  for (CajaTexto* c : TxbRe) c->setEnabled(n);
-  CuaInt->setVisible(n);
-  TxbPe->setVisible(n);
-  for (CajaTexto* c : TxbRe) c->setVisible(n);
+void FrmPr::EntrarPreguntas() { AplicarModo(Modo::Preguntas); }
+void FrmPr::EntrarEdicion(bool nuevo) { AplicarModo(Modo::Edicion, nuevo); }
+void FrmPr::VolverAlReposo() { AplicarModo(Modo::Reposo); }
+
+void FrmPr::ActivarMenus(bool activos) {
+  MenOpciones->menuAction()->setEnabled(activos);
+  MenArc->menuAction()->setEnabled(activos);
+  MenEstdis->menuAction()->setEnabled(activos);
 }
+
+void FrmPr::MostrarPregunta(const QString& enunciado, const std::array<QString, 3>& respuestas) {
+  emit preguntaPorMostrar(enunciado, {respuestas[0], respuestas[1], respuestas[2]});
+  TxbPe->FijarTexto(enunciado);
+  for (int i = 0; i < 3; ++i) TxbRe[i]->FijarTexto(respuestas[i]);
+}
+
+QString FrmPr::TextoCaja(int indice) const { return Cajas()[indice]->Texto(); }
+
+void FrmPr::EnfocarPregunta() { TxbPe->setFocus(); }
 
 void FrmPr::FijarFondo(unsigned color) {
   fondo_ = color;
@@ -264,35 +320,9 @@ void FrmPr::FijarFondo(unsigned color) {
 }
 
 void FrmPr::CmdSalir_Click() {
-  switch (Modo) {
-    case 0:
-      MenS_Click();
-      return;
-    case 1:
-      ActivarMenus(true, ConControles{});
-      VaciarCajas();
-      Modo = 0;
-      CuaInt->show();
-      FijarFondo(Color::Blanco);
-      return;
-    case 2:
-      VaciarCajas();
-      for (CajaTexto* c : Cajas()) c->setEnabled(false);
-      CuaInt->show();
-      for (CajaTexto* c : Cajas()) c->hide();
-      for (CajaTexto* c : Cajas()) c->setReadOnly(true);
-      CmdGuaPre->setEnabled(false);
-      CmdGuaPre->hide();
-      ActivarMenus(true);
-      LN->setText(Texto(13));
-      LN->setEnabled(false);
-      LN->hide();
-      Modo = 0;
-      FijarFondo(Color::Blanco);
-      return;
-    default:
-      return;
-  }
+  // Idle, the button ends the program; otherwise it leaves the session or the editing.
+  if (modo_ == Modo::Reposo) MenS_Click();
+  else VolverAlReposo();
 }
 
 void FrmPr::MenS_Click() {

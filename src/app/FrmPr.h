@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/Azar.h"
+#include "ui/PantallaPrincipal.h"
 
 class ModArchivos;
 class CajaTexto;
@@ -20,11 +21,8 @@ class Ayuda;
 
 inline constexpr int MaxFalladas = 125;
 
-// Marks the optional second argument of ActivarMenus: only its presence counts.
-struct ConControles {};
-
 // The main window: the shell from which every command is reached.
-class FrmPr : public QMainWindow {
+class FrmPr : public QMainWindow, public PantallaPrincipal {
   Q_OBJECT
  public:
   explicit FrmPr(ModArchivos& mod);
@@ -33,8 +31,17 @@ class FrmPr : public QMainWindow {
   // Start-up; false when another copy is running (the message has been shown).
   bool Form_Load();
 
-  void ActivarMenus(bool flag);
-  void ActivarMenus(bool flag, ConControles);
+  Modo ModoActual() const override { return modo_; }
+  void EntrarPreguntas() override;
+  void EntrarEdicion(bool nuevo) override;
+  void VolverAlReposo() override;
+  void ActivarMenus(bool activos) override;
+  void MostrarPregunta(const QString& enunciado, const std::array<QString, 3>& respuestas) override;
+  QString TextoCaja(int indice) const override;
+  void VaciarCajas() override;
+  void EnfocarPregunta() override;
+  QWidget* Ventana() override { return this; }
+
   void CmdSalir_Click();
   void MenS_Click();
   void Dimensiones();
@@ -42,7 +49,6 @@ class FrmPr : public QMainWindow {
   void ColocarCmdHlp();
   // The question box and the three answer boxes, top to bottom.
   std::array<CajaTexto*, 4> Cajas() const { return {TxbPe, TxbRe[0], TxbRe[1], TxbRe[2]}; }
-  void VaciarCajas();
   void FijarFondo(unsigned color);
   // A menu is open, or the menu bar is highlighted for the keyboard.
   bool MenuActivo() const;
@@ -50,8 +56,6 @@ class FrmPr : public QMainWindow {
 
   ModArchivos& mod;
 
-  // Mode: 0 idle, 1 questioning, 2 editing.
-  qint16 Modo = 0;
   // The question on screen and the review (window variables).
   qint16 NumPreg = 0;
   qint16 PosCorrecta = 0;
@@ -101,6 +105,12 @@ class FrmPr : public QMainWindow {
   std::unique_ptr<Copia> copia;
   std::unique_ptr<Ayuda> ayuda;
 
+ signals:
+  // After every change of mode, the new look in place.
+  void modoCambiado(Modo modo);
+  // A question is about to fill the boxes, its answers in screen order.
+  void preguntaPorMostrar(const QString& enunciado, const QStringList& respuestas);
+
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
   void resizeEvent(QResizeEvent* e) override;
@@ -114,9 +124,12 @@ class FrmPr : public QMainWindow {
   void CrearMenus();
   void Conectar();
   void PonerTamanoInicial();
+  // The one place that writes the mode: the look of each mode from its table, then the news.
+  void AplicarModo(Modo modo, bool nuevoTemario = false);
   // A button of the bottom row: left (W − its width) ÷ divisor, top (H − its height) ÷ 1.14.
   void ColocarBoton(QPushButton* boton, double divisor);
 
+  Modo modo_ = Modo::Reposo;
   unsigned fondo_ = 0x00FFFFFF;
   bool tamanoInicialHecho_ = false;
   QSize tamanoNormal_;  // the size a drag of the border is undone to

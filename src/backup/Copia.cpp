@@ -1,6 +1,5 @@
 #include "backup/Copia.h"
 
-#include "app/FrmPr.h"
 #include "catalogue/Catalogo.h"
 #include "platform/Carpeta.h"
 #include "platform/Errores.h"
@@ -84,7 +83,7 @@ void Copia::MenCopTot_Click() {
 }
 
 void Copia::MenCopPar_Click() {
-  if (!ElegirTemario(mod_, &frm_)) return;
+  if (!ElegirTemario(mod_, principal_)) return;
   mod_.ComprobarArchivo(mod_.Temario);
   const QString letra = PreguntarUnidad(mod_);
   if (letra.isEmpty() || !PedirDisquete(mod_)) return;

@@ -1,18 +1,18 @@
 #pragma once
 #include <QString>
 
-class FrmPr;
+class QWidget;
 class ModArchivos;
 
 // Backup of syllabi to drive A: or B:.
 class Copia {
  public:
-  Copia(FrmPr& frm, ModArchivos& mod) : frm_(frm), mod_(mod) {}
+  Copia(QWidget* principal, ModArchivos& mod) : principal_(principal), mod_(mod) {}
 
   void MenCopTot_Click();
   void MenCopPar_Click();
 
  private:
-  FrmPr& frm_;
+  QWidget* principal_;
   ModArchivos& mod_;
 };

@@ -1,18 +1,18 @@
 #pragma once
 #include <QString>
 
-class FrmPr;
+class QWidget;
 class ModArchivos;
 
 // The printout of a syllabus as a paper test.
 class Impresion {
  public:
-  Impresion(FrmPr& frm, ModArchivos& mod) : frm_(frm), mod_(mod) {}
+  Impresion(QWidget* principal, ModArchivos& mod) : principal_(principal), mod_(mod) {}
 
   void MenImp_Click();
   static QString PonerSalLinRetCar(const QString& a);
 
  private:
-  FrmPr& frm_;
+  QWidget* principal_;
   ModArchivos& mod_;
 };

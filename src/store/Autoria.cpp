@@ -6,44 +6,19 @@
 #include <cerrno>
 
 #include <QFile>
-#include <QLabel>
-#include <QPushButton>
 
-#include "app/CajaTexto.h"
-#include "app/FrmPr.h"
 #include "catalogue/Catalogo.h"
-#include "platform/Colores.h"
 #include "platform/Errores.h"
 #include "store/FrmCuadroLista.h"
 #include "store/FrmImpBox.h"
 #include "store/ModArchivos.h"
+#include "ui/PantallaPrincipal.h"
 
 namespace {
 constexpr int LongMaxNombre = 40;
 
 QString PreguntaGuardar() { return QStringLiteral("¿") + Texto(46) + QStringLiteral("?"); }
 
-// The two commands set the same state in their own order; only a new syllabus moves CmdHlp.
-void EntrarEdicion(FrmPr& frm, bool nuevo) {
-  const auto cajas = frm.Cajas();
-  auto instrucciones = [&frm] {
-    frm.LN->setText(Texto(10));
-    frm.LN->setEnabled(true);
-    frm.LN->setVisible(true);
-  };
-  frm.FijarFondo(Color::Marron);
-  if (nuevo) instrucciones();
-  for (CajaTexto* c : cajas) c->setEnabled(true);
-  frm.CuaInt->hide();
-  for (CajaTexto* c : cajas) c->show();
-  for (CajaTexto* c : cajas) c->setReadOnly(false);
-  frm.CmdGuaPre->setEnabled(true);
-  frm.CmdGuaPre->show();
-  if (!nuevo) instrucciones();
-  if (nuevo) frm.ColocarCmdHlp();
-  frm.TxbPe->setFocus();
-  frm.Modo = 2;
-}
 }  // namespace
 
 void Autoria::ValidarNombre(const QString& nombre, bool& ok) {
@@ -60,7 +35,7 @@ void Autoria::MenCT_Click() {
   frm_.ActivarMenus(false);
   for (;;) {
     {
-      FrmImpBox caja(mod_, &frm_);
+      FrmImpBox caja(mod_, frm_.Ventana());
       mod_.plataforma.dialogos->Mostrar(caja);
     }
     if (mod_.Temario.isEmpty()) {
@@ -73,12 +48,12 @@ void Autoria::MenCT_Click() {
     if (ok) break;
   }
   mod_.Temario += QStringLiteral(".pre");
-  EntrarEdicion(frm_, true);
+  frm_.EntrarEdicion(true);
 }
 
 void Autoria::MenAp_Click() {
   frm_.ActivarMenus(false);
-  if (!ElegirTemario(mod_, &frm_)) {
+  if (!ElegirTemario(mod_, frm_.Ventana())) {
     frm_.ActivarMenus(true);
     return;
   }
@@ -90,7 +65,7 @@ void Autoria::MenAp_Click() {
     return;
   }
   mod_.Ranura.Cerrar();
-  EntrarEdicion(frm_, false);
+  frm_.EntrarEdicion(false);
 }
 
 void Autoria::CmdGuaPre_Click() {
@@ -107,9 +82,8 @@ void Autoria::CmdGuaPre_Click() {
   }
   if (n == MaxPreg - 1) mod_.MsgBox(Texto(45), Estilo::StopAceptar);
 
-  const auto cajas = frm_.Cajas();
   QString* campos[4] = {&mod_.Reg.Enunciado, &mod_.Reg.Correcta, &mod_.Reg.Falsa1, &mod_.Reg.Falsa2};
-  for (int i = 0; i < 4; ++i) *campos[i] = RegPregunta::Ajustar(cajas[i]->Texto());
+  for (int i = 0; i < 4; ++i) *campos[i] = RegPregunta::Ajustar(frm_.TextoCaja(i));
 
   std::int64_t longitudAntes = -1;
   try {
@@ -127,14 +101,14 @@ void Autoria::CmdGuaPre_Click() {
   }
 
   // Focus first: a screen reader told of the box only by its emptied caret would say nothing.
-  frm_.TxbPe->setFocus();
+  frm_.EnfocarPregunta();
   frm_.VaciarCajas();
-  if (n == MaxPreg - 1) frm_.CmdSalir_Click();
+  if (n == MaxPreg - 1) frm_.VolverAlReposo();
 }
 
 void Autoria::MenEli_Click() {
   try {
-    if (!ElegirTemario(mod_, &frm_)) return;
+    if (!ElegirTemario(mod_, frm_.Ventana())) return;
     mod_.ComprobarArchivo(mod_.Temario);
     const QString pregunta = Texto(30) + QLatin1Char(' ') + mod_.Temario.toUpper() + QLatin1Char('?');
     // Keys still being typed for the chooser must not delete the syllabus.

@@ -1,13 +1,13 @@
 #pragma once
 #include <QString>
 
-class FrmPr;
+class PantallaPrincipal;
 class ModArchivos;
 
 // Creating syllabi, adding and saving questions, deleting syllabi.
 class Autoria {
  public:
-  Autoria(FrmPr& frm, ModArchivos& mod) : frm_(frm), mod_(mod) {}
+  Autoria(PantallaPrincipal& pantalla, ModArchivos& mod) : frm_(pantalla), mod_(mod) {}
 
   void MenCT_Click();
   void MenAp_Click();
@@ -16,6 +16,6 @@ class Autoria {
   static void ValidarNombre(const QString& nombre, bool& ok);
 
  private:
-  FrmPr& frm_;
+  PantallaPrincipal& frm_;
   ModArchivos& mod_;
 };

@@ -1,5 +1,7 @@
 #include "store/FrmCuadroLista.h"
 
+#include "ui/Accesible.h"
+
 #include <QCollator>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -101,6 +103,9 @@ void FrmCuadroLista::Form_Load() {
   CuadList->clearSelection();
   Label1->setText(Texto(7));
   CmdCl->setText(Texto(8));
+  const QString titulo = Label1->text().simplified();
+  PonerAccesible(CuadList, titulo.isEmpty() ? QStringLiteral("Temarios") : titulo,
+                 QStringLiteral("Los temarios de la carpeta del programa. Seleccionar uno lo elige."));
 }
 
 void FrmCuadroLista::CuadList_Click() {

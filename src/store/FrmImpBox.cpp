@@ -1,5 +1,7 @@
 #include "store/FrmImpBox.h"
 
+#include "ui/Accesible.h"
+
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -74,6 +76,7 @@ void FrmImpBox::Form_Load() {
   if (principal_) Twips::Centrar(this, principal_);
   CmdAcep->setText(Texto(60));
   CmdCanc->setText(Texto(8));
+  PonerAccesible(CuaT, QStringLiteral("Nombre del temario"), Etiq->text().simplified());
 }
 
 void FrmImpBox::CmdAcep_Click() {

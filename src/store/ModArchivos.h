@@ -18,9 +18,6 @@ class ModArchivos {
   RegPregunta Reg;          // RegPregunta: every read and write passes through it
   QString Temario;          // file name with ".pre", without folder; "" none or cancelled
   QString RutaApl;          // program folder, ending in the separator
-  QString TemarioSesion;    // syllabus of the last question session
-  qint16 NumPreguntas = 0;  // draws of the last session
-  qint16 NumFallos = 0;     // wrong answers of the last session
   RanuraArchivo Ranura;     // file slot 1
 
   // Opens RutaApl + nombre in the slot (mode 0: random access, 2400-byte records).

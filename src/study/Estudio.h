@@ -1,15 +1,16 @@
 #pragma once
 #include <QString>
 #include <Qt>
-#include <vector>
 
-class FrmPr;
+#include "study/Sesion.h"
+
+class PantallaPrincipal;
 class ModArchivos;
 
 // Question sessions, the review of failed questions and the chart.
 class Estudio {
  public:
-  Estudio(FrmPr& frm, ModArchivos& mod) : frm_(frm), mod_(mod) {}
+  Estudio(PantallaPrincipal& pantalla, ModArchivos& mod) : frm_(pantalla), mod_(mod) {}
 
   void MenSes_Click();
   void SacarNuevaPreg();
@@ -21,8 +22,8 @@ class Estudio {
   void SacarPregFalladas();
   void MenGrf_Click();
 
-  // The k-th failure of the last session (1-based); past the window's list, from the overflow.
-  qint16 Fallada(int k) const;
+  SesionEstudio sesion;
+  PreguntaEnPantalla pregunta;
 
  private:
   void AnotarFallo();
@@ -31,9 +32,6 @@ class Estudio {
   void MostrarFin();
   void FinRepaso();
 
-  FrmPr& frm_;
+  PantallaPrincipal& frm_;
   ModArchivos& mod_;
-  // Failures after the 125th of one session: kept, so the review and the chart lose none.
-  std::vector<qint16> falladasDemas_;
-  bool repasoAcabado_ = false;
 };

@@ -1,5 +1,7 @@
 #include "study/FrmMB.h"
 
+#include "ui/Accesible.h"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -26,4 +28,5 @@ void FrmMB::Form_Load(QWidget* principal) {
   if (ErrOAci == 4) EtiEA->setText(Texto(4));
   else EtiEA->setText(Texto(ErrOAci) + QLatin1Char(' ') + QString::number(NuPre));
   CmdCC->setText(Texto(8));
+  PonerAccesibleAviso(this, EtiEA->text().simplified(), CmdCC, Picture1, QStringLiteral("Icono de ZORVAL"));
 }

@@ -1,5 +1,7 @@
 #include "study/FrmStp.h"
 
+#include "ui/Accesible.h"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -23,4 +25,5 @@ void FrmStp::Form_Load(QWidget* principal) {
   if (principal) Twips::Centrar(this, principal);
   CmdCel->setText(Texto(8));
   Etique->setText(Texto(14));
+  PonerAccesibleAviso(this, Etique->text().simplified(), CmdCel, CuaStp, QStringLiteral("Señal de prohibido el paso"));
 }

@@ -5,7 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "catalogue/Catalogo.h"
 #include "comun/Banco.h"
 #include "app/Accesibilidad.h"
@@ -73,7 +73,7 @@ TEST_F(Lector, BoxesAreNamedByModeAndCarryTheInstructionLine) {
   // Editing names what to type, in the instruction line's own words.
   ElegirEnLista(QStringLiteral("t.pre"));
   frm->autoria->MenAp_Click();
-  ASSERT_EQ(frm->Modo, 2);
+  ASSERT_EQ(frm->ModoActual(), Modo::Edicion);
   Esperar();
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
@@ -139,7 +139,7 @@ TEST_F(Lector, QuestionBoxSaysTheAnswersInScreenOrderWithTheirKeys) {
   dialogos->acciones.push_back([](QDialog&) {});  // the verdict, closed
   frm->estudio->Form_KeyDown(Qt::Key_F2, Qt::NoModifier);
   Esperar();
-  ASSERT_EQ(frm->NumPreg, 2);
+  ASSERT_EQ(frm->estudio->pregunta.NumPreg, 2);
   EXPECT_EQ(Oir(frm->TxbPe).descripcion, esperado(larga.Enunciado.simplified() + QLatin1Char(' ')));
 }
 
@@ -156,15 +156,15 @@ TEST_F(Lector, WithoutAReaderTheQuestionsLeaveTheFocusAlone) {
   dialogos->acciones.push_back([](QDialog&) {});  // the verdict, closed
   frm->estudio->Form_KeyDown(Qt::Key_F3, Qt::NoModifier);
   Esperar();
-  ASSERT_EQ(frm->NumPreg, 2);
+  ASSERT_EQ(frm->estudio->pregunta.NumPreg, 2);
   EXPECT_EQ(frm->focusWidget(), frm->CmdHlp);
 }
 
 TEST_F(Lector, ChartNamesCountsAndBars) {
   CrearTemario(QStringLiteral("t.pre"), 5);
-  mod->TemarioSesion = QStringLiteral("t.pre");
-  mod->NumPreguntas = 6;
-  mod->NumFallos = 2;
+  RegistroSesion().Temario = QStringLiteral("t.pre");
+  RegistroSesion().NumPreguntas = 6;
+  RegistroSesion().NumFallos = 2;
   bool leido = false;
   LeerVentana([&](QDialog& d) {
     const auto leer = [&](const char* n) { return Oir(d.findChild<QWidget*>(QLatin1String(n))); };
@@ -198,7 +198,7 @@ TEST_F(Lector, DialogsSayWhatTheyAskAndTell) {
     dicho = d.findChild<QLabel*>(QStringLiteral("EtiEA"))->text().simplified();
   });
   LeerVentana([&](QDialog& d) { fin = Oir(d.findChild<QPushButton*>()); });
-  frm->estudio->TxbRe_Click(frm->PosCorrecta - 1);
+  frm->estudio->TxbRe_Click(frm->estudio->pregunta.PosCorrecta - 1);
   EXPECT_FALSE(dicho.isEmpty());
   EXPECT_EQ(veredicto.descripcion, dicho);
   EXPECT_EQ(fin.descripcion, Texto(14));

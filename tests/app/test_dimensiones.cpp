@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "comun/Banco.h"
 #include "platform/Twips.h"
 

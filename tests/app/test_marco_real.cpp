@@ -7,7 +7,7 @@
 #include <QTest>
 #include <cmath>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "comun/Banco.h"
 
 namespace {

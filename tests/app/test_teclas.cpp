@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "comun/Banco.h"
 #include "platform/DialogosQt.h"
 
@@ -23,7 +23,7 @@ class Teclas : public Banco {
 TEST_F(Teclas, IntroPulsaElBotonConElFoco) {
   // Editing: Enter on Guardar pregunta asks to save; on the help button, help for editing.
   frm->ActivarMenus(false);
-  frm->Modo = 2;
+  PonerModo(Modo::Edicion);
   frm->CmdGuaPre->setEnabled(true);
   frm->CmdGuaPre->show();
   mod->Temario = "nuevo.pre";
@@ -41,7 +41,7 @@ TEST_F(Teclas, IntroPulsaElBotonConElFoco) {
   frm->TxbPe->setReadOnly(false);
   frm->TxbPe->setFocus();
   QTest::keyClick(frm->TxbPe, Qt::Key_Return);
-  EXPECT_EQ(frm->Modo, 2);
+  EXPECT_EQ(frm->ModoActual(), Modo::Edicion);
   EXPECT_EQ(frm->TxbPe->toPlainText(), "\n");
   // Idle: Enter on Salir ends the program.
   frm->CmdSalir_Click();

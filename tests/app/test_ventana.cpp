@@ -9,7 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
+#include "catalogue/Catalogo.h"
 #include "comun/Banco.h"
 #include "platform/Instancia.h"
 
@@ -45,7 +46,7 @@ Estado LeerEstado(FrmPr& f) {
 
 void EsperarReposo(FrmPr& f) {
   const Estado e = LeerEstado(f);
-  EXPECT_EQ(f.Modo, 0);
+  EXPECT_EQ(f.ModoActual(), Modo::Reposo);
   EXPECT_TRUE(e.menus && e.cuaInt);
   EXPECT_FALSE(e.ln || e.lnActivo || e.cajas || e.cajasActivas || e.guardar);
   EXPECT_TRUE(e.cajasSoloLectura);
@@ -85,55 +86,60 @@ TEST_F(Ventana, ArrancaEnReposoConSusTextos) {
   EXPECT_EQ(orden, QStringList({"TxbPe", "TxbRe0", "TxbRe1", "TxbRe2", "CmdGuaPre", "CmdHlp", "CmdSalir"}));
 }
 
-TEST_F(Ventana, ActivarMenusConYSinSegundoArgumento) {
+TEST_F(Ventana, CadaModoTieneSuAspecto) {
+  // The menus alone, as while the name box or the chooser is open before editing.
   frm->ActivarMenus(false);
   Estado e = LeerEstado(*frm);
   EXPECT_FALSE(e.menus);
   EXPECT_FALSE(e.cajas);  // nothing else changes
   EXPECT_TRUE(e.cuaInt);
-  frm->ActivarMenus(false, ConControles{});
-  e = LeerEstado(*frm);
-  EXPECT_TRUE(e.ln && e.lnActivo && e.cajas && e.cajasActivas && e.cuaInt);
-  EXPECT_TRUE(e.cajasSoloLectura);
-  frm->ActivarMenus(true, ConControles{});
-  e = LeerEstado(*frm);
-  EXPECT_TRUE(e.menus);
-  EXPECT_FALSE(e.ln || e.cajas || e.cuaInt);
+  frm->ActivarMenus(true);
+
+  const struct {
+    Modo modo;
+    bool menus, cuaInt, ln, cajas, soloLectura, guardar;
+    unsigned fondo;
+    int textoLN;
+  } casos[] = {
+      {Modo::Preguntas, false, false, true, true, true, false, 16512, 13},
+      {Modo::Edicion, false, false, true, true, false, true, 16512, 10},
+      {Modo::Reposo, true, true, false, false, true, false, 0x00FFFFFF, 13},
+      {Modo::Edicion, false, false, true, true, false, true, 16512, 10},
+      {Modo::Reposo, true, true, false, false, true, false, 0x00FFFFFF, 13},
+  };
+  std::vector<Modo> anunciados;
+  QObject::connect(frm.get(), &FrmPr::modoCambiado, [&](Modo m) { anunciados.push_back(m); });
+  for (const auto& c : casos) {
+    SCOPED_TRACE(static_cast<int>(c.modo));
+    PonerModo(c.modo);
+    e = LeerEstado(*frm);
+    EXPECT_EQ(frm->ModoActual(), c.modo);
+    EXPECT_EQ(e.menus, c.menus);
+    EXPECT_EQ(e.cuaInt, c.cuaInt);
+    EXPECT_EQ(e.ln && e.lnActivo, c.ln);
+    EXPECT_EQ(e.cajas && e.cajasActivas, c.cajas);
+    EXPECT_EQ(e.cajasSoloLectura, c.soloLectura);
+    EXPECT_EQ(e.guardar, c.guardar);
+    EXPECT_EQ(e.fondo, c.fondo);
+    EXPECT_EQ(frm->LN->text(), Texto(c.textoLN));
+    EXPECT_EQ(anunciados.back(), c.modo);
+  }
+  EXPECT_EQ(anunciados.size(), std::size(casos));
 }
 
 TEST_F(Ventana, SalirDesdePreguntasYDesdeEdicionVuelveAlReposo) {
-  // Questioning, as a session sets it up.
-  frm->FijarFondo(16512);
-  frm->ActivarMenus(false, ConControles{});
-  frm->CuaInt->hide();
-  frm->Modo = 1;
+  PonerModo(Modo::Preguntas);
   frm->TxbPe->FijarTexto("Pregunta");
   frm->TxbRe[1]->FijarTexto("Respuesta");
-  mod->NumPreguntas = 3;
-  mod->NumFallos = 1;
+  RegistroSesion().NumPreguntas = 3;
+  RegistroSesion().NumFallos = 1;
   QTest::mouseClick(frm->CmdSalir, Qt::LeftButton);
   EsperarReposo(*frm);
-  EXPECT_EQ(mod->NumPreguntas, 3);  // the session record stays
-  EXPECT_EQ(mod->NumFallos, 1);
+  EXPECT_EQ(RegistroSesion().NumPreguntas, 3);  // the session record stays
+  EXPECT_EQ(RegistroSesion().NumFallos, 1);
 
-  // Editing, as a new syllabus sets it up; the typed question is dropped without asking.
-  frm->FijarFondo(16512);
-  frm->ActivarMenus(false);
-  frm->LN->setText("Introduzca: ...");
-  frm->LN->setEnabled(true);
-  frm->LN->show();
-  frm->TxbPe->setEnabled(true);
-  frm->TxbPe->show();
-  frm->TxbPe->setReadOnly(false);
-  for (CajaTexto* c : frm->TxbRe) {
-    c->setEnabled(true);
-    c->show();
-    c->setReadOnly(false);
-  }
-  frm->CuaInt->hide();
-  frm->CmdGuaPre->setEnabled(true);
-  frm->CmdGuaPre->show();
-  frm->Modo = 2;
+  // Editing; the typed question is dropped without asking.
+  PonerModo(Modo::Edicion);
   frm->TxbPe->FijarTexto("a medias");
   mod->Temario = "bio.pre";
   frm->CmdSalir_Click();
@@ -152,7 +158,7 @@ TEST_F(Ventana, SalirYEscEnReposoTerminan) {
 
 TEST_F(Ventana, EscEnEdicionEsElBotonSalir) {
   frm->ActivarMenus(false);
-  frm->Modo = 2;
+  PonerModo(Modo::Edicion);
   frm->show();
   frm->TxbPe->show();
   frm->TxbPe->setEnabled(true);

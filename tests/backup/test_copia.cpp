@@ -91,7 +91,7 @@ TEST_F(CopiaSeguridad, CompletaCopiaCadaTemarioEnLaRaizConSusBytes) {
   EXPECT_EQ(Listado(unidadA.path()), (QStringList{"GEO.PRE", "historia.pre", "mates.Pre"}));
   for (const char* n : {"GEO.PRE", "historia.pre", "mates.Pre"}) CopiadoIgual(unidadA, n);
   EXPECT_TRUE(Listado(unidadB.path()).isEmpty());
-  EXPECT_EQ(frm->Modo, 0);
+  EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
   EXPECT_FALSE(mod->Ranura.Abierta());
 }
 

@@ -13,6 +13,7 @@
 #include "platform/Plataforma.h"
 #include "store/ModArchivos.h"
 #include "store/RegPregunta.h"
+#include "study/Estudio.h"
 
 // Readable failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -96,6 +97,14 @@ class Banco : public ::testing::Test {
   // Runs f and expects the program to end.
   void EsperarFin(const std::function<void()>& f);
   const DialogosGuion::Mensaje& UltimoMensaje() const;
+  // The main window in a mode as its commands enter it (editing an existing syllabus).
+  void PonerModo(Modo m) {
+    if (m == Modo::Preguntas) frm->EntrarPreguntas();
+    else if (m == Modo::Edicion) frm->EntrarEdicion(false);
+    else frm->VolverAlReposo();
+  }
+  // The record of the last question session.
+  SesionEstudio& RegistroSesion() { return frm->estudio->sesion; }
 
   QTemporaryDir carpeta;
   DialogosGuion* dialogos;

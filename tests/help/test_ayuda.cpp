@@ -12,7 +12,7 @@
 
 #include "Version.h"
 #include "app/Ayuda.h"
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "comun/Banco.h"
 #include "help/Espera.h"
 #include "platform/Colores.h"
@@ -22,26 +22,10 @@
 namespace {
 class AyudaPr : public Banco {
  protected:
-  // The window as each mode leaves it, set up the way the commands do.
+  // The window as each mode leaves it, entered the way the commands do.
   void PonerModo(int modo, bool repaso = false) {
-    if (modo == 1) {
-      frm->ActivarMenus(false, ConControles{});
-      frm->CuaInt->hide();
-      frm->RepasoFalladas = repaso;
-    } else if (modo == 2) {
-      frm->ActivarMenus(false);
-      for (CajaTexto* c : {frm->TxbPe, frm->TxbRe[0], frm->TxbRe[1], frm->TxbRe[2]}) {
-        c->setEnabled(true);
-        c->setReadOnly(false);
-        c->show();
-      }
-      frm->CmdGuaPre->setEnabled(true);
-      frm->CmdGuaPre->show();
-      frm->TxbPe->setFocus();
-    } else {
-      frm->ActivarMenus(true);
-    }
-    frm->Modo = static_cast<qint16>(modo);
+    frm->estudio->pregunta.RepasoFalladas = modo == 1 && repaso;
+    Banco::PonerModo(static_cast<Modo>(modo));
   }
 
   const VisorAyudaRegistro::Peticion& Ultima() const {
@@ -81,7 +65,7 @@ TEST_F(AyudaPr, BotonAyudaAbreElTemaDelModoYVuelveAlUno) {
     EXPECT_EQ(UltimoTema(), c.tema);
     EXPECT_EQ(frm->CmdHlp->property("ContextoAyuda").toInt(), 1);
     EXPECT_EQ(F1En(frm->CmdHlp), 1);
-    EXPECT_EQ(frm->Modo, c.modo);
+    EXPECT_EQ(frm->ModoActual(), static_cast<Modo>(c.modo));
   }
 }
 
@@ -184,7 +168,7 @@ TEST_F(AyudaPr, ContenidoYBusquedaEnCadaModo) {
     EXPECT_EQ(Ultima().operacion, "busqueda");
     EXPECT_EQ(Ultima().archivo, mod->RutaApl + "zorval.hlp");
     EXPECT_TRUE(Ultima().palabra.isEmpty());
-    EXPECT_EQ(frm->Modo, modo);
+    EXPECT_EQ(frm->ModoActual(), static_cast<Modo>(modo));
   }
 }
 
@@ -203,7 +187,7 @@ TEST_F(AyudaPr, AcercaDeEnCadaModo) {
     EXPECT_EQ(UltimoMensaje().estilo, 64);
     EXPECT_EQ(UltimoMensaje().texto.toUtf8(), esperado.toUtf8());
     EXPECT_FALSE(UltimoMensaje().texto.contains('\n'));
-    EXPECT_EQ(frm->Modo, modo);
+    EXPECT_EQ(frm->ModoActual(), static_cast<Modo>(modo));
   }
 }
 
@@ -248,7 +232,7 @@ TEST_F(AyudaReal, SinArchivoDeAyudaElProgramaSigue) {
   EXPECT_EQ(frm->CmdHlp->property("ContextoAyuda").toInt(), 1);
   frm->MenSob->trigger();
   EXPECT_EQ(UltimoMensaje().estilo, 64);
-  EXPECT_EQ(frm->Modo, 0);
+  EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
 }
 
 // The viewer is a program of the program folder; without it the user is told, and goes on.
@@ -261,6 +245,6 @@ TEST_F(AyudaPr, SinElProgramaVisorSeAvisaYElProgramaSigue) {
       << UltimoMensaje().texto.toStdString();
   EXPECT_TRUE(UltimoMensaje().texto.contains(carpeta.filePath("zorval-visor")));
   EXPECT_EQ(frm->CmdHlp->property("ContextoAyuda").toInt(), 1);
-  EXPECT_EQ(frm->Modo, 0);
+  EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
 }
 }  // namespace

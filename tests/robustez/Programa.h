@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "app/FrmPr.h"
 #include "comun/Banco.h"
 #include "platform/Instancia.h"

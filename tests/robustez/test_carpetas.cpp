@@ -16,10 +16,10 @@ void LeerTodo(Programa& p, const QString& unidad) {
   p.Elegir(QStringLiteral("t.pre"));
   p.frm->estudio->MenSes_Click();
   int preguntas = 0;
-  while (p.frm->Modo == 1 && preguntas < 5) {
+  while (p.frm->ModoActual() == Modo::Preguntas && preguntas < 5) {
     ++preguntas;
     EXPECT_EQ(SinBlancos(p.frm->TxbPe->Texto()), QStringLiteral("Pregunta %1").arg(preguntas));
-    p.frm->estudio->TxbRe_Click(p.frm->PosCorrecta - 1);
+    p.frm->estudio->TxbRe_Click(p.frm->estudio->pregunta.PosCorrecta - 1);
   }
   EXPECT_EQ(preguntas, 2);
   p.Elegir(QStringLiteral("t.pre"));
@@ -85,7 +85,7 @@ TEST(Carpetas, AReadOnlyProgramFolderReadsAndRefusesToWrite) {
 
   Nombrar(*p.dialogos, QStringLiteral("Nuevo"));
   p.frm->MenCT->trigger();
-  ASSERT_EQ(p.frm->Modo, 2);
+  ASSERT_EQ(p.frm->ModoActual(), Modo::Edicion);
   Teclear(*p.frm, QStringLiteral("P"), QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("G"));
   EXPECT_THROW(p.frm->CmdGuaPre->click(), ProgramaTerminado);
   const QString texto = p.dialogos->mensajes.back().texto;

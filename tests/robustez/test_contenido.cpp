@@ -8,7 +8,7 @@
 #include <random>
 
 #include "Programa.h"
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "backup/Copia.h"
 #include "catalogue/Catalogo.h"
 #include "print/Impresion.h"
@@ -54,9 +54,9 @@ class Danados : public Banco {
     QStringList vistas;
     ElegirEnLista(nombre);
     frm->estudio->MenSes_Click();
-    while (frm->Modo == 1 && vistas.size() < 1000) {
+    while (frm->ModoActual() == Modo::Preguntas && vistas.size() < 1000) {
       vistas << frm->TxbPe->Texto();
-      frm->estudio->TxbRe_Click(frm->PosCorrecta - 1);
+      frm->estudio->TxbRe_Click(frm->estudio->pregunta.PosCorrecta - 1);
     }
     return vistas;
   }
@@ -92,7 +92,7 @@ TEST_F(Danados, OddBytesAreShownPrintedAndCopiedAsTheyAreAndNothingElseChanges) 
     const QStringList vistas = Sesion(nombre);
     ASSERT_EQ(vistas.size(), c.registros);
     EXPECT_EQ(dialogos->mostrados.back(), QStringLiteral("FrmStp"));
-    EXPECT_EQ(frm->Modo, 0);
+    EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
     for (int k = 0; k < c.registros; ++k) {
       const RegPregunta r = RegPregunta::DesdeBytes(c.datos.mid(k * LongRegistro, LongRegistro));
       const QString e = TextoCajaACampo(CampoATextoCaja(r.Enunciado));
@@ -134,7 +134,7 @@ TEST_F(Danados, ANoBreakSpaceIsStoredAndShownAsItself) {
     d.findChild<QPushButton*>(QStringLiteral("CmdAcep"))->click();
   });
   frm->MenCT->trigger();
-  ASSERT_EQ(frm->Modo, 2);
+  ASSERT_EQ(frm->ModoActual(), Modo::Edicion);
   for (CajaTexto* c : {frm->TxbPe, frm->TxbRe[0], frm->TxbRe[1], frm->TxbRe[2]}) c->insertPlainText(texto);
   frm->CmdGuaPre->click();
   const QByteArray guardado = Leer(QStringLiteral("nbsp.pre"));
@@ -161,11 +161,11 @@ TEST_F(Danados, AHundredMegabyteFileKeepsMemoryFlat) {
   ElegirEnLista(QStringLiteral("grande.pre"));
   frm->estudio->MenSes_Click();
   EXPECT_EQ(SinBlancos(frm->TxbPe->Texto()), QStringLiteral("Pregunta 1"));
-  frm->estudio->TxbRe_Click(frm->PosCorrecta - 1);
-  EXPECT_EQ(frm->Modo, 1);
+  frm->estudio->TxbRe_Click(frm->estudio->pregunta.PosCorrecta - 1);
+  EXPECT_EQ(frm->ModoActual(), Modo::Preguntas);
   EXPECT_EQ(frm->TxbPe->Texto(), QString(LongCampo, QChar(0))) << "a record of zero bytes";
   frm->CmdSalir_Click();
-  EXPECT_EQ(frm->Modo, 0);
+  EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
 
   ElegirEnLista(QStringLiteral("grande.pre"));
   frm->impresion->MenImp_Click();

@@ -106,7 +106,7 @@ TEST(Entradas, LasEscriturasNoSalenDeLaCarpetaPorUnEnlace) {
 
     p.Elegir(QLatin1String(c.nombre));
     p.frm->MenAp->trigger();
-    ASSERT_EQ(p.frm->Modo, 2);
+    ASSERT_EQ(p.frm->ModoActual(), Modo::Edicion);
     Teclear(*p.frm, QStringLiteral("Nueva"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
     p.dialogos->mensajes.clear();
     p.frm->CmdGuaPre->click();
@@ -122,7 +122,7 @@ TEST(Entradas, LasEscriturasNoSalenDeLaCarpetaPorUnEnlace) {
 
   Nombrar(*p.dialogos, QStringLiteral("fauna"));
   p.frm->MenCT->trigger();
-  ASSERT_EQ(p.frm->Modo, 2);
+  ASSERT_EQ(p.frm->ModoActual(), Modo::Edicion);
   Teclear(*p.frm, QStringLiteral("P"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
   EXPECT_THROW(p.frm->CmdGuaPre->click(), ProgramaTerminado);
   EsperarFallo(*p.dialogos, QStringLiteral("fauna.pre"));
@@ -162,14 +162,14 @@ TEST(Entradas, UnGuardadoFallidoSeDeshaceEnElArchivoQueSeEscribio) {
   });
   p.Elegir(QStringLiteral("t.pre"));
   p.frm->MenAp->trigger();
-  ASSERT_EQ(p.frm->Modo, 2);
+  ASSERT_EQ(p.frm->ModoActual(), Modo::Edicion);
   Teclear(*p.frm, QStringLiteral("P"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
   p.frm->CmdGuaPre->click();
   ASSERT_EQ(p.dialogos->mensajes.back().texto, fallo);
   EXPECT_EQ(alAvisar, LongRegistro) << "the half record was still there when the message showed";
   EXPECT_EQ(LeerTodo(ruta), Registros(2, 'c')) << "the restored file was cut";
   EXPECT_FALSE(p.mod->Ranura.Abierta());
-  EXPECT_EQ(p.frm->Modo, 2);
+  EXPECT_EQ(p.frm->ModoActual(), Modo::Edicion);
   p.frm->CmdSalir_Click();
   ::umount2(QFile::encodeName(programa).constData(), MNT_DETACH);
 }

@@ -40,13 +40,13 @@ void Guardar(const QString& carpeta) {
       p.Elegir(archivo);
       p.frm->MenAp->trigger();
     }
-    ASSERT_EQ(p.frm->Modo, 2);
+    ASSERT_EQ(p.frm->ModoActual(), Modo::Edicion);
     for (int k = static_cast<int>(hechas) + 1; k <= MaxPreg; ++k) {
       const RegPregunta r = Esperada(j, k);
       Teclear(*p.frm, SinBlancos(r.Enunciado), SinBlancos(r.Correcta), SinBlancos(r.Falsa1), SinBlancos(r.Falsa2));
       p.frm->CmdGuaPre->click();
     }
-    ASSERT_EQ(p.frm->Modo, 0);
+    ASSERT_EQ(p.frm->ModoActual(), Modo::Reposo);
   }
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Programa.h"
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "backup/Copia.h"
 #include "platform/Carpeta.h"
 #include "print/Impresion.h"
@@ -45,7 +45,7 @@ class Nombres : public Banco {
     ElegirTal(*dialogos, nombre);
     frm->estudio->MenSes_Click();
     const QString t = SinBlancos(frm->TxbPe->Texto());
-    if (frm->Modo == 1) frm->CmdSalir_Click();
+    if (frm->ModoActual() == Modo::Preguntas) frm->CmdSalir_Click();
     return t;
   }
   QString PrimeraImpresa(const QString& nombre) {
@@ -142,7 +142,7 @@ TEST_F(Nombres, NamesDifferingInCaseAreEachTheirOwnFile) {
   // Adding a question to one leaves the other as it was.
   ElegirTal(*dialogos, QStringLiteral("A.PRE"));
   frm->MenAp->trigger();
-  ASSERT_EQ(frm->Modo, 2);
+  ASSERT_EQ(frm->ModoActual(), Modo::Edicion);
   for (CajaTexto* c : {frm->TxbPe, frm->TxbRe[0], frm->TxbRe[1], frm->TxbRe[2]}) c->insertPlainText("y");
   frm->CmdGuaPre->click();
   EXPECT_EQ(Leer(QStringLiteral("A.PRE")).size(), 2 * LongRegistro);

@@ -38,7 +38,7 @@ TEST(Sincronia, AQuestionThatCannotReachTheDiskIsNotSaved) {
   ASSERT_TRUE(p.cargado);
   p.Elegir(QStringLiteral("t.pre"));
   p.frm->MenAp->trigger();
-  ASSERT_EQ(p.frm->Modo, 2);
+  ASSERT_EQ(p.frm->ModoActual(), Modo::Edicion);
   Teclear(*p.frm, QStringLiteral("P"), QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("G"));
   p.frm->CmdGuaPre->click();
 
@@ -48,7 +48,7 @@ TEST(Sincronia, AQuestionThatCannotReachTheDiskIsNotSaved) {
   EXPECT_EQ(p.dialogos->mensajes[1].estilo, Estilo::StopAceptar);
   EXPECT_EQ(LeerTodo(ruta), antes);
   EXPECT_FALSE(p.mod->Ranura.Abierta());
-  EXPECT_EQ(p.frm->Modo, 2);
+  EXPECT_EQ(p.frm->ModoActual(), Modo::Edicion);
   EXPECT_EQ(p.frm->TxbPe->Texto(), QStringLiteral("P"));
 }
 

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <utility>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "catalogue/Catalogo.h"
 #include "comun/Banco.h"
 #include "platform/Colores.h"
@@ -37,7 +37,7 @@ class PruebaAutoria : public Banco {
       ASSERT_NE(caja, nullptr);
       EXPECT_TRUE(caja->text().isEmpty()) << "the name dialog opens empty";
       EXPECT_FALSE(frm->MenArc->menuAction()->isEnabled()) << "menus are off while the dialog is shown";
-      EXPECT_EQ(frm->Modo, 0);
+      EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
       caja->setText(nombre);
       d.findChild<QPushButton*>(QStringLiteral("CmdAcep"))->click();
     });
@@ -74,7 +74,7 @@ class PruebaAutoria : public Banco {
   }
 
   void EsperarEdicion() {
-    EXPECT_EQ(frm->Modo, 2);
+    EXPECT_EQ(frm->ModoActual(), Modo::Edicion);
     EXPECT_FALSE(MenusActivos());
     EXPECT_EQ(frm->Fondo(), Color::Marron);
     EXPECT_EQ(frm->LN->text(), Texto(10));
@@ -92,7 +92,7 @@ class PruebaAutoria : public Banco {
   }
 
   void EsperarReposo() {
-    EXPECT_EQ(frm->Modo, 0);
+    EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
     EXPECT_TRUE(MenusActivos());
     EXPECT_EQ(frm->Fondo(), Color::Blanco);
     EXPECT_TRUE(frm->LN->isHidden());
@@ -219,7 +219,7 @@ TEST_F(PruebaAutoria, ClosingTheNameDialogKeepsTemario) {
   CerrarVentana();
   frm->MenCT->trigger();
   EXPECT_EQ(mod->Temario, QStringLiteral("Fisica.pre"));
-  EXPECT_EQ(frm->Modo, 2);
+  EXPECT_EQ(frm->ModoActual(), Modo::Edicion);
 }
 
 TEST_F(PruebaAutoria, BlanksOnlyNameAndASaveAnsweredNoLeaveAnEmptyListedFile) {
@@ -395,16 +395,16 @@ TEST_F(PruebaAutoria, TypedTextReachesTheFileAsWindows1252) {
   frm->CmdSalir->click();
   ElegirEnLista(QStringLiteral("Quimica.pre"));
   frm->MenSes->trigger();
-  ASSERT_EQ(frm->Modo, 1);
+  ASSERT_EQ(frm->ModoActual(), Modo::Preguntas);
   EXPECT_EQ(SinBlancos(frm->TxbPe->toPlainText()), QStringLiteral("¿Qué año?\nÑu"));
-  EXPECT_EQ(SinBlancos(frm->TxbRe[frm->PosCorrecta - 1]->toPlainText()), QStringLiteral("Sí"));
+  EXPECT_EQ(SinBlancos(frm->TxbRe[frm->estudio->pregunta.PosCorrecta - 1]->toPlainText()), QStringLiteral("Sí"));
 }
 
 TEST_F(PruebaAutoria, DeletingAsksWithTheNameInCapitals) {
   CrearTemario(QStringLiteral("Bio.pre"), 2);
-  mod->TemarioSesion = QStringLiteral("Bio.pre");
-  mod->NumPreguntas = 3;
-  mod->NumFallos = 1;
+  RegistroSesion().Temario = QStringLiteral("Bio.pre");
+  RegistroSesion().NumPreguntas = 3;
+  RegistroSesion().NumFallos = 1;
   CrearTemario(QStringLiteral("otro.pre"), 1);
   for (int respuesta : {Respuesta::Cancelar, Respuesta::Aceptar}) {
     SCOPED_TRACE(respuesta);
@@ -420,9 +420,9 @@ TEST_F(PruebaAutoria, DeletingAsksWithTheNameInCapitals) {
     EsperarReposo();
   }
   // The record of the last session is not the file's: it stays.
-  EXPECT_EQ(mod->TemarioSesion, QStringLiteral("Bio.pre"));
-  EXPECT_EQ(mod->NumPreguntas, 3);
-  EXPECT_EQ(mod->NumFallos, 1);
+  EXPECT_EQ(RegistroSesion().Temario, QStringLiteral("Bio.pre"));
+  EXPECT_EQ(RegistroSesion().NumPreguntas, 3);
+  EXPECT_EQ(RegistroSesion().NumFallos, 1);
   // Cancelling the chooser asks nothing.
   dialogos->mensajes.clear();
   frm->MenEli->trigger();

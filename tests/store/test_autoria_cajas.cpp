@@ -3,7 +3,7 @@
 #include <QClipboard>
 #include <QTest>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "comun/Banco.h"
 
 namespace {

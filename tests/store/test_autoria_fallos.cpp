@@ -16,7 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "catalogue/Catalogo.h"
 #include "comun/Banco.h"
 #include "platform/Dialogos.h"
@@ -109,7 +109,7 @@ class FallosAutoria : public Banco {
   void Anadir(const QString& nombre) {
     ElegirEnLista(nombre);
     frm->MenAp->trigger();
-    ASSERT_EQ(frm->Modo, 2);
+    ASSERT_EQ(frm->ModoActual(), Modo::Edicion);
   }
   void EsperarFalloAlGuardar(const QString& nombre, const QByteArray& antes) {
     ASSERT_FALSE(dialogos->mensajes.empty());
@@ -117,7 +117,7 @@ class FallosAutoria : public Banco {
     EXPECT_EQ(UltimoMensaje().estilo, 16);
     EXPECT_FALSE(mod->Ranura.Abierta());
     EXPECT_EQ(Leer(nombre), antes) << "earlier records unchanged";
-    EXPECT_EQ(frm->Modo, 2);
+    EXPECT_EQ(frm->ModoActual(), Modo::Edicion);
     EXPECT_FALSE(frm->MenArc->menuAction()->isEnabled());
     EXPECT_EQ(frm->TxbPe->toPlainText(), QStringLiteral("No cabe"));
     EXPECT_EQ(frm->TxbRe[2]->toPlainText(), QStringLiteral("No cabe"));
@@ -175,7 +175,7 @@ TEST_F(FallosAutoria, DeletingFromAReadOnlyFolderKeepsTheFile) {
                            "reincida.)"));
   EXPECT_EQ(dialogos->mensajes[1].estilo, 16);
   EXPECT_TRUE(QFile::exists(Ruta(QStringLiteral("bio.pre"))));
-  EXPECT_EQ(frm->Modo, 0);
+  EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
   EXPECT_TRUE(frm->MenArc->menuAction()->isEnabled());
 }
 

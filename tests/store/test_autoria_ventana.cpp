@@ -10,7 +10,7 @@
 #include <QWindow>
 #include <cmath>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "catalogue/Catalogo.h"
 #include "comun/Banco.h"
 #include "platform/Twips.h"
@@ -133,7 +133,7 @@ TEST_F(VentanaNombre, NewSyllabusThroughTheRealDialog) {
   frm->MenCT->trigger();
   EXPECT_EQ(dialogos->mostrados.size(), 2u);
   EXPECT_EQ(mod->Temario, QStringLiteral("Geografia.pre"));
-  EXPECT_EQ(frm->Modo, 2);
+  EXPECT_EQ(frm->ModoActual(), Modo::Edicion);
   EXPECT_EQ(frm->focusWidget(), static_cast<QWidget*>(frm->TxbPe));
 }
 }  // namespace

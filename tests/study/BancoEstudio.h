@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "comun/Banco.h"
 #include "study/Estudio.h"
 
@@ -20,7 +20,7 @@ class BancoEstudio : public Banco {
 
   // Answers the question on screen right or wrong, by a click on the box; logs the verdict.
   void Responder(bool bien) { estudio().TxbRe_Click(Indice(bien)); }
-  int Indice(bool bien) const { return bien ? frm->PosCorrecta - 1 : frm->PosCorrecta % 3; }
+  int Indice(bool bien) const { return bien ? frm->estudio->pregunta.PosCorrecta - 1 : frm->estudio->pregunta.PosCorrecta % 3; }
 
   // The next verdict box is read before it closes.
   void LeerVeredicto() {
@@ -41,7 +41,7 @@ class BancoEstudio : public Banco {
   }
 
   void EsperarReposo() const {
-    EXPECT_EQ(frm->Modo, 0);
+    EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
     EXPECT_EQ(frm->Fondo(), 0x00FFFFFFu);
     EXPECT_TRUE(frm->MenOpciones->menuAction()->isEnabled());
     EXPECT_TRUE(frm->CuaInt->isVisibleTo(frm.get()));

@@ -55,12 +55,12 @@ TEST_F(Cajas, EndBoxTextsSizeAndPlace) {
 // Each box closes by its button, Enter, Esc and the title bar's close.
 TEST_F(Cajas, EveryBoxClosesEveryWay) {
   CrearTemario(QStringLiteral("t.pre"), 1);
-  mod->TemarioSesion = QStringLiteral("t.pre");
-  mod->NumPreguntas = 1;
+  RegistroSesion().Temario = QStringLiteral("t.pre");
+  RegistroSesion().NumPreguntas = 1;
   const std::function<std::unique_ptr<QDialog>()> hacer[] = {
       [&] { return std::make_unique<FrmMB>(frm.get(), 4); },
       [&] { return std::make_unique<FrmStp>(frm.get()); },
-      [&] { return std::make_unique<FrmGRF>(*mod, frm.get()); }};
+      [&] { return std::make_unique<FrmGRF>(RegistroSesion(), *mod, frm.get()); }};
   const std::function<void(QDialog&)> maneras[] = {
       [](QDialog& d) { d.findChild<QPushButton*>()->click(); },
       [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Return); },

@@ -34,7 +34,7 @@ TEST_F(Grafico, BeforeAnySessionRefusesWithTextFiftyOne) {
 
 TEST_F(Grafico, CountsAndBarsDivideByTheDraws) {
   CrearTemario(QStringLiteral("t.pre"), 10);
-  mod->TemarioSesion = QStringLiteral("t.pre");
+  RegistroSesion().Temario = QStringLiteral("t.pre");
   struct Caso {
     qint16 preguntas, fallos;
     QString f, a;
@@ -44,8 +44,8 @@ TEST_F(Grafico, CountsAndBarsDivideByTheDraws) {
                {1, 0, "0", "0", 0, 0}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.preguntas);
-    mod->NumPreguntas = c.preguntas;
-    mod->NumFallos = c.fallos;
+    RegistroSesion().NumPreguntas = c.preguntas;
+    RegistroSesion().NumFallos = c.fallos;
     Abrir([&](FrmGRF& g) {
       EXPECT_EQ(g.EtiF->text(), c.f);
       EXPECT_EQ(g.EtiA->text(), c.a);
@@ -54,15 +54,15 @@ TEST_F(Grafico, CountsAndBarsDivideByTheDraws) {
       EXPECT_EQ(g.CuadroErr->y(), g.CuadroAci->y());  // both hang from the same edge
     });
   }
-  EXPECT_EQ(mod->NumPreguntas, 1);  // the chart only reads
+  EXPECT_EQ(RegistroSesion().NumPreguntas, 1);  // the chart only reads
 }
 
 TEST_F(Grafico, AfterASessionAndItsReviewShowsTheSession) {
   CrearTemario(QStringLiteral("t.pre"), 10);
   Empezar(QStringLiteral("t.pre"));
-  while (frm->Modo == 1) Responder(frm->NumPreg % 3 != 0);  // 3, 6 and 9 wrong
+  while (frm->ModoActual() == Modo::Preguntas) Responder(frm->estudio->pregunta.NumPreg % 3 != 0);  // 3, 6 and 9 wrong
   estudio().MenRepFal_Click();
-  while (frm->Modo == 1) Responder(false);
+  while (frm->ModoActual() == Modo::Preguntas) Responder(false);
   Abrir([&](FrmGRF& g) {
     EXPECT_EQ(g.EtiF->text(), QStringLiteral("3"));
     EXPECT_EQ(g.EtiA->text(), QStringLiteral("7"));
@@ -73,8 +73,8 @@ TEST_F(Grafico, AfterASessionAndItsReviewShowsTheSession) {
 
 TEST_F(Grafico, SizedFromTheMainWindowThenLaidOutFromItsOwnSize) {
   CrearTemario(QStringLiteral("t.pre"), 1);
-  mod->TemarioSesion = QStringLiteral("t.pre");
-  mod->NumPreguntas = 1;
+  RegistroSesion().Temario = QStringLiteral("t.pre");
+  RegistroSesion().NumPreguntas = 1;
   frm->resize(1000, 700);
   const QSizeF P = Twips::TamanoExterior(frm.get());
   Abrir([&](FrmGRF& g) {
@@ -104,9 +104,9 @@ TEST_F(Grafico, SizedFromTheMainWindowThenLaidOutFromItsOwnSize) {
 
 TEST_F(Grafico, OnAPortraitScreenEveryControlStaysInsideAndTheCountsBesideTheirCaptions) {
   CrearTemario(QStringLiteral("t.pre"), 10);
-  mod->TemarioSesion = QStringLiteral("t.pre");
-  mod->NumPreguntas = 11;
-  mod->NumFallos = 3;
+  RegistroSesion().Temario = QStringLiteral("t.pre");
+  RegistroSesion().NumPreguntas = 11;
+  RegistroSesion().NumFallos = 3;
   // The main window as start-up sizes it on screens of 768 × 1024 and 600 × 1024.
   for (const QSize pantalla : {QSize(768, 1024), QSize(600, 1024)}) {
     SCOPED_TRACE(pantalla.width());
@@ -136,8 +136,8 @@ TEST_F(Grafico, OnAPortraitScreenEveryControlStaysInsideAndTheCountsBesideTheirC
 
 TEST_F(Grafico, LabelsShowTheirTextsColoursAndItalicFonts) {
   CrearTemario(QStringLiteral("t.pre"), 1);
-  mod->TemarioSesion = QStringLiteral("t.pre");
-  mod->NumPreguntas = 1;
+  RegistroSesion().Temario = QStringLiteral("t.pre");
+  RegistroSesion().NumPreguntas = 1;
   Abrir([&](FrmGRF& g) {
     EXPECT_EQ(g.windowTitle(), QStringLiteral("ZORVAL"));
     EXPECT_EQ(g.palette().color(QPalette::Window), QColor(Qt::white));

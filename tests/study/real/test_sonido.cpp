@@ -134,7 +134,7 @@ TEST_F(SonidoReal, RightAndWrongAnswersSoundDifferentThroughThePlatform) {
     if (c.bien) EXPECT_GT(agudos, 2 * graves) << "the right-answer chime is high";
     else EXPECT_GT(graves, 2 * agudos) << "the wrong-answer buzz is low";
   }
-  EXPECT_EQ(mod->NumFallos, 1);
+  EXPECT_EQ(RegistroSesion().NumFallos, 1);
   EXPECT_TRUE(dialogos->mensajes.empty());
 }
 
@@ -147,7 +147,7 @@ TEST_F(SonidoReal, MissingSoundFileIsSilenceAndNoMessage) {
   Responder(false);
   ASSERT_NO_FATAL_FAILURE(PararGrabacion());
   EXPECT_LT(Rms(QStringLiteral("nada.wav"), {}), 0.001) << "a sound played without its file";
-  EXPECT_EQ(mod->NumFallos, 1);
+  EXPECT_EQ(RegistroSesion().NumFallos, 1);
   EXPECT_EQ(PreguntaEnPantalla(), 2);
   EXPECT_TRUE(dialogos->mensajes.empty());
 }
@@ -156,9 +156,9 @@ TEST_F(SonidoReal, WithoutASoundServerTheSessionGoesOnSilently) {
   // No daemon: the socket named above does not exist.
   Empezar(QStringLiteral("t.pre"));
   for (bool bien : {true, false, true, true}) Responder(bien);
-  EXPECT_EQ(frm->Modo, 0);
-  EXPECT_EQ(mod->NumPreguntas, 5);
-  EXPECT_EQ(mod->NumFallos, 1);
+  EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
+  EXPECT_EQ(RegistroSesion().NumPreguntas, 5);
+  EXPECT_EQ(RegistroSesion().NumFallos, 1);
   EXPECT_TRUE(dialogos->mensajes.empty());
   EXPECT_EQ(dialogos->mostrados.back(), QStringLiteral("FrmStp"));
 }

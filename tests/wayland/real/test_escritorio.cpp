@@ -117,11 +117,11 @@ class Escritorio : public Banco {
     Conducir();
     frm->MenGrf->trigger();
     frm->MenSes->trigger();
-    ASSERT_EQ(frm->Modo, 1) << "the chooser did not start the session";
-    for (int i = 0; i < n && frm->Modo == 1; ++i) QTest::keyClick(frm.get(), Qt::Key_F2);
-    EXPECT_EQ(frm->Modo, 0) << "the session did not end";
-    EXPECT_EQ(mod->NumPreguntas, n + 1);
-    EXPECT_EQ(mod->TemarioSesion, QStringLiteral("Historia.pre"));
+    ASSERT_EQ(frm->ModoActual(), Modo::Preguntas) << "the chooser did not start the session";
+    for (int i = 0; i < n && frm->ModoActual() == Modo::Preguntas; ++i) QTest::keyClick(frm.get(), Qt::Key_F2);
+    EXPECT_EQ(frm->ModoActual(), Modo::Reposo) << "the session did not end";
+    EXPECT_EQ(RegistroSesion().NumPreguntas, n + 1);
+    EXPECT_EQ(RegistroSesion().Temario, QStringLiteral("Historia.pre"));
     frm->MenGrf->trigger();
     conductor_->stop();
 

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -96,13 +97,22 @@ int main(int argc, char** argv) {
   QJsonArray mensajes;
   for (const auto& m : dialogos.mensajes)
     mensajes.append(QJsonObject{{"texto", m.texto}, {"estilo", m.estilo}});
+  // The last record the printout read, by its place in the file; 0 none.
+  int ultimoLeido = 0;
+  if (!mod.Temario.isEmpty() && QFile::exists(mod.Ruta(mod.Temario))) {
+    RanuraArchivo r;
+    r.Abrir(mod.Ruta(mod.Temario));
+    for (std::int64_t k = 1; k <= r.NumRegistros() && !ultimoLeido; ++k)
+      if (r.Leer(k).Enunciado == mod.Reg.Enunciado && !mod.Reg.Enunciado.isEmpty()) ultimoLeido = static_cast<int>(k);
+    r.Cerrar();
+  }
   const QJsonObject informe{{"elegido", elegido},
                             {"mensajes", mensajes},
                             {"lineas", impresora.lineas},
                             {"numLineas", impresora.numLineas},
                             {"documentos", impresora.documentos},
                             {"ranuraAbierta", mod.Ranura.Abierta()},
-                            {"numPreg", frm.NumPreg},
+                            {"ultimoLeido", ultimoLeido},
                             {"terminado", terminado},
                             {"milisegundos", ms},
                             {"memoriaMaximaKiB", static_cast<qint64>(uso.ru_maxrss)}};

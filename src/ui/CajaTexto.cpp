@@ -1,4 +1,4 @@
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 
 #include <QMouseEvent>
 #include <algorithm>
