@@ -1,8 +1,8 @@
 #include "backup/Copia.h"
 
 #include "catalogue/Catalogo.h"
-#include "platform/Carpeta.h"
-#include "platform/Errores.h"
+#include "formato/Carpeta.h"
+#include "formato/Errores.h"
 #include "store/FrmCuadroLista.h"
 #include "store/ModArchivos.h"
 

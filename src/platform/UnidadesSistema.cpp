@@ -14,8 +14,8 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/Carpeta.h"
-#include "platform/Errores.h"
+#include "formato/Carpeta.h"
+#include "formato/Errores.h"
 
 namespace {
 // Mount points in mountinfo escape blank, tab, newline and backslash as \ooo.

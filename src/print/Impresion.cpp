@@ -5,7 +5,7 @@
 #include "catalogue/Catalogo.h"
 #include "platform/Azar.h"
 #include "platform/Dialogos.h"
-#include "platform/Errores.h"
+#include "formato/Errores.h"
 #include "store/FrmCuadroLista.h"
 #include "store/ModArchivos.h"
 

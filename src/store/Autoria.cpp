@@ -8,7 +8,7 @@
 #include <QFile>
 
 #include "catalogue/Catalogo.h"
-#include "platform/Errores.h"
+#include "formato/Errores.h"
 #include "store/FrmCuadroLista.h"
 #include "store/FrmImpBox.h"
 #include "store/ModArchivos.h"

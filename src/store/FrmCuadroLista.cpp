@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "catalogue/Catalogo.h"
-#include "platform/Carpeta.h"
+#include "formato/Carpeta.h"
 #include "platform/Colores.h"
 #include "platform/Recursos.h"
 #include "platform/Twips.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "catalogue/Catalogo.h"
-#include "platform/Carpeta.h"
-#include "platform/Errores.h"
+#include "formato/Carpeta.h"
+#include "formato/Errores.h"
 
 ModArchivos::ModArchivos(Plataforma& p) : plataforma(p) {}
 

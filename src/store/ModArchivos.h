@@ -3,8 +3,8 @@
 #include <QtGlobal>
 
 #include "platform/Plataforma.h"
-#include "store/RanuraArchivo.h"
-#include "store/RegPregunta.h"
+#include "formato/RanuraArchivo.h"
+#include "formato/RegPregunta.h"
 
 // Thrown by the test platform's terminar(), so that "the program ends" can be observed.
 struct ProgramaTerminado {};

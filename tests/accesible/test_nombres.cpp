@@ -10,7 +10,7 @@
 #include "comun/Banco.h"
 #include "app/Accesibilidad.h"
 #include "store/Autoria.h"
-#include "store/RegPregunta.h"
+#include "formato/RegPregunta.h"
 #include "study/Estudio.h"
 
 namespace {

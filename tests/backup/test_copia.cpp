@@ -2,8 +2,8 @@
 #include <QTemporaryDir>
 
 #include "backup/Disquete.h"
-#include "platform/Carpeta.h"
-#include "platform/Errores.h"
+#include "formato/Carpeta.h"
+#include "formato/Errores.h"
 #include "platform/UnidadesSistema.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QListWidget>
 
-#include "platform/Errores.h"
+#include "formato/Errores.h"
 #include "platform/UnidadesSistema.h"
 
 int DialogosGuion::MsgBox(const QString& texto, int estilo) {

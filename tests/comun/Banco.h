@@ -12,7 +12,7 @@
 #include "app/FrmPr.h"
 #include "platform/Plataforma.h"
 #include "store/ModArchivos.h"
-#include "store/RegPregunta.h"
+#include "formato/RegPregunta.h"
 #include "study/Estudio.h"
 
 // Readable failures.

@@ -5,7 +5,7 @@
 
 #include "catalogue/Catalogo.h"
 #include "comun/Banco.h"
-#include "platform/Errores.h"
+#include "formato/Errores.h"
 #include "print/Impresion.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "Programa.h"
 #include "ui/CajaTexto.h"
 #include "backup/Copia.h"
-#include "platform/Carpeta.h"
+#include "formato/Carpeta.h"
 #include "print/Impresion.h"
 #include "store/Autoria.h"
 #include "study/Estudio.h"

@@ -18,7 +18,7 @@
 #include "platform/Twips.h"
 #include "store/Autoria.h"
 #include "store/FrmImpBox.h"
-#include "store/Windows1252.h"
+#include "formato/Windows1252.h"
 
 namespace {
 // Key presses carrying any character, as a keyboard layout would send them.

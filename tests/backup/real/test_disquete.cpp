@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "backup/Disquete.h"
-#include "platform/Carpeta.h"
+#include "formato/Carpeta.h"
 
 namespace {
 constexpr const char* kDentro = "ZORVAL_PRUEBA_EN_ESPACIO";

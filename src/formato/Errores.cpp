@@ -1,4 +1,4 @@
-#include "platform/Errores.h"
+#include "formato/Errores.h"
 
 #include <cerrno>
 
