@@ -10,12 +10,12 @@ Needs DISPLAY (a window manager running) and a session bus.
 """
 
 import os
-import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
+
+from comun import aplicacion, arrancar_bus_accesible, carpeta_programa, esperar, exigir_pantalla_y_bus, parar
 
 CARPETA = sys.argv[1]
 TEMARIOS = ["Historia de España.pre", "Historia del arte.pre", "Historia universal.pre"]
@@ -27,44 +27,15 @@ def mal(texto):
     fallos.append(texto)
 
 
-def esperar(condicion, segundos=20.0, paso=0.1):
-    fin = time.monotonic() + segundos
-    while time.monotonic() < fin:
-        valor = condicion()
-        if valor:
-            return valor
-        time.sleep(paso)
-    return None
-
-
-def bus_accesible_activo():
-    r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                        "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
-                       capture_output=True, text=True)
-    return "boolean true" in r.stdout
-
-
-for falta in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
-    if not os.environ.get(falta):
-        sys.exit(f"{falta} no está definido: ejecútese con ./test (pantalla y bus de sesión)")
+exigir_pantalla_y_bus()
 
 temporal = tempfile.mkdtemp()
 procesos = []
 try:
-    if not bus_accesible_activo():
-        procesos.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                         start_new_session=True))
-        if not esperar(bus_accesible_activo, 10):
-            sys.exit("no arranca at-spi-bus-launcher")
+    arrancar_bus_accesible(procesos)
 
-    programa = os.path.join(temporal, "ZORVAL")
-    os.mkdir(programa)
-    shutil.copy2(os.path.join(CARPETA, "zorval"), programa)
-    for nombre in TEMARIOS:
-        campos = ("Pregunta de " + nombre[:-4], "Uno", "Dos", "Tres")
-        with open(os.path.join(programa, nombre), "wb") as f:
-            f.write(b"".join(t.encode("cp1252").ljust(600, b" ") for t in campos))
+    programa = carpeta_programa(CARPETA, temporal, ("zorval",),
+                                {n: [("Pregunta de " + n[:-4], "Uno", "Dos", "Tres")] for n in TEMARIOS})
 
     entorno = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                    PULSE_SERVER="unix:" + os.path.join(temporal, "sin-sonido"))
@@ -75,18 +46,7 @@ try:
     import pyatspi  # after the bus is up: it connects on import
     from gi.repository import GLib
 
-    def aplicacion():
-        escritorio = pyatspi.Registry.getDesktop(0)
-        for i in range(escritorio.childCount):
-            a = escritorio.getChildAtIndex(i)
-            try:
-                if a and a.get_process_id() == zorval.pid:
-                    return a
-            except Exception:
-                pass
-        return None
-
-    app = esperar(aplicacion)
+    app = esperar(lambda: aplicacion(pyatspi, zorval.pid))
     if not app:
         sys.exit("el programa no aparece en el árbol AT-SPI")
 
@@ -181,13 +141,7 @@ try:
     if not esperar(lambda: pregunta() == "Pregunta de Historia del arte", 10):
         mal(f"Espacio no empezó la sesión del temario del medio: {pregunta()!r}")
 finally:
-    for p in reversed(procesos):
-        try:
-            os.killpg(p.pid, signal.SIGTERM) if p.args[0].endswith("launcher") else p.terminate()
-            p.wait(5)
-        except Exception:
-            p.kill()
-    shutil.rmtree(temporal, ignore_errors=True)
+    parar(procesos, temporal)
 
 if fallos:
     sys.exit(f"{len(fallos)} fallos")

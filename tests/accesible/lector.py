@@ -12,12 +12,13 @@ starts the accessibility bus itself when none is running, and stops it again.
 """
 
 import os
-import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
+
+from comun import (aplicacion, arrancar_bus_accesible, carpeta_programa, esperar, exigir_pantalla_y_bus,
+                    parar)
 
 CARPETA, SALIDA = sys.argv[1], sys.argv[2]
 PREGUNTAS = [
@@ -33,47 +34,15 @@ def mal(texto):
     fallos.append(texto)
 
 
-def registro(campos):
-    return b"".join(t.encode("cp1252").ljust(600, b" ") for t in campos)
-
-
-def esperar(condicion, segundos=20.0, paso=0.1):
-    fin = time.monotonic() + segundos
-    while time.monotonic() < fin:
-        valor = condicion()
-        if valor:
-            return valor
-        time.sleep(paso)
-    return None
-
-
-def bus_accesible_activo():
-    r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                        "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
-                       capture_output=True, text=True)
-    return "boolean true" in r.stdout
-
-
-for falta in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
-    if not os.environ.get(falta):
-        sys.exit(f"{falta} no está definido: ejecútese con ./test (pantalla y bus de sesión)")
+exigir_pantalla_y_bus()
 
 temporal = tempfile.mkdtemp()
 procesos = []
 try:
-    if not bus_accesible_activo():
-        procesos.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                         start_new_session=True))
-        if not esperar(bus_accesible_activo, 10):
-            sys.exit("no arranca at-spi-bus-launcher")
+    arrancar_bus_accesible(procesos)
 
-    programa = os.path.join(temporal, "ZORVAL")
-    os.mkdir(programa)
-    for nombre in ("zorval", "ZORVAL.HLP", "Zorval1.wav", "Zorval2.wav"):
-        shutil.copy2(os.path.join(CARPETA, nombre), programa)
-    with open(os.path.join(programa, "Historia.pre"), "wb") as f:
-        f.write(b"".join(registro(p) for p in PREGUNTAS))
+    programa = carpeta_programa(CARPETA, temporal, ("zorval", "ZORVAL.HLP", "Zorval1.wav", "Zorval2.wav"),
+                                {"Historia.pre": PREGUNTAS})
 
     entorno = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                    PULSE_SERVER="unix:" + os.path.join(temporal, "sin-sonido"))
@@ -83,18 +52,7 @@ try:
 
     import pyatspi  # after the bus is up: it connects on import
 
-    def aplicacion():
-        escritorio = pyatspi.Registry.getDesktop(0)
-        for i in range(escritorio.childCount):
-            a = escritorio.getChildAtIndex(i)
-            try:
-                if a and a.get_process_id() == zorval.pid:
-                    return a
-            except Exception:
-                pass
-        return None
-
-    app = esperar(aplicacion)
+    app = esperar(lambda: aplicacion(pyatspi, zorval.pid))
     if not app:
         sys.exit("el programa no aparece en el árbol AT-SPI")
 
@@ -236,13 +194,7 @@ try:
             mal(f"la barra «{nombre}» no dice «{descripcion}»")
     teclas("Escape")
 finally:
-    for p in reversed(procesos):
-        try:
-            os.killpg(p.pid, signal.SIGTERM) if p.args[0].endswith("launcher") else p.terminate()
-            p.wait(5)
-        except Exception:
-            p.kill()
-    shutil.rmtree(temporal, ignore_errors=True)
+    parar(procesos, temporal)
 
 if fallos:
     sys.exit(f"{len(fallos)} fallos")

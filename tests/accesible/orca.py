@@ -16,14 +16,14 @@ accessibility bus itself when none is running.
 import os
 import pty
 import re
-import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import threading
-import time
 import tty
+
+import comun
+from comun import arrancar_bus_accesible, carpeta_programa, exigir_pantalla_y_bus, parar, registro
 
 CARPETA, SALIDA = sys.argv[1], sys.argv[2]
 PREGUNTAS = [
@@ -39,25 +39,8 @@ FIN = "Fin de las preguntas."
 ESPERA = 25.0
 
 
-def registro(campos):
-    return b"".join(t.encode("cp1252").ljust(600, b" ") for t in campos)
-
-
-def esperar(condicion, segundos=ESPERA, paso=0.1):
-    fin = time.monotonic() + segundos
-    while time.monotonic() < fin:
-        valor = condicion()
-        if valor:
-            return valor
-        time.sleep(paso)
-    return None
-
-
-def bus_accesible_activo():
-    r = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                        "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
-                       capture_output=True, text=True)
-    return "boolean true" in r.stdout
+def esperar(condicion, segundos=ESPERA):
+    return comun.esperar(condicion, segundos)
 
 
 class Oido:
@@ -107,20 +90,13 @@ class Oido:
         return self.oir(lambda d: d == texto, repr(texto))
 
 
-for falta in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS"):
-    if not os.environ.get(falta):
-        sys.exit(f"{falta} no está definido: ejecútese con ./test (pantalla y bus de sesión)")
+exigir_pantalla_y_bus()
 
 temporal = tempfile.mkdtemp()
 procesos = []
 oido = None
 try:
-    if not bus_accesible_activo():
-        procesos.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                         start_new_session=True))
-        if not esperar(bus_accesible_activo, 10):
-            sys.exit("no arranca at-spi-bus-launcher")
+    arrancar_bus_accesible(procesos)
 
     # Orca first, as a blind user has it: the program finds a screen reader running.
     casa = os.path.join(temporal, "casa")
@@ -134,12 +110,8 @@ try:
                                      stderr=subprocess.DEVNULL, start_new_session=True))
     oido.oir(lambda d: d.startswith("Screen reader on"), "que está en marcha")
 
-    programa = os.path.join(temporal, "ZORVAL")
-    os.mkdir(programa)
-    for nombre in ("zorval", "ZORVAL.HLP", "Zorval1.wav", "Zorval2.wav"):
-        shutil.copy2(os.path.join(CARPETA, nombre), programa)
-    with open(os.path.join(programa, "Historia.pre"), "wb") as f:
-        f.write(b"".join(registro(p) for p in PREGUNTAS))
+    programa = carpeta_programa(CARPETA, temporal, ("zorval", "ZORVAL.HLP", "Zorval1.wav", "Zorval2.wav"),
+                                {"Historia.pre": PREGUNTAS})
 
     # No accessibility switch of our own: the program must notice the reader by itself.
     entorno = dict(os.environ, PULSE_SERVER="unix:" + os.path.join(temporal, "sin-sonido"))
@@ -243,17 +215,6 @@ finally:
     if oido:
         with open(os.path.join(SALIDA, "orca.txt"), "w", encoding="utf-8") as f:
             f.write("\n".join(oido.dicho()) + "\n")
-    for p in reversed(procesos):
-        try:
-            if p.args[0] == "orca":
-                os.killpg(p.pid, signal.SIGKILL)  # Orca does not always end on SIGTERM
-            elif p.args[0].endswith("launcher"):
-                os.killpg(p.pid, signal.SIGTERM)
-            else:
-                p.terminate()
-            p.wait(5)
-        except Exception:
-            p.kill()
-    shutil.rmtree(temporal, ignore_errors=True)
+    parar(procesos, temporal)
 
 print("orca: todo se oyó en orden")

@@ -7,23 +7,8 @@
 #include <vector>
 
 #include "catalogue/Catalogo.h"
+#include "comun/Archivos.h"
 #include "comun/Banco.h"
-
-// Every entry of a folder, hidden ones too, sorted: a left-over temporary file shows here.
-inline QStringList Listado(const QString& carpeta) {
-  return QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-inline QByteArray Contenido(const QString& ruta) {
-  QFile f(ruta);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
-}
-
-inline void Escribir(const QString& ruta, const QByteArray& datos) {
-  QFile f(ruta);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << ruta.toStdString();
-  ASSERT_EQ(f.write(datos), datos.size());
-}
 
 using Avisos = std::vector<std::pair<std::string, int>>;
 
