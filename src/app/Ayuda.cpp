@@ -11,7 +11,8 @@
 #include "app/FrmPr.h"
 #include "catalogue/Catalogo.h"
 #include "platform/Dialogos.h"
-#include "store/ModArchivos.h"
+#include "platform/VisorAyuda.h"
+#include "store/Temarios.h"
 
 namespace {
 const char* const kContexto = "ContextoAyuda";
@@ -37,10 +38,10 @@ void F1ConNumero(FrmPr& frm, int contexto) {
 }
 }  // namespace
 
-void Ayuda::MenCon_Click() { mod_.plataforma.ayuda->AbrirContenido(mod_.RutaApl + QStringLiteral("zorval.hlp")); }
+void Ayuda::MenCon_Click() { visor_->AbrirContenido(mod_.RutaApl + QStringLiteral("zorval.hlp")); }
 
 void Ayuda::MenBus_Click() {
-  mod_.plataforma.ayuda->AbrirBusqueda(mod_.RutaApl + QStringLiteral("zorval.hlp"), QString());
+  visor_->AbrirBusqueda(mod_.RutaApl + QStringLiteral("zorval.hlp"), QString());
 }
 
 void Ayuda::MenVer_Click() { F1ConNumero(frm_, Contexto::Version); }
@@ -61,7 +62,7 @@ void Ayuda::MenSob_Click() {
                         QString::number(ZORVAL_VERSION_MAYOR) + QLatin1Char('.') +
                         QString::number(ZORVAL_VERSION_MENOR) + QLatin1Char(' ') + Texto(40) + cr +
                         QStringLiteral(ZORVAL_COMENTARIOS) + cr + cr + QStringLiteral(ZORVAL_COPYRIGHT) + cr + cr;
-  mod_.MsgBox(texto, Estilo::InformacionAceptar);
+  dialogos_->MsgBox(texto, Estilo::InformacionAceptar);
 }
 
 // Only the main window and its menus carry numbers. The other windows are modal and carry
@@ -82,6 +83,6 @@ bool Ayuda::F1(QWidget* destino) {
   // An open menu would keep the mouse and keys to itself, away from the help window.
   if (qobject_cast<QMenu*>(destino))
     while (QWidget* emergente = QApplication::activePopupWidget()) emergente->close();
-  mod_.plataforma.ayuda->AbrirTema(frm_.ArchivoAyuda, contexto);
+  visor_->AbrirTema(frm_.ArchivoAyuda, contexto);
   return true;
 }

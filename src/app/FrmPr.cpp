@@ -20,11 +20,12 @@
 #include "catalogue/Catalogo.h"
 #include "platform/Colores.h"
 #include "platform/MarcoX11.h"
+#include "platform/Plataforma.h"
 #include "platform/Recursos.h"
 #include "platform/Twips.h"
 #include "print/Impresion.h"
 #include "store/Autoria.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
 #include "study/Estudio.h"
 
 namespace {
@@ -47,17 +48,17 @@ QMenu* NuevoMenu(QWidget* padre, const char* nombre, int contexto) {
 void Separador(QMenu* menu, const char* nombre) { menu->addSeparator()->setObjectName(QLatin1String(nombre)); }
 }  // namespace
 
-FrmPr::FrmPr(ModArchivos& m) : QMainWindow(nullptr), mod(m) {
+FrmPr::FrmPr(Temarios& m, Plataforma& p) : QMainWindow(nullptr), mod(m), plataforma_(p) {
   setObjectName(QStringLiteral("FrmPr"));
   setWindowTitle(QStringLiteral("ZORVAL"));
   setWindowIcon(Recursos::IconoPrograma());
   CrearControles();
   CrearMenus();
-  autoria = std::make_unique<Autoria>(*this, mod);
-  estudio = std::make_unique<Estudio>(*this, mod);
-  impresion = std::make_unique<Impresion>(this, mod);
-  copia = std::make_unique<Copia>(this, mod);
-  ayuda = std::make_unique<Ayuda>(*this, mod);
+  autoria = std::make_unique<Autoria>(*this, mod, p.dialogos);
+  estudio = std::make_unique<Estudio>(*this, mod, p.dialogos, p.sonido);
+  impresion = std::make_unique<Impresion>(this, mod, p.dialogos, p.impresora);
+  copia = std::make_unique<Copia>(this, mod, p.dialogos, p.unidades);
+  ayuda = std::make_unique<Ayuda>(*this, mod, p.dialogos, p.ayuda);
   Conectar();
   // The observers of the mode: the help topic of CmdHlp, and what a screen reader hears.
   connect(this, &FrmPr::modoCambiado, this, [this](Modo m) { ayuda->ModoCambiado(m); });
@@ -218,11 +219,11 @@ void FrmPr::PonerTamanoInicial() {
 bool FrmPr::Form_Load() {
   PonerTamanoInicial();
   Dimensiones();
-  if (mod.plataforma.hayOtraCopia && mod.plataforma.hayOtraCopia()) {
-    mod.MsgBox(Texto(35), Estilo::StopAceptar);
+  if (plataforma_.hayOtraCopia && plataforma_.hayOtraCopia()) {
+    plataforma_.dialogos->MsgBox(Texto(35), Estilo::StopAceptar);
     return false;
   }
-  mod.RutaApl = RutaConSeparador(mod.plataforma.carpetaPrograma);
+  mod.RutaApl = RutaConSeparador(plataforma_.carpetaPrograma);
   ArchivoAyuda = mod.RutaApl + QStringLiteral("ZORVAL.HLP");
   setProperty("ContextoAyuda", Contexto::Ventana);
   AplicarModo(Modo::Reposo);

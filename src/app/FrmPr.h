@@ -6,7 +6,8 @@
 #include "platform/Azar.h"
 #include "ui/PantallaPrincipal.h"
 
-class ModArchivos;
+class Temarios;
+struct Plataforma;
 class CajaTexto;
 class QLabel;
 class QPushButton;
@@ -25,7 +26,8 @@ inline constexpr int MaxFalladas = 125;
 class FrmPr : public QMainWindow, public PantallaPrincipal {
   Q_OBJECT
  public:
-  explicit FrmPr(ModArchivos& mod);
+  // Assembles every command with just the ports it uses.
+  FrmPr(Temarios& temarios, Plataforma& plataforma);
   ~FrmPr() override;
 
   // Start-up; false when another copy is running (the message has been shown).
@@ -54,7 +56,7 @@ class FrmPr : public QMainWindow, public PantallaPrincipal {
   bool MenuActivo() const;
   unsigned Fondo() const { return fondo_; }
 
-  ModArchivos& mod;
+  Temarios& mod;
 
   // The question on screen and the review (window variables).
   qint16 NumPreg = 0;
@@ -130,6 +132,7 @@ class FrmPr : public QMainWindow, public PantallaPrincipal {
   void ColocarBoton(QPushButton* boton, double divisor);
 
   Modo modo_ = Modo::Reposo;
+  Plataforma& plataforma_;
   unsigned fondo_ = 0x00FFFFFF;
   bool tamanoInicialHecho_ = false;
   QSize tamanoNormal_;  // the size a drag of the border is undone to

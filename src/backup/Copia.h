@@ -1,18 +1,25 @@
 #pragma once
 #include <QString>
 
+#include "platform/Puerto.h"
+
 class QWidget;
-class ModArchivos;
+class Temarios;
+class Dialogos;
+class Unidades;
 
 // Backup of syllabi to drive A: or B:.
 class Copia {
  public:
-  Copia(QWidget* principal, ModArchivos& mod) : principal_(principal), mod_(mod) {}
+  Copia(QWidget* principal, Temarios& temarios, Puerto<Dialogos> dialogos, Puerto<Unidades> unidades)
+      : principal_(principal), mod_(temarios), dialogos_(dialogos), unidades_(unidades) {}
 
   void MenCopTot_Click();
   void MenCopPar_Click();
 
  private:
   QWidget* principal_;
-  ModArchivos& mod_;
+  Temarios& mod_;
+  Puerto<Dialogos> dialogos_;
+  Puerto<Unidades> unidades_;
 };

@@ -5,9 +5,10 @@
 #include "catalogue/Catalogo.h"
 #include "platform/Azar.h"
 #include "platform/Dialogos.h"
+#include "platform/Impresora.h"
 #include "formato/Errores.h"
 #include "store/FrmCuadroLista.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
 
 namespace {
 constexpr qint16 LongTrozo = 65;
@@ -46,10 +47,10 @@ QString Impresion::PonerSalLinRetCar(const QString& a) {
 }
 
 void Impresion::MenImp_Click() {
-  if (!ElegirTemario(mod_, principal_)) return;
+  if (!ElegirTemario(mod_, *dialogos_, principal_)) return;
 
   const QString pregunta = Texto(31) + QLatin1Char(' ') + mod_.Temario.toUpper() + QLatin1Char('?');
-  if (mod_.MsgBox(pregunta, Estilo::PreguntaAceptarCancelar) == Respuesta::Cancelar) return;
+  if (dialogos_->MsgBox(pregunta, Estilo::PreguntaAceptarCancelar) == Respuesta::Cancelar) return;
 
   // The printout's own numbering and draw: the question on screen is not touched.
   qint16 NumPreg = 0;
@@ -58,7 +59,7 @@ void Impresion::MenImp_Click() {
   mod_.ComprobarArchivo(mod_.Temario);
   mod_.AbrirArchivo(mod_.Temario, 0);
 
-  Impresora& impresora = *mod_.plataforma.impresora;
+  Impresora& impresora = *impresora_;
   try {
     const std::int64_t registros = mod_.Ranura.NumRegistros();
     // The count is a 16-bit integer.
@@ -95,6 +96,6 @@ void Impresion::MenImp_Click() {
     } catch (const ErrorPlataforma&) {
       // The message below says the printout failed; a second failure adds nothing.
     }
-    mod_.MsgBox(Texto(34), Estilo::StopAceptar);
+    dialogos_->MsgBox(Texto(34), Estilo::StopAceptar);
   }
 }

@@ -1,18 +1,25 @@
 #pragma once
 #include <QString>
 
+#include "platform/Puerto.h"
+
 class QWidget;
-class ModArchivos;
+class Temarios;
+class Dialogos;
+class Impresora;
 
 // The printout of a syllabus as a paper test.
 class Impresion {
  public:
-  Impresion(QWidget* principal, ModArchivos& mod) : principal_(principal), mod_(mod) {}
+  Impresion(QWidget* principal, Temarios& temarios, Puerto<Dialogos> dialogos, Puerto<Impresora> impresora)
+      : principal_(principal), mod_(temarios), dialogos_(dialogos), impresora_(impresora) {}
 
   void MenImp_Click();
   static QString PonerSalLinRetCar(const QString& a);
 
  private:
   QWidget* principal_;
-  ModArchivos& mod_;
+  Temarios& mod_;
+  Puerto<Dialogos> dialogos_;
+  Puerto<Impresora> impresora_;
 };

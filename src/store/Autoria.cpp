@@ -11,7 +11,7 @@
 #include "formato/Errores.h"
 #include "store/FrmCuadroLista.h"
 #include "store/FrmImpBox.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
 #include "ui/PantallaPrincipal.h"
 
 namespace {
@@ -36,7 +36,7 @@ void Autoria::MenCT_Click() {
   for (;;) {
     {
       FrmImpBox caja(mod_, frm_.Ventana());
-      mod_.plataforma.dialogos->Mostrar(caja);
+      dialogos_->Mostrar(caja);
     }
     if (mod_.Temario.isEmpty()) {
       frm_.ActivarMenus(true);
@@ -53,13 +53,13 @@ void Autoria::MenCT_Click() {
 
 void Autoria::MenAp_Click() {
   frm_.ActivarMenus(false);
-  if (!ElegirTemario(mod_, frm_.Ventana())) {
+  if (!ElegirTemario(mod_, *dialogos_, frm_.Ventana())) {
     frm_.ActivarMenus(true);
     return;
   }
   mod_.AbrirArchivo(mod_.Temario, 0);
   if (mod_.Ranura.NumRegistros() > MaxPreg - 1) {
-    mod_.MsgBox(mod_.Temario.toUpper() + QLatin1Char(' ') + Texto(38), Estilo::StopAceptar);
+    dialogos_->MsgBox(mod_.Temario.toUpper() + QLatin1Char(' ') + Texto(38), Estilo::StopAceptar);
     frm_.ActivarMenus(true);
     mod_.Ranura.Cerrar();
     return;
@@ -72,15 +72,15 @@ void Autoria::CmdGuaPre_Click() {
   mod_.AbrirArchivo(mod_.Temario, 0);
   const std::int64_t n = mod_.Ranura.NumRegistros();
   if (n > MaxPreg - 1) {
-    mod_.MsgBox(Texto(38), Estilo::StopAceptar);
+    dialogos_->MsgBox(Texto(38), Estilo::StopAceptar);
     mod_.Ranura.Cerrar();
     return;
   }
-  if (mod_.MsgBox(PreguntaGuardar(), Estilo::PreguntaSiNo) != Respuesta::Si) {
+  if (dialogos_->MsgBox(PreguntaGuardar(), Estilo::PreguntaSiNo) != Respuesta::Si) {
     mod_.Ranura.Cerrar();
     return;
   }
-  if (n == MaxPreg - 1) mod_.MsgBox(Texto(45), Estilo::StopAceptar);
+  if (n == MaxPreg - 1) dialogos_->MsgBox(Texto(45), Estilo::StopAceptar);
 
   QString* campos[4] = {&mod_.Reg.Enunciado, &mod_.Reg.Correcta, &mod_.Reg.Falsa1, &mod_.Reg.Falsa2};
   for (int i = 0; i < 4; ++i) *campos[i] = RegPregunta::Ajustar(frm_.TextoCaja(i));
@@ -95,7 +95,7 @@ void Autoria::CmdGuaPre_Click() {
     // press and be stored twice. It is undone on the file still open, before the message:
     // whatever is put at that name while the message is shown is not touched.
     mod_.Ranura.Recortar(longitudAntes);
-    mod_.MsgBox(Texto(41) + QLatin1Char(' ') + Texto(33), Estilo::StopAceptar);
+    dialogos_->MsgBox(Texto(41) + QLatin1Char(' ') + Texto(33), Estilo::StopAceptar);
     mod_.CerrarTodo();
     return;
   }
@@ -108,16 +108,16 @@ void Autoria::CmdGuaPre_Click() {
 
 void Autoria::MenEli_Click() {
   try {
-    if (!ElegirTemario(mod_, frm_.Ventana())) return;
+    if (!ElegirTemario(mod_, *dialogos_, frm_.Ventana())) return;
     mod_.ComprobarArchivo(mod_.Temario);
     const QString pregunta = Texto(30) + QLatin1Char(' ') + mod_.Temario.toUpper() + QLatin1Char('?');
     // Keys still being typed for the chooser must not delete the syllabus.
-    if (mod_.plataforma.dialogos->MsgBoxConfirmar(pregunta, Estilo::PreguntaAceptarCancelar) != Respuesta::Aceptar)
+    if (dialogos_->MsgBoxConfirmar(pregunta, Estilo::PreguntaAceptarCancelar) != Respuesta::Aceptar)
       return;
     const QByteArray ruta = QFile::encodeName(mod_.Ruta(mod_.Temario));
     if (::unlink(ruta.constData()) != 0) LanzarDesdeErrno(errno);
   } catch (const ErrorPlataforma&) {
-    mod_.MsgBox(TextoFalloGeneral(), Estilo::StopAceptar);
+    dialogos_->MsgBox(TextoFalloGeneral(), Estilo::StopAceptar);
     mod_.CerrarTodo();
   }
 }

@@ -1,13 +1,17 @@
 #pragma once
 #include <QString>
 
+#include "platform/Puerto.h"
+
 class PantallaPrincipal;
-class ModArchivos;
+class Temarios;
+class Dialogos;
 
 // Creating syllabi, adding and saving questions, deleting syllabi.
 class Autoria {
  public:
-  Autoria(PantallaPrincipal& pantalla, ModArchivos& mod) : frm_(pantalla), mod_(mod) {}
+  Autoria(PantallaPrincipal& pantalla, Temarios& temarios, Puerto<Dialogos> dialogos)
+      : frm_(pantalla), mod_(temarios), dialogos_(dialogos) {}
 
   void MenCT_Click();
   void MenAp_Click();
@@ -17,5 +21,6 @@ class Autoria {
 
  private:
   PantallaPrincipal& frm_;
-  ModArchivos& mod_;
+  Temarios& mod_;
+  Puerto<Dialogos> dialogos_;
 };

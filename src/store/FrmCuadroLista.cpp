@@ -13,7 +13,7 @@
 #include "platform/Colores.h"
 #include "platform/Recursos.h"
 #include "platform/Twips.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
 
 void ListaArchivos::focusInEvent(QFocusEvent* e) {
   // Keep "no entry current" so that only the user's own click or key chooses.
@@ -58,7 +58,7 @@ QModelIndex ListaArchivos::moveCursor(CursorAction accion, Qt::KeyboardModifiers
   return QListWidget::moveCursor(accion, mods);
 }
 
-FrmCuadroLista::FrmCuadroLista(ModArchivos& mod, QWidget* principal)
+FrmCuadroLista::FrmCuadroLista(Temarios& mod, QWidget* principal)
     : QDialog(principal, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                              Qt::MSWindowsFixedSizeDialogHint),
       mod_(mod),
@@ -115,11 +115,11 @@ void FrmCuadroLista::CuadList_Click() {
   accept();
 }
 
-bool ElegirTemario(ModArchivos& mod, QWidget* principal) {
+bool ElegirTemario(Temarios& mod, Dialogos& dialogos, QWidget* principal) {
   mod.Temario.clear();
   {
     FrmCuadroLista lista(mod, principal);
-    mod.plataforma.dialogos->Mostrar(lista);
+    dialogos.Mostrar(lista);
   }
   return !mod.Temario.isEmpty();
 }

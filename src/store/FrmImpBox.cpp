@@ -11,7 +11,7 @@
 #include "catalogue/Catalogo.h"
 #include "platform/Recursos.h"
 #include "platform/Twips.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
 
 namespace {
 // The label's box is sized for a small dialog font; a larger default font would cut its
@@ -29,7 +29,7 @@ void AjustarLetra(QLabel* etiqueta) {
 }
 }  // namespace
 
-FrmImpBox::FrmImpBox(ModArchivos& mod, QWidget* principal)
+FrmImpBox::FrmImpBox(Temarios& mod, QWidget* principal)
     : QDialog(principal, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       mod_(mod),

@@ -3,7 +3,7 @@
 #include "catalogue/Catalogo.h"
 #include "platform/Colores.h"
 #include "store/FrmCuadroLista.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
 #include "study/FrmGRF.h"
 #include "study/FrmMB.h"
 #include "study/FrmStp.h"
@@ -18,7 +18,7 @@ constexpr std::int64_t MaxRegistrosSesion = std::numeric_limits<qint16>::max() -
 }  // namespace
 
 void Estudio::MenSes_Click() {
-  if (!ElegirTemario(mod_, frm_.Ventana())) return;
+  if (!ElegirTemario(mod_, *dialogos_, frm_.Ventana())) return;
   frm_.EntrarPreguntas();
   pregunta.NumPreg = 0;
   sesion = SesionEstudio{mod_.Temario, 0, 0, {}};
@@ -65,7 +65,7 @@ void Estudio::MostrarPregunta() {
 
 void Estudio::MostrarFin() {
   FrmStp fin(frm_.Ventana());
-  mod_.plataforma.dialogos->Mostrar(fin);
+  dialogos_->Mostrar(fin);
 }
 
 void Estudio::TxbRe_Click(int Index) {
@@ -74,11 +74,11 @@ void Estudio::TxbRe_Click(int Index) {
   if (pregunta.PosCorrecta == Index + 1) {
     TocarSonido(QStringLiteral("Zorval1.wav"));
     FrmMB veredicto(frm_.Ventana(), 4);
-    mod_.plataforma.dialogos->Mostrar(veredicto);
+    dialogos_->Mostrar(veredicto);
   } else {
     TocarSonido(QStringLiteral("Zorval2.wav"));
     FrmMB veredicto(frm_.Ventana(), 5, pregunta.PosCorrecta);
-    mod_.plataforma.dialogos->Mostrar(veredicto);
+    dialogos_->Mostrar(veredicto);
     if (!pregunta.RepasoFalladas) AnotarFallo();
   }
   if (!pregunta.RepasoFalladas) SacarNuevaPreg();
@@ -106,7 +106,7 @@ bool Estudio::Form_KeyDown(int tecla, Qt::KeyboardModifiers) {
 }
 
 void Estudio::TocarSonido(const QString& nombre) {
-  Sonido* s = mod_.plataforma.sonido.get();
+  Sonido* s = sonido_.get();
   if (!s) return;
   s->Parar();
   s->Reproducir(mod_.RutaApl + nombre);
@@ -114,7 +114,7 @@ void Estudio::TocarSonido(const QString& nombre) {
 
 void Estudio::MenRepFal_Click() {
   if (sesion.NumFallos == 0) {
-    mod_.MsgBox(Texto(50), Estilo::StopAceptar);
+    dialogos_->MsgBox(Texto(50), Estilo::StopAceptar);
     return;
   }
   pregunta.RepasoFalladas = true;
@@ -154,9 +154,9 @@ void Estudio::FinRepaso() {
 
 void Estudio::MenGrf_Click() {
   if (sesion.Temario.isEmpty()) {
-    mod_.MsgBox(Texto(51), Estilo::StopAceptar);
+    dialogos_->MsgBox(Texto(51), Estilo::StopAceptar);
     return;
   }
   FrmGRF grafico(sesion, mod_, frm_.Ventana());
-  mod_.plataforma.dialogos->Mostrar(grafico);
+  dialogos_->Mostrar(grafico);
 }

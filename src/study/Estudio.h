@@ -3,14 +3,19 @@
 #include <Qt>
 
 #include "study/Sesion.h"
+#include "platform/Puerto.h"
 
 class PantallaPrincipal;
-class ModArchivos;
+class Temarios;
+class Dialogos;
+class Sonido;
 
 // Question sessions, the review of failed questions and the chart.
 class Estudio {
  public:
-  Estudio(PantallaPrincipal& pantalla, ModArchivos& mod) : frm_(pantalla), mod_(mod) {}
+  // Without a sound device the sound slot is empty.
+  Estudio(PantallaPrincipal& pantalla, Temarios& temarios, Puerto<Dialogos> dialogos, Puerto<Sonido> sonido)
+      : frm_(pantalla), mod_(temarios), dialogos_(dialogos), sonido_(sonido) {}
 
   void MenSes_Click();
   void SacarNuevaPreg();
@@ -33,5 +38,7 @@ class Estudio {
   void FinRepaso();
 
   PantallaPrincipal& frm_;
-  ModArchivos& mod_;
+  Temarios& mod_;
+  Puerto<Dialogos> dialogos_;
+  Puerto<Sonido> sonido_;
 };

@@ -9,7 +9,7 @@
 #include "platform/Colores.h"
 #include "platform/Recursos.h"
 #include "platform/Twips.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
 #include "study/Sesion.h"
 #include "ui/Accesible.h"
 #include "study/Ventanas.h"
@@ -54,7 +54,7 @@ struct Medidas {
 };
 }  // namespace
 
-FrmGRF::FrmGRF(const SesionEstudio& sesion, ModArchivos& mod, QWidget* principal)
+FrmGRF::FrmGRF(const SesionEstudio& sesion, Temarios& mod, QWidget* principal)
     : QDialog(principal), sesion_(sesion), mod_(mod) {
   Ventanas::Preparar(this, "FrmGRF", Color::Blanco, Color::Negro);
   Twips::FijarTamanoInterior(this, 7710, 5940);

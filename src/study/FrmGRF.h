@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-class ModArchivos;
+class Temarios;
 struct SesionEstudio;
 class QLabel;
 class QPushButton;
@@ -10,7 +10,7 @@ class QPushButton;
 class FrmGRF : public QDialog {
   Q_OBJECT
  public:
-  FrmGRF(const SesionEstudio& sesion, ModArchivos& mod, QWidget* principal);
+  FrmGRF(const SesionEstudio& sesion, Temarios& mod, QWidget* principal);
 
   // Places the controls from the window's outer size; the border is fixed, so it runs once.
   void DimensionesGRF();
@@ -33,5 +33,5 @@ class FrmGRF : public QDialog {
   void NombrarParaLector();
 
   const SesionEstudio& sesion_;
-  ModArchivos& mod_;
+  Temarios& mod_;
 };

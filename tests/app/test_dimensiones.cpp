@@ -70,7 +70,7 @@ TEST_F(Dimensiones, ProporcionesDeLaTabla) {
 }
 
 TEST_F(Dimensiones, LaEtiquetaSeAsientaEnLaSegundaPasada) {
-  FrmPr nueva(*mod);  // design sizes, no layout yet
+  FrmPr nueva(*mod, *plataforma);  // design sizes, no layout yet
   nueva.resize(1200, 900);
   ASSERT_NEAR(nueva.TxbRe[0]->height() * 15.0, 1095, 15);
   const double H = Twips::TamanoExterior(&nueva).height();

@@ -174,7 +174,7 @@ TEST_F(Ventana, SegundaCopiaSeNiega) {
   ASSERT_TRUE(primera.Adquirir());
   auto segunda = std::make_shared<Instancia>(carpeta.path());
   plataforma->hayOtraCopia = [segunda] { return !segunda->Adquirir(); };
-  FrmPr otra(*mod);
+  FrmPr otra(*mod, *plataforma);
   EXPECT_FALSE(otra.Form_Load());
   EXPECT_EQ(UltimoMensaje().texto, "Error: Ya hay una instancia de la aplicación ejecutándose.");
   EXPECT_EQ(UltimoMensaje().estilo, 16);

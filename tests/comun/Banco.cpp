@@ -73,8 +73,8 @@ Banco::Banco() {
   plataforma->unidades = std::make_unique<UnidadesSistema>();
   plataforma->carpetaPrograma = carpeta.path();
   plataforma->terminar = [] { throw ProgramaTerminado{}; };
-  mod = std::make_unique<ModArchivos>(*plataforma);
-  frm = std::make_unique<FrmPr>(*mod);
+  mod = std::make_unique<Temarios>(*plataforma);
+  frm = std::make_unique<FrmPr>(*mod, *plataforma);
   EXPECT_TRUE(frm->Form_Load());
 }
 

@@ -11,7 +11,7 @@
 
 #include "app/FrmPr.h"
 #include "platform/Plataforma.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
 #include "formato/RegPregunta.h"
 #include "study/Estudio.h"
 
@@ -112,7 +112,7 @@ class Banco : public ::testing::Test {
   VisorAyudaRegistro* visor;
   ImpresoraRegistro* impresora;
   std::unique_ptr<Plataforma> plataforma;
-  std::unique_ptr<ModArchivos> mod;
+  std::unique_ptr<Temarios> mod;
   std::unique_ptr<FrmPr> frm;
 };
 

@@ -22,7 +22,7 @@
 #include "comun/Banco.h"
 #include "platform/Instancia.h"
 #include "platform/UnidadesSistema.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
 
 extern char** environ;
 
@@ -64,8 +64,8 @@ struct Programa {
       auto instancia = std::make_shared<Instancia>(carpeta);
       plataforma->hayOtraCopia = [instancia] { return !instancia->Adquirir(); };
     }
-    mod = std::make_unique<ModArchivos>(*plataforma);
-    frm = std::make_unique<FrmPr>(*mod);
+    mod = std::make_unique<Temarios>(*plataforma);
+    frm = std::make_unique<FrmPr>(*mod, *plataforma);
     cargado = frm->Form_Load();
   }
   ~Programa() {
@@ -77,7 +77,7 @@ struct Programa {
   DialogosGuion* dialogos = nullptr;
   ImpresoraRegistro* impresora = nullptr;
   std::unique_ptr<Plataforma> plataforma;
-  std::unique_ptr<ModArchivos> mod;
+  std::unique_ptr<Temarios> mod;
   std::unique_ptr<FrmPr> frm;
   bool cargado = false;
 };

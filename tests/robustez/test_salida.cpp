@@ -18,8 +18,8 @@ void Hijo(const QString& carpeta, const QString& accion) {
   p->impresora = std::make_unique<ImpresoraRegistro>();
   p->carpetaPrograma = carpeta;
   p->hayOtraCopia = nullptr;
-  ModArchivos mod(*p);
-  FrmPr frm(mod);
+  Temarios mod(*p);
+  FrmPr frm(mod, *p);
   ASSERT_TRUE(frm.Form_Load());
   if (accion == "salir") frm.MenS->trigger();
   if (accion == "esc") QTest::keyClick(frm.CmdHlp, Qt::Key_Escape);

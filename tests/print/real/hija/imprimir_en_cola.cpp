@@ -18,7 +18,7 @@
 #include "comun/Banco.h"
 #include "platform/ImpresoraQt.h"
 #include "platform/UnidadesSistema.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
 
 namespace {
 // The real printer, keeping a copy of each line it accepted.
@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
   p.unidades = std::make_unique<UnidadesSistema>();
   p.carpetaPrograma = args.at(1);
   p.terminar = [] { throw ProgramaTerminado{}; };
-  ModArchivos mod(p);
-  FrmPr frm(mod);
+  Temarios mod(p);
+  FrmPr frm(mod, p);
   if (!frm.Form_Load()) return 3;
 
   // The user picks the syllabus in the chooser; the confirmation gets its first button (OK).

@@ -1,4 +1,4 @@
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
 
 #include <QDir>
 #include <cstdlib>
@@ -7,11 +7,11 @@
 #include "formato/Carpeta.h"
 #include "formato/Errores.h"
 
-ModArchivos::ModArchivos(Plataforma& p) : plataforma(p) {}
+Temarios::Temarios(Plataforma& p) : plataforma_(p) {}
 
-QString ModArchivos::Ruta(const QString& nombre) const { return Carpeta::Resolver(RutaApl, nombre); }
+QString Temarios::Ruta(const QString& nombre) const { return Carpeta::Resolver(RutaApl, nombre); }
 
-void ModArchivos::AbrirArchivo(const QString& nombre, int /*modo*/) {
+void Temarios::AbrirArchivo(const QString& nombre, int /*modo*/) {
   try {
     Ranura.Abrir(Ruta(nombre));
     return;
@@ -29,24 +29,24 @@ void ModArchivos::AbrirArchivo(const QString& nombre, int /*modo*/) {
   Terminar(1);
 }
 
-void ModArchivos::ComprobarArchivo(const QString& nombre) {
+void Temarios::ComprobarArchivo(const QString& nombre) {
   const QString hallado = Carpeta::Buscar(RutaApl, nombre);
   if (!hallado.isEmpty() && hallado.compare(nombre, Qt::CaseInsensitive) == 0) return;
   MsgBox(Texto(6) + QLatin1Char(' ') + nombre, Estilo::StopAceptar);
   Terminar(1);
 }
 
-void ModArchivos::CerrarTodo() noexcept {
+void Temarios::CerrarTodo() noexcept {
   try {
     Ranura.Cerrar();
   } catch (...) {
   }
 }
 
-void ModArchivos::Terminar(int estado) {
+void Temarios::Terminar(int estado) {
   CerrarTodo();
-  plataforma.estadoSalida = estado;
-  if (plataforma.terminar) plataforma.terminar();
+  plataforma_.estadoSalida = estado;
+  if (plataforma_.terminar) plataforma_.terminar();
   std::exit(estado);
 }
 
