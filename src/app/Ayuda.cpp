@@ -58,9 +58,9 @@ void Ayuda::CmdHlp_Click() { F1ConNumero(frm_, contextoBoton_); }
 
 void Ayuda::MenSob_Click() {
   const QString cr(QLatin1Char('\r'));
-  const QString texto = QStringLiteral(ZORVAL_PRODUCTO) + QLatin1Char(' ') + Texto(39) + QLatin1Char(' ') +
+  const QString texto = QStringLiteral(ZORVAL_PRODUCTO) + QLatin1Char(' ') + Texto(Txt::VersionBeta) + QLatin1Char(' ') +
                         QString::number(ZORVAL_VERSION_MAYOR) + QLatin1Char('.') +
-                        QString::number(ZORVAL_VERSION_MENOR) + QLatin1Char(' ') + Texto(40) + cr +
+                        QString::number(ZORVAL_VERSION_MENOR) + QLatin1Char(' ') + Texto(Txt::Reducida) + cr +
                         QStringLiteral(ZORVAL_COMENTARIOS) + cr + cr + QStringLiteral(ZORVAL_COPYRIGHT) + cr + cr;
   dialogos_->MsgBox(texto, Estilo::InformacionAceptar);
 }

@@ -220,23 +220,25 @@ bool FrmPr::Form_Load() {
   PonerTamanoInicial();
   Dimensiones();
   if (plataforma_.hayOtraCopia && plataforma_.hayOtraCopia()) {
-    plataforma_.dialogos->MsgBox(Texto(35), Estilo::StopAceptar);
+    plataforma_.dialogos->MsgBox(Texto(Txt::OtraInstancia), Estilo::StopAceptar);
     return false;
   }
   mod.RutaApl = RutaConSeparador(plataforma_.carpetaPrograma);
   ArchivoAyuda = mod.RutaApl + QStringLiteral("ZORVAL.HLP");
   setProperty("ContextoAyuda", Contexto::Ventana);
   AplicarModo(Modo::Reposo);
-  CmdGuaPre->setText(Texto(11));
-  CmdSalir->setText(Texto(12));
-  CmdHlp->setText(Texto(16));
-  const std::pair<QAction*, int> menus[] = {
-      {MenCopTot, 58}, {MenCopPar, 59}, {MenArc->menuAction(), 17}, {MenCopSeg->menuAction(), 26},
-      {MenEli, 28},    {MenImp, 27},    {MenS, 18},                 {MenOpciones->menuAction(), 19},
-      {MenSes, 20},    {MenCT, 21},     {MenAp, 22},                {MenSob, 25},
-      {MenEstdis->menuAction(), 47},    {MenGrf, 48},               {MenRepFal, 49},
-      {MenHlp->menuAction(), 24},       {MenCon, 56},               {MenBus, 57},
-      {MenVer, 61}};
+  CmdGuaPre->setText(Texto(Txt::BotonGuardarPregunta));
+  CmdSalir->setText(Texto(Txt::Salir));
+  CmdHlp->setText(Texto(Txt::Ayuda));
+  const std::pair<QAction*, Txt::Numero> menus[] = {
+      {MenCopTot, Txt::MenuCompleta}, {MenCopPar, Txt::MenuParcial}, {MenArc->menuAction(), Txt::MenuTemarios},
+      {MenCopSeg->menuAction(), Txt::MenuCopia}, {MenEli, Txt::MenuEliminar}, {MenImp, Txt::MenuImprimir},
+      {MenS, Txt::MenuSalir}, {MenOpciones->menuAction(), Txt::MenuEstudio}, {MenSes, Txt::MenuSesion},
+      {MenCT, Txt::MenuNuevo}, {MenAp, Txt::MenuAnadir}, {MenSob, Txt::MenuAcercaDe},
+      {MenEstdis->menuAction(), Txt::MenuEstadistica}, {MenGrf, Txt::MenuGrafico}, {MenRepFal, Txt::MenuRepetir},
+      {MenHlp->menuAction(), Txt::MenuAyuda}, {MenCon, Txt::MenuContenido}, {MenBus, Txt::MenuBuscar},
+      {MenVer, Txt::MenuVersion}
+  };
   for (const auto& [accion, texto] : menus) accion->setText(Texto(texto));
   CmdHlp->setFocus();
   return true;
@@ -250,14 +252,14 @@ struct Aspecto {
   bool cajas;        // the four boxes shown and enabled, CuaInt hidden
   bool escribibles;  // the boxes take typing
   bool guardar;      // CmdGuaPre shown and enabled
-  int textoLN;       // the instruction line, shown while the boxes are
+  Txt::Numero textoLN;  // the instruction line, shown while the boxes are
   bool enfocarPregunta;
 };
 
 const Aspecto& AspectoDe(Modo modo) {
-  static const Aspecto reposo{Color::Blanco, true, false, false, false, 13, false};
-  static const Aspecto preguntas{Color::Marron, false, true, false, false, 13, false};
-  static const Aspecto edicion{Color::Marron, false, true, true, true, 10, true};
+  static const Aspecto reposo{Color::Blanco, true, false, false, false, Txt::InstruccionPreguntas, false};
+  static const Aspecto preguntas{Color::Marron, false, true, false, false, Txt::InstruccionPreguntas, false};
+  static const Aspecto edicion{Color::Marron, false, true, true, true, Txt::InstruccionEdicion, true};
   switch (modo) {
     case Modo::Preguntas: return preguntas;
     case Modo::Edicion: return edicion;

@@ -12,7 +12,7 @@ namespace {
 // The drive letter as typed, or "" when the user gave up.
 QString PreguntarUnidad(Dialogos& dialogos) {
   for (;;) {
-    const QString r = dialogos.InputBox(Texto(44), QStringLiteral("ZORVAL"));
+    const QString r = dialogos.InputBox(Texto(Txt::LetraDisquetera), QStringLiteral("ZORVAL"));
     if (r.isEmpty()) return {};
     if (r == QLatin1String("a") || r == QLatin1String("A") || r == QLatin1String("b") || r == QLatin1String("B"))
       return r;
@@ -20,7 +20,7 @@ QString PreguntarUnidad(Dialogos& dialogos) {
 }
 
 bool PedirDisquete(Dialogos& dialogos) {
-  return dialogos.MsgBox(Texto(15), Estilo::InformacionAceptarCancelar) == Respuesta::Aceptar;
+  return dialogos.MsgBox(Texto(Txt::IntroduzcaDisquete), Estilo::InformacionAceptarCancelar) == Respuesta::Aceptar;
 }
 
 // The one handler of both commands; true when the command goes on with its next step.
@@ -28,13 +28,13 @@ bool TratarError(Temarios& mod, Dialogos& dialogos, const ErrorPlataforma& e, co
   mod.CerrarTodo();
   switch (e.Numero()) {
     case Err::DiscoLleno:
-      dialogos.MsgBox(Texto(36), Estilo::StopAceptar);
+      dialogos.MsgBox(Texto(Txt::DiscoLleno), Estilo::StopAceptar);
       return true;
     case Err::DispositivoNoDisponible:
-      dialogos.MsgBox(Texto(37), Estilo::StopAceptar);
+      dialogos.MsgBox(Texto(Txt::SinDisquetera), Estilo::StopAceptar);
       return false;
     case Err::ArchivoNoEncontrado:
-      dialogos.MsgBox(Texto(6) + Carpeta::Visible(nombre), Estilo::StopAceptarCancelar);
+      dialogos.MsgBox(Texto(Txt::FaltaArchivo) + Carpeta::Visible(nombre), Estilo::StopAceptarCancelar);
       return false;
     default:
       dialogos.MsgBox(TextoFalloGeneral(), Estilo::StopAceptar);
@@ -51,7 +51,7 @@ void Avisar(Temarios& mod, Dialogos& dialogos, const TemarioNoCopiado& e, const 
                    .arg(visible, Carpeta::Visible(e.Anterior())),
                Estilo::StopAceptar);
   else
-    dialogos.MsgBox(Texto(33) + QStringLiteral("  ") + visible, Estilo::StopAceptar);
+    dialogos.MsgBox(Texto(Txt::AccesoInfructuoso) + QStringLiteral("  ") + visible, Estilo::StopAceptar);
 }
 
 // copiados: what this backup put on the drive so far; a copy made is added.
@@ -75,7 +75,7 @@ void Copia::MenCopTot_Click() {
   // cannot spell are copied too, under their own bytes.
   const QStringList nombres = Carpeta::EnumerarTodos(mod_.RutaApl, QStringLiteral(".pre"));
   if (nombres.isEmpty()) {
-    dialogos_->MsgBox(Texto(52), Estilo::StopAceptarCancelar);
+    dialogos_->MsgBox(Texto(Txt::SinTemarios), Estilo::StopAceptarCancelar);
     return;
   }
   const QString letra = PreguntarUnidad(*dialogos_);

@@ -49,7 +49,7 @@ QString Impresion::PonerSalLinRetCar(const QString& a) {
 void Impresion::MenImp_Click() {
   if (!ElegirTemario(mod_, *dialogos_, principal_)) return;
 
-  const QString pregunta = Texto(31) + QLatin1Char(' ') + mod_.Temario.toUpper() + QLatin1Char('?');
+  const QString pregunta = Texto(Txt::SeguroDeImprimir) + QLatin1Char(' ') + mod_.Temario.toUpper() + QLatin1Char('?');
   if (dialogos_->MsgBox(pregunta, Estilo::PreguntaAceptarCancelar) == Respuesta::Cancelar) return;
 
   // The printout's own numbering and draw: the question on screen is not touched.
@@ -96,6 +96,6 @@ void Impresion::MenImp_Click() {
     } catch (const ErrorPlataforma&) {
       // The message below says the printout failed; a second failure adds nothing.
     }
-    dialogos_->MsgBox(Texto(34), Estilo::StopAceptar);
+    dialogos_->MsgBox(Texto(Txt::ErrorImpresion), Estilo::StopAceptar);
   }
 }

@@ -17,7 +17,7 @@
 namespace {
 constexpr int LongMaxNombre = 40;
 
-QString PreguntaGuardar() { return QStringLiteral("¿") + Texto(46) + QStringLiteral("?"); }
+QString PreguntaGuardar() { return QStringLiteral("¿") + Texto(Txt::GuardarPregunta) + QStringLiteral("?"); }
 
 }  // namespace
 
@@ -59,7 +59,7 @@ void Autoria::MenAp_Click() {
   }
   mod_.AbrirArchivo(mod_.Temario, 0);
   if (mod_.Ranura.NumRegistros() > MaxPreg - 1) {
-    dialogos_->MsgBox(mod_.Temario.toUpper() + QLatin1Char(' ') + Texto(38), Estilo::StopAceptar);
+    dialogos_->MsgBox(mod_.Temario.toUpper() + QLatin1Char(' ') + Texto(Txt::TemarioLleno), Estilo::StopAceptar);
     frm_.ActivarMenus(true);
     mod_.Ranura.Cerrar();
     return;
@@ -72,7 +72,7 @@ void Autoria::CmdGuaPre_Click() {
   mod_.AbrirArchivo(mod_.Temario, 0);
   const std::int64_t n = mod_.Ranura.NumRegistros();
   if (n > MaxPreg - 1) {
-    dialogos_->MsgBox(Texto(38), Estilo::StopAceptar);
+    dialogos_->MsgBox(Texto(Txt::TemarioLleno), Estilo::StopAceptar);
     mod_.Ranura.Cerrar();
     return;
   }
@@ -80,7 +80,7 @@ void Autoria::CmdGuaPre_Click() {
     mod_.Ranura.Cerrar();
     return;
   }
-  if (n == MaxPreg - 1) dialogos_->MsgBox(Texto(45), Estilo::StopAceptar);
+  if (n == MaxPreg - 1) dialogos_->MsgBox(Texto(Txt::UltimaPregunta), Estilo::StopAceptar);
 
   QString* campos[4] = {&mod_.Reg.Enunciado, &mod_.Reg.Correcta, &mod_.Reg.Falsa1, &mod_.Reg.Falsa2};
   for (int i = 0; i < 4; ++i) *campos[i] = RegPregunta::Ajustar(frm_.TextoCaja(i));
@@ -95,7 +95,8 @@ void Autoria::CmdGuaPre_Click() {
     // press and be stored twice. It is undone on the file still open, before the message:
     // whatever is put at that name while the message is shown is not touched.
     mod_.Ranura.Recortar(longitudAntes);
-    dialogos_->MsgBox(Texto(41) + QLatin1Char(' ') + Texto(33), Estilo::StopAceptar);
+    dialogos_->MsgBox(Texto(Txt::PreguntaNoGuardada) + QLatin1Char(' ') + Texto(Txt::AccesoInfructuoso),
+                      Estilo::StopAceptar);
     mod_.CerrarTodo();
     return;
   }
@@ -110,7 +111,7 @@ void Autoria::MenEli_Click() {
   try {
     if (!ElegirTemario(mod_, *dialogos_, frm_.Ventana())) return;
     mod_.ComprobarArchivo(mod_.Temario);
-    const QString pregunta = Texto(30) + QLatin1Char(' ') + mod_.Temario.toUpper() + QLatin1Char('?');
+    const QString pregunta = Texto(Txt::SeguroDeBorrar) + QLatin1Char(' ') + mod_.Temario.toUpper() + QLatin1Char('?');
     // Keys still being typed for the chooser must not delete the syllabus.
     if (dialogos_->MsgBoxConfirmar(pregunta, Estilo::PreguntaAceptarCancelar) != Respuesta::Aceptar)
       return;

@@ -101,8 +101,8 @@ void FrmCuadroLista::Form_Load() {
   CuadList->addItems(nombres);
   CuadList->setCurrentRow(-1);
   CuadList->clearSelection();
-  Label1->setText(Texto(7));
-  CmdCl->setText(Texto(8));
+  Label1->setText(Texto(Txt::ElijaTemario));
+  CmdCl->setText(Texto(Txt::Cancelar));
   const QString titulo = Label1->text().simplified();
   PonerAccesible(CuadList, titulo.isEmpty() ? QStringLiteral("Temarios") : titulo,
                  QStringLiteral("Los temarios de la carpeta del programa. Seleccionar uno lo elige."));

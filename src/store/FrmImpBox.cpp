@@ -71,11 +71,11 @@ FrmImpBox::FrmImpBox(Temarios& mod, QWidget* principal)
 }
 
 void FrmImpBox::Form_Load() {
-  Etiq->setText(Texto(1));
+  Etiq->setText(Texto(Txt::NombreTemario));
   AjustarLetra(Etiq);
   if (principal_) Twips::Centrar(this, principal_);
-  CmdAcep->setText(Texto(60));
-  CmdCanc->setText(Texto(8));
+  CmdAcep->setText(Texto(Txt::Aceptar));
+  CmdCanc->setText(Texto(Txt::Cancelar));
   PonerAccesible(CuaT, QStringLiteral("Nombre del temario"), Etiq->text().simplified());
 }
 

@@ -16,14 +16,17 @@ void Temarios::AbrirArchivo(const QString& nombre, int /*modo*/) {
     Ranura.Abrir(Ruta(nombre));
     return;
   } catch (const ErrorPlataforma& e) {
-    int texto = 9;
+    Txt::Numero texto = Txt::ErrorAlAbrir;
     switch (e.Numero()) {
-      case Err::DemasiadosArchivos: texto = 32; break;
-      case 52: case 53: case 54: case 55: case 70: case 75: case 76: texto = 33; break;
+      case Err::DemasiadosArchivos: texto = Txt::DemasiadosArchivos; break;
+      case Err::NombreONumeroArchivo: case Err::ArchivoNoEncontrado: case Err::ModoArchivo:
+      case Err::ArchivoYaAbierto: case Err::PermisoDenegado: case Err::AccesoRuta: case Err::RutaNoEncontrada:
+        texto = Txt::AccesoInfructuoso;
+        break;
       default: break;
     }
     const QString msg = QStringLiteral("Error ") + e.Descripcion() + QChar(13) + Texto(texto) +
-                        QStringLiteral("  ") + nombre + QChar(13) + Texto(29);
+                        QStringLiteral("  ") + nombre + QChar(13) + Texto(Txt::FinDelPrograma);
     MsgBox(msg, Estilo::Aceptar);
   }
   Terminar(1);
@@ -32,7 +35,7 @@ void Temarios::AbrirArchivo(const QString& nombre, int /*modo*/) {
 void Temarios::ComprobarArchivo(const QString& nombre) {
   const QString hallado = Carpeta::Buscar(RutaApl, nombre);
   if (!hallado.isEmpty() && hallado.compare(nombre, Qt::CaseInsensitive) == 0) return;
-  MsgBox(Texto(6) + QLatin1Char(' ') + nombre, Estilo::StopAceptar);
+  MsgBox(Texto(Txt::FaltaArchivo) + QLatin1Char(' ') + nombre, Estilo::StopAceptar);
   Terminar(1);
 }
 

@@ -73,11 +73,11 @@ void Estudio::TxbRe_Click(int Index) {
   if (frm_.ModoActual() != Modo::Preguntas) return;
   if (pregunta.PosCorrecta == Index + 1) {
     TocarSonido(QStringLiteral("Zorval1.wav"));
-    FrmMB veredicto(frm_.Ventana(), 4);
+    FrmMB veredicto(frm_.Ventana(), Txt::Correcta);
     dialogos_->Mostrar(veredicto);
   } else {
     TocarSonido(QStringLiteral("Zorval2.wav"));
-    FrmMB veredicto(frm_.Ventana(), 5, pregunta.PosCorrecta);
+    FrmMB veredicto(frm_.Ventana(), Txt::LaCorrectaEs, pregunta.PosCorrecta);
     dialogos_->Mostrar(veredicto);
     if (!pregunta.RepasoFalladas) AnotarFallo();
   }
@@ -114,7 +114,7 @@ void Estudio::TocarSonido(const QString& nombre) {
 
 void Estudio::MenRepFal_Click() {
   if (sesion.NumFallos == 0) {
-    dialogos_->MsgBox(Texto(50), Estilo::StopAceptar);
+    dialogos_->MsgBox(Texto(Txt::SinFalladas), Estilo::StopAceptar);
     return;
   }
   pregunta.RepasoFalladas = true;
@@ -154,7 +154,7 @@ void Estudio::FinRepaso() {
 
 void Estudio::MenGrf_Click() {
   if (sesion.Temario.isEmpty()) {
-    dialogos_->MsgBox(Texto(51), Estilo::StopAceptar);
+    dialogos_->MsgBox(Texto(Txt::SinSesion), Estilo::StopAceptar);
     return;
   }
   FrmGRF grafico(sesion, mod_, frm_.Ventana());

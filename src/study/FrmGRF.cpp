@@ -87,10 +87,10 @@ void FrmGRF::Form_Load(QWidget* principal) {
   }
   setFixedSize(size());
   DimensionesGRF();
-  EtiAci->setText(Texto(53));
-  EtiErr->setText(Texto(54));
-  EtiExp->setText(Texto(55));
-  CmdCan->setText(Texto(8));
+  EtiAci->setText(Texto(Txt::Aciertos));
+  EtiErr->setText(Texto(Txt::Fallos));
+  EtiExp->setText(Texto(Txt::EstadisticaUltima));
+  CmdCan->setText(Texto(Txt::Cancelar));
   EtiF->setText(QString::number(sesion_.NumFallos));
   mod_.ComprobarArchivo(sesion_.Temario);
   const qint16 aciertos = static_cast<qint16>(sesion_.NumPreguntas - 1 - sesion_.NumFallos);
