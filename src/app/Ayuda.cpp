@@ -27,14 +27,14 @@ int ContextoDeMenu(const QMenu* menu) {
 
 // While CmdHlp carries the number, an F1 on it opens that topic; the key is handled before
 // this returns, and CmdHlp goes back to its number at rest whatever happens meanwhile.
-void F1ConNumero(FrmPr& frm, int contexto) {
+void F1ConNumero(QPushButton* cmdHlp, int contexto) {
   struct Restaurar {
     QPushButton* boton;
     ~Restaurar() { boton->setProperty(kContexto, Contexto::Ventana); }
-  } restaurar{frm.CmdHlp};
-  frm.CmdHlp->setProperty(kContexto, contexto);
+  } restaurar{cmdHlp};
+  cmdHlp->setProperty(kContexto, contexto);
   QKeyEvent pulsacion(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-  QCoreApplication::sendEvent(frm.CmdHlp, &pulsacion);
+  QCoreApplication::sendEvent(cmdHlp, &pulsacion);
 }
 }  // namespace
 
@@ -44,7 +44,7 @@ void Ayuda::MenBus_Click() {
   visor_->AbrirBusqueda(mod_.RutaApl + QStringLiteral("zorval.hlp"), QString());
 }
 
-void Ayuda::MenVer_Click() { F1ConNumero(frm_, Contexto::Version); }
+void Ayuda::MenVer_Click() { F1ConNumero(frm_.CmdHlp, Contexto::Version); }
 
 void Ayuda::ModoCambiado(Modo modo) {
   switch (modo) {
@@ -54,7 +54,7 @@ void Ayuda::ModoCambiado(Modo modo) {
   }
 }
 
-void Ayuda::CmdHlp_Click() { F1ConNumero(frm_, contextoBoton_); }
+void Ayuda::CmdHlp_Click() { F1ConNumero(frm_.CmdHlp, contextoBoton_); }
 
 void Ayuda::MenSob_Click() {
   const QString cr(QLatin1Char('\r'));
@@ -83,6 +83,6 @@ bool Ayuda::F1(QWidget* destino) {
   // An open menu would keep the mouse and keys to itself, away from the help window.
   if (qobject_cast<QMenu*>(destino))
     while (QWidget* emergente = QApplication::activePopupWidget()) emergente->close();
-  visor_->AbrirTema(frm_.ArchivoAyuda, contexto);
+  visor_->AbrirTema(frm_.ArchivoAyuda(), contexto);
   return true;
 }

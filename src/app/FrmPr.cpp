@@ -224,7 +224,7 @@ bool FrmPr::Form_Load() {
     return false;
   }
   mod.RutaApl = RutaConSeparador(plataforma_.carpetaPrograma);
-  ArchivoAyuda = mod.RutaApl + QStringLiteral("ZORVAL.HLP");
+  archivoAyuda_ = mod.RutaApl + QStringLiteral("ZORVAL.HLP");
   setProperty("ContextoAyuda", Contexto::Ventana);
   AplicarModo(Modo::Reposo);
   CmdGuaPre->setText(Texto(Txt::BotonGuardarPregunta));

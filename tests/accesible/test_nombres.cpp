@@ -34,7 +34,7 @@ class Lector : public Banco {
   static void Esperar() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
   }
-  CajaTexto* Caja(int i) const { return i == 0 ? frm->TxbPe : frm->TxbRe[i - 1]; }
+  CajaTexto* Caja(int i) const { return i == 0 ? Control<CajaTexto>(*frm, "TxbPe") : TxbRe(*frm)[i - 1]; }
 
   // The next window is shown for real, read, then handled by `despues`.
   void LeerVentana(const std::function<void(QDialog&)>& leer, const std::function<void(QDialog&)>& despues = {}) {
@@ -88,8 +88,8 @@ TEST_F(Lector, BoxesAreNamedByModeAndCarryTheInstructionLine) {
   ElegirEnLista(QStringLiteral("t.pre"));
   frm->estudio->MenSes_Click();
   Esperar();
-  EXPECT_EQ(Oir(frm->TxbRe[1]).nombre, preguntando[2]);
-  EXPECT_TRUE(Oir(frm->TxbRe[1]).descripcion.startsWith(Texto(13)));
+  EXPECT_EQ(Oir(TxbRe(*frm)[1]).nombre, preguntando[2]);
+  EXPECT_TRUE(Oir(TxbRe(*frm)[1]).descripcion.startsWith(Texto(13)));
 }
 
 // What the question box adds to its text: a reader speaks only the line at the caret.
@@ -131,16 +131,16 @@ TEST_F(Lector, QuestionBoxSaysTheAnswersInScreenOrderWithTheirKeys) {
   const auto esperado = [this](const QString& delante) {
     QString t = delante + Texto(13);
     for (int i = 0; i < 3; ++i)
-      t += QStringLiteral(" F%1: %2.").arg(i + 2).arg(frm->TxbRe[i]->toPlainText().trimmed());
+      t += QStringLiteral(" F%1: %2.").arg(i + 2).arg(TxbRe(*frm)[i]->toPlainText().trimmed());
     return t;
   };
-  EXPECT_EQ(Oir(frm->TxbPe).descripcion, esperado(QString()));
+  EXPECT_EQ(Oir(Control<CajaTexto>(*frm, "TxbPe")).descripcion, esperado(QString()));
 
   dialogos->acciones.push_back([](QDialog&) {});  // the verdict, closed
   frm->estudio->Form_KeyDown(Qt::Key_F2, Qt::NoModifier);
   Esperar();
   ASSERT_EQ(frm->estudio->pregunta.NumPreg, 2);
-  EXPECT_EQ(Oir(frm->TxbPe).descripcion, esperado(larga.Enunciado.simplified() + QLatin1Char(' ')));
+  EXPECT_EQ(Oir(Control<CajaTexto>(*frm, "TxbPe")).descripcion, esperado(larga.Enunciado.simplified() + QLatin1Char(' ')));
 }
 
 // No screen reader, no change: the focus stays where the user left it (the Orca test covers
@@ -148,16 +148,16 @@ TEST_F(Lector, QuestionBoxSaysTheAnswersInScreenOrderWithTheirKeys) {
 TEST_F(Lector, WithoutAReaderTheQuestionsLeaveTheFocusAlone) {
   ASSERT_FALSE(QAccessible::isActive());
   CrearTemario(QStringLiteral("t.pre"), 2);
-  frm->CmdHlp->setFocus();
+  Control<QPushButton>(*frm, "CmdHlp")->setFocus();
   ElegirEnLista(QStringLiteral("t.pre"));
   frm->estudio->MenSes_Click();
   Esperar();
-  EXPECT_EQ(frm->focusWidget(), frm->CmdHlp);
+  EXPECT_EQ(frm->focusWidget(), Control<QPushButton>(*frm, "CmdHlp"));
   dialogos->acciones.push_back([](QDialog&) {});  // the verdict, closed
   frm->estudio->Form_KeyDown(Qt::Key_F3, Qt::NoModifier);
   Esperar();
   ASSERT_EQ(frm->estudio->pregunta.NumPreg, 2);
-  EXPECT_EQ(frm->focusWidget(), frm->CmdHlp);
+  EXPECT_EQ(frm->focusWidget(), Control<QPushButton>(*frm, "CmdHlp"));
 }
 
 TEST_F(Lector, ChartNamesCountsAndBars) {

@@ -42,24 +42,24 @@ TEST_F(Dimensiones, ProporcionesDeLaTabla) {
     const QSizeF ext = Twips::TamanoExterior(frm.get());
     const double W = ext.width(), H = ext.height();
     const double tol = 15.0;                   // one pixel
-    const Twip pe = Medir(frm->TxbPe);
+    const Twip pe = Medir(Control<CajaTexto>(*frm, "TxbPe"));
     EXPECT_NEAR(pe.ancho, 0.95 * W, tol);
     EXPECT_NEAR(pe.alto, 0.17 * H, tol);
     EXPECT_NEAR(pe.izq, 240, tol);
     EXPECT_NEAR(pe.arr, (H - pe.alto) / 90, tol);
     const double divisores[3] = {3.7, 2.04, 1.4};
     for (int i = 0; i < 3; ++i) {
-      const Twip r = Medir(frm->TxbRe[i]);
+      const Twip r = Medir(TxbRe(*frm)[i]);
       EXPECT_NEAR(r.ancho, 0.95 * W, tol);
       EXPECT_NEAR(r.arr, (H - r.alto) / divisores[i], tol) << i;
     }
-    const Twip ln = Medir(frm->LN);
-    EXPECT_NEAR(ln.arr, (H - Medir(frm->TxbRe[0]).alto) / 4.3, tol);
+    const Twip ln = Medir(Control<QLabel>(*frm, "LN"));
+    EXPECT_NEAR(ln.arr, (H - Medir(TxbRe(*frm)[0]).alto) / 4.3, tol);
     EXPECT_NEAR(ln.ancho, 7935, tol);
-    const Twip q = Medir(frm->CuaInt);
+    const Twip q = Medir(Control<QLabel>(*frm, "CuaInt"));
     EXPECT_NEAR(q.izq + q.ancho, W / 2, tol);  // bottom-right corner at the middle
     EXPECT_NEAR(q.arr + q.alto, H / 2, tol);
-    const std::pair<QPushButton*, double> botones[] = {{frm->CmdSalir, 6}, {frm->CmdGuaPre, 2}, {frm->CmdHlp, 1.2}};
+    const std::pair<QPushButton*, double> botones[] = {{Control<QPushButton>(*frm, "CmdSalir"), 6}, {Control<QPushButton>(*frm, "CmdGuaPre"), 2}, {Control<QPushButton>(*frm, "CmdHlp"), 1.2}};
     for (const auto& [b, d] : botones) {
       const Twip t = Medir(b);
       EXPECT_NEAR(t.ancho, 1815, tol);
@@ -72,30 +72,30 @@ TEST_F(Dimensiones, ProporcionesDeLaTabla) {
 TEST_F(Dimensiones, LaEtiquetaSeAsientaEnLaSegundaPasada) {
   FrmPr nueva(*mod, *plataforma);  // design sizes, no layout yet
   nueva.resize(1200, 900);
-  ASSERT_NEAR(nueva.TxbRe[0]->height() * 15.0, 1095, 15);
+  ASSERT_NEAR(TxbRe(nueva)[0]->height() * 15.0, 1095, 15);
   const double H = Twips::TamanoExterior(&nueva).height();
   nueva.Dimensiones();
-  EXPECT_NEAR(nueva.LN->y() * 15.0, (H - 1095) / 4.3, 15);
+  EXPECT_NEAR(Control<QLabel>(nueva, "LN")->y() * 15.0, (H - 1095) / 4.3, 15);
   nueva.Dimensiones();
-  EXPECT_NEAR(nueva.LN->y() * 15.0, (H - nueva.TxbRe[0]->height() * 15.0) / 4.3, 15);
+  EXPECT_NEAR(Control<QLabel>(nueva, "LN")->y() * 15.0, (H - TxbRe(nueva)[0]->height() * 15.0) / 4.3, 15);
 }
 
 TEST_F(Dimensiones, MaximizarYRestaurarRehacenLaDisposicion) {
   frm->show();
   QApplication::processEvents();
   const QSize normal = frm->size();
-  const QRect antes = frm->TxbPe->geometry();
-  const QRect botonAntes = frm->CmdHlp->geometry();
+  const QRect antes = Control<CajaTexto>(*frm, "TxbPe")->geometry();
+  const QRect botonAntes = Control<QPushButton>(*frm, "CmdHlp")->geometry();
   frm->showMaximized();
   QApplication::processEvents();
   ASSERT_NE(frm->size(), normal);
-  EXPECT_NE(frm->TxbPe->geometry(), antes);
-  EXPECT_NE(frm->CmdHlp->geometry(), botonAntes);
+  EXPECT_NE(Control<CajaTexto>(*frm, "TxbPe")->geometry(), antes);
+  EXPECT_NE(Control<QPushButton>(*frm, "CmdHlp")->geometry(), botonAntes);
   frm->showNormal();
   QApplication::processEvents();
   EXPECT_EQ(frm->size(), normal);
-  EXPECT_EQ(frm->TxbPe->geometry(), antes);
-  EXPECT_EQ(frm->CmdHlp->geometry(), botonAntes);
+  EXPECT_EQ(Control<CajaTexto>(*frm, "TxbPe")->geometry(), antes);
+  EXPECT_EQ(Control<QPushButton>(*frm, "CmdHlp")->geometry(), botonAntes);
 }
 
 TEST_F(Dimensiones, ElBordeNoSeArrastra) {
@@ -113,7 +113,7 @@ TEST_F(Dimensiones, UnaDisposicionAsentadaNoMueveNada) {
   QApplication::processEvents();
   frm->Dimensiones();
   Contador c;
-  for (QWidget* w : frm->Cliente->findChildren<QWidget*>()) w->installEventFilter(&c);
+  for (QWidget* w : Control<QWidget>(*frm, "Cliente")->findChildren<QWidget*>()) w->installEventFilter(&c);
   frm->Dimensiones();
   frm->repaint();
   QApplication::processEvents();

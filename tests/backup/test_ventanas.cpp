@@ -84,7 +84,7 @@ class CopiaEnVentanas : public Banco {
 TEST_F(CopiaEnVentanas, LetraMalEscritaSePreguntaOtraVezYLuegoSeCopia) {
   CrearTemario("historia.pre", 2);
   Usuario u({Escribir("a:", &vistos), Escribir("a", &vistos), Pulsar(QMessageBox::Ok, &vistos)});
-  frm->MenCopTot->trigger();
+  Control<QAction>(*frm, "MenCopTot")->trigger();
   EXPECT_TRUE(u.Terminado());
   const QString pregunta = "ZORVAL|" + Texto(44) + "|";  // no answer filled in
   EXPECT_EQ(vistos, (std::vector<QString>{pregunta, pregunta, "ZORVAL|" + Texto(15)}));
@@ -94,7 +94,7 @@ TEST_F(CopiaEnVentanas, LetraMalEscritaSePreguntaOtraVezYLuegoSeCopia) {
 TEST_F(CopiaEnVentanas, CancelarEnElDisqueteNoCopia) {
   CrearTemario("historia.pre", 1);
   Usuario u({Escribir("A", &vistos), Pulsar(QMessageBox::Cancel, &vistos)});
-  frm->MenCopTot->trigger();
+  Control<QAction>(*frm, "MenCopTot")->trigger();
   EXPECT_TRUE(u.Terminado());
   EXPECT_EQ(vistos.size(), 2u);
   EXPECT_TRUE(Listado(unidad.path()).isEmpty());

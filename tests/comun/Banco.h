@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/FrmPr.h"
+#include "comun/Controles.h"
 #include "platform/Plataforma.h"
 #include "store/Temarios.h"
 #include "formato/RegPregunta.h"

@@ -22,7 +22,7 @@ class Imprimir : public Banco {
   // Chooses the syllabus and prints it (the confirmation takes the scripted answers).
   void ImprimirTemario(const QString& nombre) {
     ElegirEnLista(nombre);
-    frm->MenImp->trigger();
+    Control<QAction>(*frm, "MenImp")->trigger();
   }
 
   // The five lines of question k (from 1) of the last printout, checked for their shape.
@@ -126,7 +126,7 @@ TEST_F(Imprimir, CancelarNoAbreNingunArchivo) {
   frm->estudio->pregunta.NumPreg = 7;
 
   // The chooser closed with its button: no confirmation.
-  frm->MenImp->trigger();
+  Control<QAction>(*frm, "MenImp")->trigger();
   EXPECT_TRUE(dialogos->mensajes.empty());
   EXPECT_EQ(mod->Temario, QString());
 

@@ -172,7 +172,7 @@ inline void Nombrar(DialogosGuion& dialogos, const QString& nombre) {
 inline void Teclear(FrmPr& frm, const QString& pregunta, const QString& correcta, const QString& falsa1,
                     const QString& falsa2) {
   const QString textos[] = {pregunta, correcta, falsa1, falsa2};
-  CajaTexto* cajas[] = {frm.TxbPe, frm.TxbRe[0], frm.TxbRe[1], frm.TxbRe[2]};
+  CajaTexto* cajas[] = {Control<CajaTexto>(frm, "TxbPe"), TxbRe(frm)[0], TxbRe(frm)[1], TxbRe(frm)[2]};
   for (int i = 0; i < 4; ++i) {
     cajas[i]->clear();
     cajas[i]->insertPlainText(textos[i]);

@@ -18,7 +18,7 @@ void LeerTodo(Programa& p, const QString& unidad) {
   int preguntas = 0;
   while (p.frm->ModoActual() == Modo::Preguntas && preguntas < 5) {
     ++preguntas;
-    EXPECT_EQ(SinBlancos(p.frm->TxbPe->Texto()), QStringLiteral("Pregunta %1").arg(preguntas));
+    EXPECT_EQ(SinBlancos(Control<CajaTexto>(*p.frm, "TxbPe")->Texto()), QStringLiteral("Pregunta %1").arg(preguntas));
     p.frm->estudio->TxbRe_Click(p.frm->estudio->pregunta.PosCorrecta - 1);
   }
   EXPECT_EQ(preguntas, 2);
@@ -46,9 +46,9 @@ TEST(Carpetas, APathWithAccentsAndBlanksWorksThroughout) {
     LeerTodo(p, unidad.path());
     // A new syllabus is made in that folder.
     Nombrar(*p.dialogos, QStringLiteral("Fauna"));
-    p.frm->MenCT->trigger();
+    Control<QAction>(*p.frm, "MenCT")->trigger();
     Teclear(*p.frm, QStringLiteral("¿Ñu?"), QStringLiteral("Sí"), QStringLiteral("No"), QStringLiteral("Quizá"));
-    p.frm->CmdGuaPre->click();
+    Control<QPushButton>(*p.frm, "CmdGuaPre")->click();
     EXPECT_EQ(LeerTodo(QDir(carpeta).filePath(QStringLiteral("Fauna.pre"))).left(6), QByteArray("\xbf\xd1u?  "));
     // The single-copy lock holds in that folder too.
     Programa segunda(carpeta, true);
@@ -84,10 +84,10 @@ TEST(Carpetas, AReadOnlyProgramFolderReadsAndRefusesToWrite) {
   LeerTodo(p, unidad.path());
 
   Nombrar(*p.dialogos, QStringLiteral("Nuevo"));
-  p.frm->MenCT->trigger();
+  Control<QAction>(*p.frm, "MenCT")->trigger();
   ASSERT_EQ(p.frm->ModoActual(), Modo::Edicion);
   Teclear(*p.frm, QStringLiteral("P"), QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("G"));
-  EXPECT_THROW(p.frm->CmdGuaPre->click(), ProgramaTerminado);
+  EXPECT_THROW(Control<QPushButton>(*p.frm, "CmdGuaPre")->click(), ProgramaTerminado);
   const QString texto = p.dialogos->mensajes.back().texto;
   EXPECT_TRUE(texto.startsWith(QStringLiteral("Error "))) << texto.toStdString();
   EXPECT_TRUE(texto.endsWith(QChar(13) + Texto(33) + QStringLiteral("  Nuevo.pre") + QChar(13) + Texto(29)))

@@ -55,7 +55,7 @@ class Danados : public Banco {
     ElegirEnLista(nombre);
     frm->estudio->MenSes_Click();
     while (frm->ModoActual() == Modo::Preguntas && vistas.size() < 1000) {
-      vistas << frm->TxbPe->Texto();
+      vistas << Control<CajaTexto>(*frm, "TxbPe")->Texto();
       frm->estudio->TxbRe_Click(frm->estudio->pregunta.PosCorrecta - 1);
     }
     return vistas;
@@ -133,10 +133,10 @@ TEST_F(Danados, ANoBreakSpaceIsStoredAndShownAsItself) {
     d.findChild<QLineEdit*>(QStringLiteral("CuaT"))->setText(QStringLiteral("nbsp"));
     d.findChild<QPushButton*>(QStringLiteral("CmdAcep"))->click();
   });
-  frm->MenCT->trigger();
+  Control<QAction>(*frm, "MenCT")->trigger();
   ASSERT_EQ(frm->ModoActual(), Modo::Edicion);
-  for (CajaTexto* c : {frm->TxbPe, frm->TxbRe[0], frm->TxbRe[1], frm->TxbRe[2]}) c->insertPlainText(texto);
-  frm->CmdGuaPre->click();
+  for (CajaTexto* c : {Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[1], TxbRe(*frm)[2]}) c->insertPlainText(texto);
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   const QByteArray guardado = Leer(QStringLiteral("nbsp.pre"));
   ASSERT_EQ(guardado.size(), LongRegistro);
   EXPECT_EQ(guardado.left(12), QByteArray("Cap\xedtulo\xa0" "3 \xbf"));
@@ -144,7 +144,7 @@ TEST_F(Danados, ANoBreakSpaceIsStoredAndShownAsItself) {
 
   ElegirEnLista(QStringLiteral("nbsp.pre"));
   frm->estudio->MenSes_Click();
-  EXPECT_EQ(SinBlancos(frm->TxbPe->Texto()), texto);
+  EXPECT_EQ(SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->Texto()), texto);
 }
 
 // 100 MB are 43690 records, more than the 16-bit counts of the program reach: the session
@@ -160,10 +160,10 @@ TEST_F(Danados, AHundredMegabyteFileKeepsMemoryFlat) {
 
   ElegirEnLista(QStringLiteral("grande.pre"));
   frm->estudio->MenSes_Click();
-  EXPECT_EQ(SinBlancos(frm->TxbPe->Texto()), QStringLiteral("Pregunta 1"));
+  EXPECT_EQ(SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->Texto()), QStringLiteral("Pregunta 1"));
   frm->estudio->TxbRe_Click(frm->estudio->pregunta.PosCorrecta - 1);
   EXPECT_EQ(frm->ModoActual(), Modo::Preguntas);
-  EXPECT_EQ(frm->TxbPe->Texto(), QString(LongCampo, QChar(0))) << "a record of zero bytes";
+  EXPECT_EQ(Control<CajaTexto>(*frm, "TxbPe")->Texto(), QString(LongCampo, QChar(0))) << "a record of zero bytes";
   frm->CmdSalir_Click();
   EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
 

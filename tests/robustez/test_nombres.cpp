@@ -44,7 +44,7 @@ class Nombres : public Banco {
   QString PrimeraPregunta(const QString& nombre) {
     ElegirTal(*dialogos, nombre);
     frm->estudio->MenSes_Click();
-    const QString t = SinBlancos(frm->TxbPe->Texto());
+    const QString t = SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->Texto());
     if (frm->ModoActual() == Modo::Preguntas) frm->CmdSalir_Click();
     return t;
   }
@@ -120,9 +120,9 @@ TEST_F(Nombres, BlanksAtBothEndsArePartOfTheName) {
     d.findChild<QLineEdit*>(QStringLiteral("CuaT"))->setText(QStringLiteral("  Geo  "));
     d.findChild<QPushButton*>(QStringLiteral("CmdAcep"))->click();
   });
-  frm->MenCT->trigger();
-  for (CajaTexto* c : {frm->TxbPe, frm->TxbRe[0], frm->TxbRe[1], frm->TxbRe[2]}) c->insertPlainText("x");
-  frm->CmdGuaPre->click();
+  Control<QAction>(*frm, "MenCT")->trigger();
+  for (CajaTexto* c : {Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[1], TxbRe(*frm)[2]}) c->insertPlainText("x");
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   EXPECT_EQ(Leer(QStringLiteral("  Geo  .pre")).size(), LongRegistro);
   EXPECT_EQ(Entradas(carpeta.path()).count("Geo.pre"), 0u);
 }
@@ -141,10 +141,10 @@ TEST_F(Nombres, NamesDifferingInCaseAreEachTheirOwnFile) {
   }
   // Adding a question to one leaves the other as it was.
   ElegirTal(*dialogos, QStringLiteral("A.PRE"));
-  frm->MenAp->trigger();
+  Control<QAction>(*frm, "MenAp")->trigger();
   ASSERT_EQ(frm->ModoActual(), Modo::Edicion);
-  for (CajaTexto* c : {frm->TxbPe, frm->TxbRe[0], frm->TxbRe[1], frm->TxbRe[2]}) c->insertPlainText("y");
-  frm->CmdGuaPre->click();
+  for (CajaTexto* c : {Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[1], TxbRe(*frm)[2]}) c->insertPlainText("y");
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   EXPECT_EQ(Leer(QStringLiteral("A.PRE")).size(), 2 * LongRegistro);
   EXPECT_EQ(Leer(QStringLiteral("a.pre")), a);
   // A copy of one takes that one.

@@ -21,8 +21,8 @@ void Hijo(const QString& carpeta, const QString& accion) {
   Temarios mod(*p);
   FrmPr frm(mod, *p);
   ASSERT_TRUE(frm.Form_Load());
-  if (accion == "salir") frm.MenS->trigger();
-  if (accion == "esc") QTest::keyClick(frm.CmdHlp, Qt::Key_Escape);
+  if (accion == "salir") Control<QAction>(frm, "MenS")->trigger();
+  if (accion == "esc") QTest::keyClick(Control<QPushButton>(frm, "CmdHlp"), Qt::Key_Escape);
   if (accion == "cerrar") frm.close();
   if (accion == "falta") mod.ComprobarArchivo(QStringLiteral("ido.pre"));
   if (accion == "abrir") {
@@ -32,10 +32,10 @@ void Hijo(const QString& carpeta, const QString& accion) {
   if (accion == "guardar") {
     auto* d = static_cast<DialogosGuion*>(p->dialogos.get());
     Nombrar(*d, QStringLiteral("Nuevo"));
-    frm.MenCT->trigger();
+    Control<QAction>(frm, "MenCT")->trigger();
     Teclear(frm, QStringLiteral("P"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
-    frm.CmdGuaPre->click();
-    frm.MenS->trigger();
+    Control<QPushButton>(frm, "CmdGuaPre")->click();
+    Control<QAction>(frm, "MenS")->trigger();
   }
   ADD_FAILURE() << "the program did not end";
 }

@@ -37,10 +37,10 @@ TEST(Sincronia, AQuestionThatCannotReachTheDiskIsNotSaved) {
   Programa p(carpeta);
   ASSERT_TRUE(p.cargado);
   p.Elegir(QStringLiteral("t.pre"));
-  p.frm->MenAp->trigger();
+  Control<QAction>(*p.frm, "MenAp")->trigger();
   ASSERT_EQ(p.frm->ModoActual(), Modo::Edicion);
   Teclear(*p.frm, QStringLiteral("P"), QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("G"));
-  p.frm->CmdGuaPre->click();
+  Control<QPushButton>(*p.frm, "CmdGuaPre")->click();
 
   ASSERT_EQ(p.dialogos->mensajes.size(), 2u);
   EXPECT_EQ(p.dialogos->mensajes[0].texto, QStringLiteral("¿") + Texto(46) + QStringLiteral("?"));
@@ -49,7 +49,7 @@ TEST(Sincronia, AQuestionThatCannotReachTheDiskIsNotSaved) {
   EXPECT_EQ(LeerTodo(ruta), antes);
   EXPECT_FALSE(p.mod->Ranura.Abierta());
   EXPECT_EQ(p.frm->ModoActual(), Modo::Edicion);
-  EXPECT_EQ(p.frm->TxbPe->Texto(), QStringLiteral("P"));
+  EXPECT_EQ(Control<CajaTexto>(*p.frm, "TxbPe")->Texto(), QStringLiteral("P"));
 }
 
 // A copy that cannot be synced to the diskette is reported and leaves nothing there: no
@@ -68,7 +68,7 @@ TEST(Sincronia, ABackupThatCannotReachTheDisketteLeavesNoCopy) {
   Programa p(carpeta);
   ASSERT_TRUE(p.cargado);
   p.dialogos->entradas.push_back(QStringLiteral("A"));
-  p.frm->MenCopTot->trigger();
+  Control<QAction>(*p.frm, "MenCopTot")->trigger();
 
   ASSERT_EQ(p.dialogos->mensajes.size(), 2u);
   EXPECT_EQ(p.dialogos->mensajes[0].texto, Texto(15));

@@ -36,7 +36,7 @@ class PruebaAutoria : public Banco {
       auto* caja = d.findChild<QLineEdit*>(QStringLiteral("CuaT"));
       ASSERT_NE(caja, nullptr);
       EXPECT_TRUE(caja->text().isEmpty()) << "the name dialog opens empty";
-      EXPECT_FALSE(frm->MenArc->menuAction()->isEnabled()) << "menus are off while the dialog is shown";
+      EXPECT_FALSE(Control<QMenu>(*frm, "MenArc")->menuAction()->isEnabled()) << "menus are off while the dialog is shown";
       EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
       caja->setText(nombre);
       d.findChild<QPushButton*>(QStringLiteral("CmdAcep"))->click();
@@ -54,7 +54,7 @@ class PruebaAutoria : public Banco {
     dialogos->acciones.push_back([](QDialog& d) { d.close(); });
   }
 
-  std::array<CajaTexto*, 4> Cajas() const { return {frm->TxbPe, frm->TxbRe[0], frm->TxbRe[1], frm->TxbRe[2]}; }
+  std::array<CajaTexto*, 4> Cajas() const { return {Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[1], TxbRe(*frm)[2]}; }
 
   // Text put into the four boxes as the user would paste it.
   void Escribir(const QString& e, const QString& c, const QString& f1, const QString& f2) {
@@ -66,10 +66,10 @@ class PruebaAutoria : public Banco {
   }
 
   bool MenusActivos() const {
-    const bool arc = frm->MenArc->menuAction()->isEnabled();
-    EXPECT_EQ(frm->MenOpciones->menuAction()->isEnabled(), arc);
-    EXPECT_EQ(frm->MenEstdis->menuAction()->isEnabled(), arc);
-    EXPECT_TRUE(frm->MenHlp->menuAction()->isEnabled());
+    const bool arc = Control<QMenu>(*frm, "MenArc")->menuAction()->isEnabled();
+    EXPECT_EQ(Control<QMenu>(*frm, "MenOpciones")->menuAction()->isEnabled(), arc);
+    EXPECT_EQ(Control<QMenu>(*frm, "MenEstdis")->menuAction()->isEnabled(), arc);
+    EXPECT_TRUE(Control<QMenu>(*frm, "MenHlp")->menuAction()->isEnabled());
     return arc;
   }
 
@@ -77,32 +77,32 @@ class PruebaAutoria : public Banco {
     EXPECT_EQ(frm->ModoActual(), Modo::Edicion);
     EXPECT_FALSE(MenusActivos());
     EXPECT_EQ(frm->Fondo(), Color::Marron);
-    EXPECT_EQ(frm->LN->text(), Texto(10));
-    EXPECT_TRUE(frm->LN->isEnabled());
-    EXPECT_FALSE(frm->LN->isHidden());
+    EXPECT_EQ(Control<QLabel>(*frm, "LN")->text(), Texto(10));
+    EXPECT_TRUE(Control<QLabel>(*frm, "LN")->isEnabled());
+    EXPECT_FALSE(Control<QLabel>(*frm, "LN")->isHidden());
     for (CajaTexto* c : Cajas()) {
       EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
       EXPECT_FALSE(c->isHidden()) << c->objectName().toStdString();
       EXPECT_FALSE(c->isReadOnly()) << c->objectName().toStdString();
     }
-    EXPECT_TRUE(frm->CuaInt->isHidden());
-    EXPECT_TRUE(frm->CmdGuaPre->isEnabled());
-    EXPECT_FALSE(frm->CmdGuaPre->isHidden());
-    EXPECT_EQ(frm->focusWidget(), frm->TxbPe);
+    EXPECT_TRUE(Control<QLabel>(*frm, "CuaInt")->isHidden());
+    EXPECT_TRUE(Control<QPushButton>(*frm, "CmdGuaPre")->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(*frm, "CmdGuaPre")->isHidden());
+    EXPECT_EQ(frm->focusWidget(), Control<CajaTexto>(*frm, "TxbPe"));
   }
 
   void EsperarReposo() {
     EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
     EXPECT_TRUE(MenusActivos());
     EXPECT_EQ(frm->Fondo(), Color::Blanco);
-    EXPECT_TRUE(frm->LN->isHidden());
+    EXPECT_TRUE(Control<QLabel>(*frm, "LN")->isHidden());
     for (CajaTexto* c : Cajas()) {
       EXPECT_TRUE(c->isHidden());
       EXPECT_TRUE(c->isReadOnly());
       EXPECT_TRUE(c->toPlainText().isEmpty());
     }
-    EXPECT_FALSE(frm->CuaInt->isHidden());
-    EXPECT_TRUE(frm->CmdGuaPre->isHidden());
+    EXPECT_FALSE(Control<QLabel>(*frm, "CuaInt")->isHidden());
+    EXPECT_TRUE(Control<QPushButton>(*frm, "CmdGuaPre")->isHidden());
   }
 
   QStringList Archivos() const { return QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden); }
@@ -156,11 +156,11 @@ TEST(ValidarNombre, OnlyUnaccentedLettersEnyeAndBlank) {
 }
 
 TEST_F(PruebaAutoria, NewSyllabusAsksAgainSilentlyUntilAValidName) {
-  frm->CmdHlp->move(0, 0);
+  Control<QPushButton>(*frm, "CmdHlp")->move(0, 0);
   for (const char* malo : {"tema1", "Qué", "bio.pre", "a,b"}) DarNombre(QString::fromUtf8(malo));
   DarNombre(QStringLiteral("Biología"));  // an accented vowel, refused too
   DarNombre(QStringLiteral("Historia"));
-  frm->MenCT->trigger();
+  Control<QAction>(*frm, "MenCT")->trigger();
 
   EXPECT_EQ(dialogos->mostrados.size(), 6u);
   for (const QString& m : dialogos->mostrados) EXPECT_EQ(m, QStringLiteral("FrmImpBox"));
@@ -170,12 +170,12 @@ TEST_F(PruebaAutoria, NewSyllabusAsksAgainSilentlyUntilAValidName) {
   // The help button is put back where the layout puts it.
   const QSizeF W = Twips::TamanoExterior(frm.get());
   const double tx = Twips::PorPixelX(frm.get()), ty = Twips::PorPixelY(frm.get());
-  const double w = frm->CmdHlp->width() * tx, h = frm->CmdHlp->height() * ty;
-  EXPECT_EQ(frm->CmdHlp->x(), std::lround((W.width() - w) / 1.2 / tx));
-  EXPECT_EQ(frm->CmdHlp->y(), std::lround((W.height() - h) / 1.14 / ty));
+  const double w = Control<QPushButton>(*frm, "CmdHlp")->width() * tx, h = Control<QPushButton>(*frm, "CmdHlp")->height() * ty;
+  EXPECT_EQ(Control<QPushButton>(*frm, "CmdHlp")->x(), std::lround((W.width() - w) / 1.2 / tx));
+  EXPECT_EQ(Control<QPushButton>(*frm, "CmdHlp")->y(), std::lround((W.height() - h) / 1.14 / ty));
   // No file until the first save; leaving at once leaves none behind.
   EXPECT_TRUE(Archivos().isEmpty());
-  frm->CmdSalir->click();
+  Control<QPushButton>(*frm, "CmdSalir")->click();
   EsperarReposo();
   EXPECT_TRUE(Archivos().isEmpty());
   EXPECT_EQ(mod->Temario, QStringLiteral("Historia.pre"));
@@ -186,7 +186,7 @@ TEST_F(PruebaAutoria, CancellingTheNameEndsWithMenusOn) {
     SCOPED_TRACE(forma == 0 ? "Cancelar" : "Esc");
     mod->Temario = QStringLiteral("bio.pre");
     forma == 0 ? Cancelar() : PulsarEsc();
-    frm->MenCT->trigger();
+    Control<QAction>(*frm, "MenCT")->trigger();
     EXPECT_EQ(mod->Temario, QString());
     EsperarReposo();
   }
@@ -210,52 +210,52 @@ TEST_F(PruebaAutoria, ClosingTheNameDialogKeepsTemario) {
     mod->Temario = c.antes;
     CerrarVentana();
     if (c.mostrados == 2) Cancelar();
-    frm->MenCT->trigger();
+    Control<QAction>(*frm, "MenCT")->trigger();
     EXPECT_EQ(dialogos->mostrados.size(), c.mostrados);
     EsperarReposo();
   }
   // A valid name left in Temario is taken, as if typed again.
   mod->Temario = QStringLiteral("Fisica");
   CerrarVentana();
-  frm->MenCT->trigger();
+  Control<QAction>(*frm, "MenCT")->trigger();
   EXPECT_EQ(mod->Temario, QStringLiteral("Fisica.pre"));
   EXPECT_EQ(frm->ModoActual(), Modo::Edicion);
 }
 
 TEST_F(PruebaAutoria, BlanksOnlyNameAndASaveAnsweredNoLeaveAnEmptyListedFile) {
   DarNombre(QStringLiteral("   "));
-  frm->MenCT->trigger();
+  Control<QAction>(*frm, "MenCT")->trigger();
   EXPECT_EQ(mod->Temario, QStringLiteral("   .pre"));
   Escribir(QStringLiteral("P"), QStringLiteral("C"), QStringLiteral("F1"), QStringLiteral("F2"));
   dialogos->respuestas = {Respuesta::No};
-  frm->CmdGuaPre->click();
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   ASSERT_EQ(dialogos->mensajes.size(), 1u);
   EXPECT_EQ(dialogos->mensajes[0].texto, Guardar());
   EXPECT_EQ(dialogos->mensajes[0].estilo, 36);
   EXPECT_TRUE(QFile::exists(Ruta(QStringLiteral("   .pre"))));
   EXPECT_EQ(Leer(QStringLiteral("   .pre")).size(), 0);
   EXPECT_FALSE(mod->Ranura.Abierta());
-  EXPECT_EQ(frm->TxbPe->toPlainText(), QStringLiteral("P"));
+  EXPECT_EQ(Control<CajaTexto>(*frm, "TxbPe")->toPlainText(), QStringLiteral("P"));
   EsperarEdicion();
 
-  frm->CmdSalir->click();
+  Control<QPushButton>(*frm, "CmdSalir")->click();
   ElegirEnLista(QStringLiteral("   .pre"));  // the chooser lists it
-  frm->MenAp->trigger();
+  Control<QAction>(*frm, "MenAp")->trigger();
   EXPECT_EQ(mod->Temario, QStringLiteral("   .pre"));
   EsperarEdicion();
 }
 
 TEST_F(PruebaAutoria, SavedQuestionsAreAppendedAndTheBoxesEmptied) {
   CrearTemario(QStringLiteral("bio.pre"), 3);
-  frm->CmdHlp->move(0, 0);
+  Control<QPushButton>(*frm, "CmdHlp")->move(0, 0);
   ElegirEnLista(QStringLiteral("bio.pre"));
-  frm->MenAp->trigger();
+  Control<QAction>(*frm, "MenAp")->trigger();
   EsperarEdicion();
-  EXPECT_EQ(frm->CmdHlp->pos(), QPoint(0, 0)) << "only a new syllabus moves the help button";
+  EXPECT_EQ(Control<QPushButton>(*frm, "CmdHlp")->pos(), QPoint(0, 0)) << "only a new syllabus moves the help button";
 
   Escribir(QStringLiteral("¿Dos líneas?\nSí"), QStringLiteral("Correcta"), QString(), QStringLiteral("€"));
-  frm->TxbRe[1]->setFocus();
-  frm->CmdGuaPre->click();
+  TxbRe(*frm)[1]->setFocus();
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   ASSERT_EQ(dialogos->mensajes.size(), 1u);
   EXPECT_EQ(dialogos->mensajes[0].texto, Guardar());
   EXPECT_EQ(dialogos->mensajes[0].estilo, 36);
@@ -269,7 +269,7 @@ TEST_F(PruebaAutoria, SavedQuestionsAreAppendedAndTheBoxesEmptied) {
 
   // A second question goes behind it.
   Escribir(QStringLiteral("Otra"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
-  frm->CmdGuaPre->click();
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   EXPECT_EQ(Leer(QStringLiteral("bio.pre")).size(), 5 * LongRegistro);
   EXPECT_EQ(Leer(QStringLiteral("bio.pre")).mid(4 * LongRegistro),
             Pregunta(QStringLiteral("Otra"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")).ABytes());
@@ -278,9 +278,9 @@ TEST_F(PruebaAutoria, SavedQuestionsAreAppendedAndTheBoxesEmptied) {
 TEST_F(PruebaAutoria, AnIncompleteTailIsWrittenOver) {
   CrearTemario(QStringLiteral("bio.pre"), {Pregunta("a", "b", "c", "d"), Pregunta("e", "f", "g", "h")}, 1000);
   ElegirEnLista(QStringLiteral("bio.pre"));
-  frm->MenAp->trigger();
+  Control<QAction>(*frm, "MenAp")->trigger();
   Escribir(QStringLiteral("q"), QStringLiteral("r"), QStringLiteral("s"), QStringLiteral("t"));
-  frm->CmdGuaPre->click();
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   EXPECT_EQ(Leer(QStringLiteral("bio.pre")),
             Registros({Pregunta("a", "b", "c", "d"), Pregunta("e", "f", "g", "h"), Pregunta("q", "r", "s", "t")}));
 }
@@ -288,9 +288,9 @@ TEST_F(PruebaAutoria, AnIncompleteTailIsWrittenOver) {
 TEST_F(PruebaAutoria, TheTenthQuestionIsTheLastAndEndsEditing) {
   CrearTemario(QStringLiteral("bio.pre"), 9);
   ElegirEnLista(QStringLiteral("bio.pre"));
-  frm->MenAp->trigger();
+  Control<QAction>(*frm, "MenAp")->trigger();
   Escribir(QStringLiteral("Diez"), QStringLiteral("c"), QStringLiteral("f"), QStringLiteral("g"));
-  frm->CmdGuaPre->click();
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   ASSERT_EQ(dialogos->mensajes.size(), 2u);
   EXPECT_EQ(dialogos->mensajes[0].texto, Guardar());
   EXPECT_EQ(dialogos->mensajes[0].estilo, 36);
@@ -299,19 +299,19 @@ TEST_F(PruebaAutoria, TheTenthQuestionIsTheLastAndEndsEditing) {
   EXPECT_EQ(Leer(QStringLiteral("bio.pre")),
             Registros(9) + Pregunta(QStringLiteral("Diez"), QStringLiteral("c"), QStringLiteral("f"), QStringLiteral("g")).ABytes());
   EsperarReposo();
-  EXPECT_EQ(frm->LN->text(), Texto(13));
+  EXPECT_EQ(Control<QLabel>(*frm, "LN")->text(), Texto(13));
 }
 
 TEST_F(PruebaAutoria, WithNineStoredANoWritesNothing) {
   CrearTemario(QStringLiteral("bio.pre"), 9);
   ElegirEnLista(QStringLiteral("bio.pre"));
-  frm->MenAp->trigger();
+  Control<QAction>(*frm, "MenAp")->trigger();
   Escribir(QStringLiteral("Diez"), QString(), QString(), QString());
   dialogos->respuestas = {Respuesta::No};
-  frm->CmdGuaPre->click();
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   EXPECT_EQ(dialogos->mensajes.size(), 1u);
   EXPECT_EQ(Leer(QStringLiteral("bio.pre")), Registros(9));
-  EXPECT_EQ(frm->TxbPe->toPlainText(), QStringLiteral("Diez"));
+  EXPECT_EQ(Control<CajaTexto>(*frm, "TxbPe")->toPlainText(), QStringLiteral("Diez"));
   EsperarEdicion();
 }
 
@@ -323,7 +323,7 @@ TEST_F(PruebaAutoria, AFullSyllabusIsRefused) {
     const QByteArray antes = Leer(QStringLiteral("bio.pre"));
 
     ElegirEnLista(QStringLiteral("bio.pre"));
-    frm->MenAp->trigger();
+    Control<QAction>(*frm, "MenAp")->trigger();
     ASSERT_EQ(dialogos->mensajes.size(), 1u);
     EXPECT_EQ(dialogos->mensajes[0].texto,
               QStringLiteral("BIO.PRE Temario lleno. No se pueden introducir más preguntas."));
@@ -333,25 +333,25 @@ TEST_F(PruebaAutoria, AFullSyllabusIsRefused) {
 
     // A new syllabus of the same name appends to it: every save is refused.
     DarNombre(QStringLiteral("bio"));
-    frm->MenCT->trigger();
+    Control<QAction>(*frm, "MenCT")->trigger();
     EXPECT_EQ(mod->Temario, QStringLiteral("bio.pre"));
     for (int vez = 0; vez < 2; ++vez) {
       Escribir(QStringLiteral("Once"), QString(), QString(), QString());
-      frm->CmdGuaPre->click();
+      Control<QPushButton>(*frm, "CmdGuaPre")->click();
       EXPECT_EQ(UltimoMensaje().texto, Texto(38));
       EXPECT_EQ(UltimoMensaje().estilo, 16);
     }
     EXPECT_EQ(dialogos->mensajes.size(), 3u) << "no question is asked";
     EXPECT_EQ(Leer(QStringLiteral("bio.pre")), antes);
-    EXPECT_EQ(frm->TxbPe->toPlainText(), QStringLiteral("Once"));
+    EXPECT_EQ(Control<CajaTexto>(*frm, "TxbPe")->toPlainText(), QStringLiteral("Once"));
     EsperarEdicion();
-    frm->CmdSalir->click();
+    Control<QPushButton>(*frm, "CmdSalir")->click();
   }
 }
 
 TEST_F(PruebaAutoria, AddingWithTheChooserCancelledChangesNothing) {
   CrearTemario(QStringLiteral("bio.pre"), 1);
-  frm->MenAp->trigger();
+  Control<QAction>(*frm, "MenAp")->trigger();
   EXPECT_EQ(dialogos->mostrados, std::vector<QString>{QStringLiteral("FrmCuadroLista")});
   EXPECT_TRUE(mod->Temario.isEmpty());
   EXPECT_TRUE(dialogos->mensajes.empty());
@@ -365,7 +365,7 @@ TEST_F(PruebaAutoria, AddingToAFileThatVanishedStartsItAgainEmpty) {
     QFile::remove(Ruta(QStringLiteral("bio.pre")));
     lista->setCurrentRow(0);
   });
-  frm->MenAp->trigger();
+  Control<QAction>(*frm, "MenAp")->trigger();
   EsperarEdicion();
   EXPECT_EQ(Leer(QStringLiteral("bio.pre")).size(), 0);
   EXPECT_TRUE(QFile::exists(Ruta(QStringLiteral("bio.pre"))));
@@ -373,31 +373,31 @@ TEST_F(PruebaAutoria, AddingToAFileThatVanishedStartsItAgainEmpty) {
 
 TEST_F(PruebaAutoria, TypedTextReachesTheFileAsWindows1252) {
   DarNombre(QStringLiteral("Quimica"));
-  frm->MenCT->trigger();
+  Control<QAction>(*frm, "MenCT")->trigger();
   frm->show();
   frm->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
-  ASSERT_EQ(QApplication::focusWidget(), frm->TxbPe);
-  Teclear(frm->TxbPe, QStringLiteral("¿Qué año?"));
-  QTest::keyClick(frm->TxbPe, Qt::Key_Return);
-  Teclear(frm->TxbPe, QStringLiteral("Ñu"));
-  QTest::keyClick(frm->TxbPe, Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), frm->TxbRe[0]);
-  Teclear(frm->TxbRe[0], QStringLiteral("Sí"));
-  QTest::mouseClick(frm->CmdGuaPre, Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), Control<CajaTexto>(*frm, "TxbPe"));
+  Teclear(Control<CajaTexto>(*frm, "TxbPe"), QStringLiteral("¿Qué año?"));
+  QTest::keyClick(Control<CajaTexto>(*frm, "TxbPe"), Qt::Key_Return);
+  Teclear(Control<CajaTexto>(*frm, "TxbPe"), QStringLiteral("Ñu"));
+  QTest::keyClick(Control<CajaTexto>(*frm, "TxbPe"), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), TxbRe(*frm)[0]);
+  Teclear(TxbRe(*frm)[0], QStringLiteral("Sí"));
+  QTest::mouseClick(Control<QPushButton>(*frm, "CmdGuaPre"), Qt::LeftButton);
 
   auto campo = [](const QByteArray& b) { return b + QByteArray(LongCampo - b.size(), ' '); };
   const QByteArray esperado = campo("\xBFQu\xE9 a\xF1o?\r\n\xD1u") + campo("S\xED") + campo("") + campo("");
   EXPECT_EQ(Leer(QStringLiteral("Quimica.pre")), esperado);
-  EXPECT_TRUE(frm->TxbPe->toPlainText().isEmpty());
+  EXPECT_TRUE(Control<CajaTexto>(*frm, "TxbPe")->toPlainText().isEmpty());
 
   // A question session over the new syllabus shows what was typed.
-  frm->CmdSalir->click();
+  Control<QPushButton>(*frm, "CmdSalir")->click();
   ElegirEnLista(QStringLiteral("Quimica.pre"));
-  frm->MenSes->trigger();
+  Control<QAction>(*frm, "MenSes")->trigger();
   ASSERT_EQ(frm->ModoActual(), Modo::Preguntas);
-  EXPECT_EQ(SinBlancos(frm->TxbPe->toPlainText()), QStringLiteral("¿Qué año?\nÑu"));
-  EXPECT_EQ(SinBlancos(frm->TxbRe[frm->estudio->pregunta.PosCorrecta - 1]->toPlainText()), QStringLiteral("Sí"));
+  EXPECT_EQ(SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->toPlainText()), QStringLiteral("¿Qué año?\nÑu"));
+  EXPECT_EQ(SinBlancos(TxbRe(*frm)[frm->estudio->pregunta.PosCorrecta - 1]->toPlainText()), QStringLiteral("Sí"));
 }
 
 TEST_F(PruebaAutoria, DeletingAsksWithTheNameInCapitals) {
@@ -411,7 +411,7 @@ TEST_F(PruebaAutoria, DeletingAsksWithTheNameInCapitals) {
     dialogos->mensajes.clear();
     dialogos->respuestas = {respuesta};
     ElegirEnLista(QStringLiteral("Bio.pre"));
-    frm->MenEli->trigger();
+    Control<QAction>(*frm, "MenEli")->trigger();
     ASSERT_EQ(dialogos->mensajes.size(), 1u);
     EXPECT_EQ(dialogos->mensajes[0].texto, QStringLiteral("Está seguro de querer borrar el temario BIO.PRE?"));
     EXPECT_EQ(dialogos->mensajes[0].estilo, 33);
@@ -425,7 +425,7 @@ TEST_F(PruebaAutoria, DeletingAsksWithTheNameInCapitals) {
   EXPECT_EQ(RegistroSesion().NumFallos, 1);
   // Cancelling the chooser asks nothing.
   dialogos->mensajes.clear();
-  frm->MenEli->trigger();
+  Control<QAction>(*frm, "MenEli")->trigger();
   EXPECT_TRUE(dialogos->mensajes.empty());
   EXPECT_TRUE(QFile::exists(Ruta(QStringLiteral("otro.pre"))));
 }
@@ -448,7 +448,7 @@ TEST_F(PruebaAutoria, AFailedDeleteIsReportedAndTheCommandEnds) {
   // The file goes while the confirmation is on screen.
   static_cast<DialogosConGancho*>(dialogos)->alPreguntar = [this] { QFile::remove(Ruta(QStringLiteral("bio.pre"))); };
   ElegirEnLista(QStringLiteral("bio.pre"));
-  frm->MenEli->trigger();
+  Control<QAction>(*frm, "MenEli")->trigger();
   ASSERT_EQ(dialogos->mensajes.size(), 2u);
   EXPECT_EQ(dialogos->mensajes[1].texto,
             Texto(33) + QLatin1Char(',') + Texto(42) + QLatin1Char('(') + Texto(43) + QLatin1Char(')'));

@@ -101,14 +101,14 @@ class FallosAutoria : public Banco {
   }
 
   void Escribir(const QString& texto) {
-    for (CajaTexto* c : {frm->TxbPe, frm->TxbRe[0], frm->TxbRe[1], frm->TxbRe[2]}) {
+    for (CajaTexto* c : {Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[1], TxbRe(*frm)[2]}) {
       c->clear();
       c->insertPlainText(texto);
     }
   }
   void Anadir(const QString& nombre) {
     ElegirEnLista(nombre);
-    frm->MenAp->trigger();
+    Control<QAction>(*frm, "MenAp")->trigger();
     ASSERT_EQ(frm->ModoActual(), Modo::Edicion);
   }
   void EsperarFalloAlGuardar(const QString& nombre, const QByteArray& antes) {
@@ -118,9 +118,9 @@ class FallosAutoria : public Banco {
     EXPECT_FALSE(mod->Ranura.Abierta());
     EXPECT_EQ(Leer(nombre), antes) << "earlier records unchanged";
     EXPECT_EQ(frm->ModoActual(), Modo::Edicion);
-    EXPECT_FALSE(frm->MenArc->menuAction()->isEnabled());
-    EXPECT_EQ(frm->TxbPe->toPlainText(), QStringLiteral("No cabe"));
-    EXPECT_EQ(frm->TxbRe[2]->toPlainText(), QStringLiteral("No cabe"));
+    EXPECT_FALSE(Control<QMenu>(*frm, "MenArc")->menuAction()->isEnabled());
+    EXPECT_EQ(Control<CajaTexto>(*frm, "TxbPe")->toPlainText(), QStringLiteral("No cabe"));
+    EXPECT_EQ(TxbRe(*frm)[2]->toPlainText(), QStringLiteral("No cabe"));
   }
 
   bool montado_ = false;
@@ -135,16 +135,16 @@ TEST_F(FallosAutoria, SavingOnAFullDiskKeepsTheQuestionAndTheFile) {
   Escribir(QStringLiteral("No cabe"));
   for (int vez = 1; vez <= 2; ++vez) {
     SCOPED_TRACE(vez);
-    frm->CmdGuaPre->click();
+    Control<QPushButton>(*frm, "CmdGuaPre")->click();
     EsperarFalloAlGuardar(QStringLiteral("bio.pre"), antes);
   }
   // With room again the same question is saved once, behind the three.
   Remontar("size=64k");
   dialogos->mensajes.clear();
-  frm->CmdGuaPre->click();
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   EXPECT_EQ(dialogos->mensajes.size(), 1u);
   EXPECT_EQ(Leer(QStringLiteral("bio.pre")), antes + Pregunta("No cabe", "No cabe", "No cabe", "No cabe").ABytes());
-  EXPECT_TRUE(frm->TxbPe->toPlainText().isEmpty());
+  EXPECT_TRUE(Control<CajaTexto>(*frm, "TxbPe")->toPlainText().isEmpty());
 }
 
 TEST_F(FallosAutoria, SavingIntoAReadOnlyFileFailsWithItsMessage) {
@@ -155,7 +155,7 @@ TEST_F(FallosAutoria, SavingIntoAReadOnlyFileFailsWithItsMessage) {
   Remontar(nullptr, MS_RDONLY);
   Anadir(QStringLiteral("bio.pre"));
   Escribir(QStringLiteral("No cabe"));
-  frm->CmdGuaPre->click();
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   EsperarFalloAlGuardar(QStringLiteral("bio.pre"), antes);
 }
 
@@ -165,7 +165,7 @@ TEST_F(FallosAutoria, DeletingFromAReadOnlyFolderKeepsTheFile) {
   CrearTemario(QStringLiteral("bio.pre"), 2);
   Remontar(nullptr, MS_RDONLY);
   ElegirEnLista(QStringLiteral("bio.pre"));
-  frm->MenEli->trigger();
+  Control<QAction>(*frm, "MenEli")->trigger();
   ASSERT_EQ(dialogos->mensajes.size(), 2u);
   EXPECT_EQ(dialogos->mensajes[0].estilo, 33);
   EXPECT_EQ(dialogos->mensajes[1].texto,
@@ -176,7 +176,7 @@ TEST_F(FallosAutoria, DeletingFromAReadOnlyFolderKeepsTheFile) {
   EXPECT_EQ(dialogos->mensajes[1].estilo, 16);
   EXPECT_TRUE(QFile::exists(Ruta(QStringLiteral("bio.pre"))));
   EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
-  EXPECT_TRUE(frm->MenArc->menuAction()->isEnabled());
+  EXPECT_TRUE(Control<QMenu>(*frm, "MenArc")->menuAction()->isEnabled());
 }
 
 // A confirmed save is in the file when the program is killed right after it.
@@ -187,9 +187,9 @@ TEST_F(FallosAutoria, ASavedQuestionSurvivesAKill) {
       d.findChild<QLineEdit*>(QStringLiteral("CuaT"))->setText(QStringLiteral("Vida"));
       d.findChild<QPushButton*>(QStringLiteral("CmdAcep"))->click();
     });
-    frm->MenCT->trigger();
+    Control<QAction>(*frm, "MenCT")->trigger();
     Escribir(QStringLiteral("Célula"));
-    frm->CmdGuaPre->click();
+    Control<QPushButton>(*frm, "CmdGuaPre")->click();
     ::raise(SIGKILL);
     return;
   }

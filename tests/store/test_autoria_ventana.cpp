@@ -130,10 +130,10 @@ TEST_F(VentanaNombre, NewSyllabusThroughTheRealDialog) {
       d.exec();
     });
   }
-  frm->MenCT->trigger();
+  Control<QAction>(*frm, "MenCT")->trigger();
   EXPECT_EQ(dialogos->mostrados.size(), 2u);
   EXPECT_EQ(mod->Temario, QStringLiteral("Geografia.pre"));
   EXPECT_EQ(frm->ModoActual(), Modo::Edicion);
-  EXPECT_EQ(frm->focusWidget(), static_cast<QWidget*>(frm->TxbPe));
+  EXPECT_EQ(frm->focusWidget(), static_cast<QWidget*>(Control<CajaTexto>(*frm, "TxbPe")));
 }
 }  // namespace

@@ -32,7 +32,7 @@ class BancoEstudio : public Banco {
 
   // The number in the question on screen ("Pregunta 4" → 4), 0 when none.
   int PreguntaEnPantalla() const {
-    const QString t = SinBlancos(frm->TxbPe->toPlainText());
+    const QString t = SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->toPlainText());
     return t.startsWith(QStringLiteral("Pregunta ")) ? t.mid(9).toInt() : 0;
   }
 
@@ -43,11 +43,11 @@ class BancoEstudio : public Banco {
   void EsperarReposo() const {
     EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
     EXPECT_EQ(frm->Fondo(), 0x00FFFFFFu);
-    EXPECT_TRUE(frm->MenOpciones->menuAction()->isEnabled());
-    EXPECT_TRUE(frm->CuaInt->isVisibleTo(frm.get()));
-    EXPECT_FALSE(frm->TxbPe->isVisibleTo(frm.get()));
-    EXPECT_TRUE(frm->TxbPe->toPlainText().isEmpty());
-    for (CajaTexto* c : frm->TxbRe) EXPECT_TRUE(c->toPlainText().isEmpty());
+    EXPECT_TRUE(Control<QMenu>(*frm, "MenOpciones")->menuAction()->isEnabled());
+    EXPECT_TRUE(Control<QLabel>(*frm, "CuaInt")->isVisibleTo(frm.get()));
+    EXPECT_FALSE(Control<CajaTexto>(*frm, "TxbPe")->isVisibleTo(frm.get()));
+    EXPECT_TRUE(Control<CajaTexto>(*frm, "TxbPe")->toPlainText().isEmpty());
+    for (CajaTexto* c : TxbRe(*frm)) EXPECT_TRUE(c->toPlainText().isEmpty());
   }
 
   std::vector<QString> veredictos;

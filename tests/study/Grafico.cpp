@@ -167,7 +167,7 @@ TEST_F(Grafico, LabelsShowTheirTextsColoursAndItalicFonts) {
 TEST_F(Grafico, MissingSyllabusEndsTheProgramBeforeTheChartIsSeen) {
   CrearTemario(QStringLiteral("t.pre"), 2);
   Empezar(QStringLiteral("t.pre"));
-  frm->CmdSalir->click();
+  Control<QPushButton>(*frm, "CmdSalir")->click();
   ASSERT_TRUE(QFile::remove(Ruta(QStringLiteral("t.pre"))));
   EsperarFin([&] { estudio().MenGrf_Click(); });
   EXPECT_EQ(UltimoMensaje().texto, Texto(6) + QStringLiteral(" t.pre"));

@@ -43,8 +43,8 @@ TEST_F(Repaso, AsksTheFailedInOrderAndLeavesTheSessionRecordAlone) {
     EXPECT_TRUE(frm->estudio->pregunta.RepasoFalladas);
     EXPECT_EQ(frm->ModoActual(), Modo::Preguntas);
     EXPECT_EQ(frm->Fondo(), 16512u);
-    EXPECT_FALSE(frm->MenEstdis->menuAction()->isEnabled());
-    EXPECT_FALSE(frm->CuaInt->isVisibleTo(frm.get()));
+    EXPECT_FALSE(Control<QMenu>(*frm, "MenEstdis")->menuAction()->isEnabled());
+    EXPECT_FALSE(Control<QLabel>(*frm, "CuaInt")->isVisibleTo(frm.get()));
     EXPECT_EQ(RepasarHastaElFin(), (std::vector<int>{2, 5}));
     EXPECT_EQ(dialogos->mostrados, (std::vector<QString>{"FrmMB", "FrmMB", "FrmStp"}));
     EXPECT_EQ(frm->estudio->pregunta.IndFallada, 0);
@@ -77,7 +77,7 @@ TEST_F(Repaso, LeftWithExitGoesOnWhereItStopped) {
   SesionFallando(4, {1, 3, 4});
   estudio().MenRepFal_Click();
   EXPECT_EQ(PreguntaEnPantalla(), 1);
-  frm->CmdSalir->click();
+  Control<QPushButton>(*frm, "CmdSalir")->click();
   EXPECT_EQ(frm->estudio->pregunta.IndFallada, 1);
   EsperarReposo();
   EXPECT_EQ(Comenzar(), (std::vector<int>{3, 4}));
@@ -87,7 +87,7 @@ TEST_F(Repaso, LeftWithExitGoesOnWhereItStopped) {
   estudio().MenRepFal_Click();
   RepasarHastaElFin(2);
   ASSERT_EQ(PreguntaEnPantalla(), 4);
-  frm->CmdSalir->click();
+  Control<QPushButton>(*frm, "CmdSalir")->click();
   EXPECT_EQ(frm->estudio->pregunta.IndFallada, 3);
   EXPECT_EQ(Comenzar(), (std::vector<int>{1, 3, 4}));
 }

@@ -18,9 +18,9 @@ TEST_F(Sesion, RightWrongRightRecordsTheWrongOneAndEndsIdle) {
   Empezar(QStringLiteral("tres.pre"));
   EXPECT_EQ(frm->ModoActual(), Modo::Preguntas);
   EXPECT_EQ(frm->Fondo(), 16512u);
-  EXPECT_FALSE(frm->MenOpciones->menuAction()->isEnabled());
-  EXPECT_FALSE(frm->CuaInt->isVisibleTo(frm.get()));
-  EXPECT_TRUE(frm->TxbRe[0]->isReadOnly());
+  EXPECT_FALSE(Control<QMenu>(*frm, "MenOpciones")->menuAction()->isEnabled());
+  EXPECT_FALSE(Control<QLabel>(*frm, "CuaInt")->isVisibleTo(frm.get()));
+  EXPECT_TRUE(TxbRe(*frm)[0]->isReadOnly());
 
   std::vector<QString> esperados;
   for (bool bien : {true, false, true}) {
@@ -85,8 +85,8 @@ TEST_F(Sesion, ExitMidSessionKeepsWhatWasDrawnAndShowsNoEndBox) {
     Empezar(QStringLiteral("cinco.pre"));
     Responder(false);
     Responder(true);
-    if (porTecla) QTest::keyClick(frm->TxbRe[1], Qt::Key_Escape);
-    else frm->CmdSalir->click();
+    if (porTecla) QTest::keyClick(TxbRe(*frm)[1], Qt::Key_Escape);
+    else Control<QPushButton>(*frm, "CmdSalir")->click();
     EXPECT_EQ(RegistroSesion().NumPreguntas, 3);
     EXPECT_EQ(RegistroSesion().NumFallos, 1);
     EXPECT_EQ(RegistroSesion().Fallada(1), 1);
@@ -100,7 +100,7 @@ TEST_F(Sesion, CancelledChooserChangesNothing) {
   CrearTemario(QStringLiteral("b.pre"), 3);
   Empezar(QStringLiteral("a.pre"));
   Responder(false);
-  frm->CmdSalir->click();
+  Control<QPushButton>(*frm, "CmdSalir")->click();
   estudio().MenSes_Click();  // the chooser closes with nothing chosen
   EXPECT_EQ(RegistroSesion().Temario, QStringLiteral("a.pre"));
   EXPECT_EQ(RegistroSesion().NumPreguntas, 2);
@@ -129,7 +129,7 @@ TEST_F(Sesion, ArrangementFollowsThePlaceOfTheRightAnswer) {
   CrearTemario(QStringLiteral("t.pre"), std::vector<RegPregunta>(40, r));
   Empezar(QStringLiteral("t.pre"));
   const QString e = QStringLiteral("Primera línea\nsegunda línea") + QString(600 - 28, QLatin1Char(' '));
-  ASSERT_EQ(frm->TxbPe->toPlainText(), e);
+  ASSERT_EQ(Control<CajaTexto>(*frm, "TxbPe")->toPlainText(), e);
   const std::map<int, std::vector<QString>> tabla = {{1, {"Correcta", "Falsa uno", "Falsa dos"}},
                                                      {2, {"Falsa uno", "Correcta", "Falsa dos"}},
                                                      {3, {"Falsa dos", "Falsa uno", "Correcta"}}};
@@ -138,8 +138,8 @@ TEST_F(Sesion, ArrangementFollowsThePlaceOfTheRightAnswer) {
     vistos.insert(frm->estudio->pregunta.PosCorrecta);
     const auto& fila = tabla.at(frm->estudio->pregunta.PosCorrecta);
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(frm->TxbRe[i]->toPlainText().size(), 600);
-      EXPECT_EQ(SinBlancos(frm->TxbRe[i]->toPlainText()), fila[i]) << "PosCorrecta " << frm->estudio->pregunta.PosCorrecta;
+      EXPECT_EQ(TxbRe(*frm)[i]->toPlainText().size(), 600);
+      EXPECT_EQ(SinBlancos(TxbRe(*frm)[i]->toPlainText()), fila[i]) << "PosCorrecta " << frm->estudio->pregunta.PosCorrecta;
     }
     Responder(true);
   }
@@ -190,7 +190,7 @@ TEST_F(Sesion, FunctionKeysAnswerOnlyWhileQuestioning) {
     veredictos.clear();
     dialogos->acciones.clear();
     LeerVeredicto();
-    QTest::keyClick(frm->TxbRe[0], c.tecla, c.mods);
+    QTest::keyClick(TxbRe(*frm)[0], c.tecla, c.mods);
     if (c.caja < 0) {
       EXPECT_TRUE(veredictos.empty());
       EXPECT_EQ(RegistroSesion().NumPreguntas, antes);

@@ -20,11 +20,11 @@ TEST_F(TemarioDeCalc, IsAskedByARealSession) {
   Empezar(QStringLiteral("De Calc.pre"));
   for (const auto& [pregunta, respuestas] : esperadas) {
     ASSERT_EQ(frm->ModoActual(), Modo::Preguntas);
-    EXPECT_EQ(SinBlancos(frm->TxbPe->toPlainText()), pregunta);
+    EXPECT_EQ(SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->toPlainText()), pregunta);
     QSet<QString> mostradas;
-    for (CajaTexto* c : frm->TxbRe) mostradas << SinBlancos(c->toPlainText());
+    for (CajaTexto* c : TxbRe(*frm)) mostradas << SinBlancos(c->toPlainText());
     EXPECT_EQ(mostradas, QSet<QString>(respuestas.begin(), respuestas.end()));
-    EXPECT_EQ(SinBlancos(frm->TxbRe[frm->estudio->pregunta.PosCorrecta - 1]->toPlainText()), respuestas.first());
+    EXPECT_EQ(SinBlancos(TxbRe(*frm)[frm->estudio->pregunta.PosCorrecta - 1]->toPlainText()), respuestas.first());
     LeerVeredicto();
     Responder(true);
   }

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   reloj.start();
   bool terminado = false;
   try {
-    frm.MenImp->trigger();
+    Control<QAction>(frm, "MenImp")->trigger();
   } catch (const ProgramaTerminado&) {
     terminado = true;
   }
