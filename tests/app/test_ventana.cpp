@@ -151,7 +151,7 @@ TEST_F(Ventana, SalirDesdePreguntasYDesdeEdicionVuelveAlReposo) {
 
 TEST_F(Ventana, SalirYEscEnReposoTerminan) {
   EsperarFin([&] { frm->CmdSalir_Click(); });
-  EsperarFin([&] { Control<QAction>(*frm, "MenS")->trigger(); });
+  EsperarFin([&] { Disparar("MenS"); });
   frm->show();
   EsperarFin([&] { QTest::keyClick(Control<QPushButton>(*frm, "CmdHlp"), Qt::Key_Escape); });
 }

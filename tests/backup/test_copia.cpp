@@ -72,7 +72,7 @@ TEST_F(CopiaSeguridad, SinTemariosAvisaYNoPreguntaNada) {
   Escribir(Ruta(".oculto.pre"), "x");  // hidden files are not syllabi
   Escribir(Ruta("notas.txt"), "x");
   Escribir(Ruta(".pre"), "x");
-  Control<QAction>(*frm, "MenCopTot")->trigger();
+  Disparar("MenCopTot");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(52, 17)}));
   EXPECT_TRUE(dialogos->preguntas.empty());
 }
@@ -84,7 +84,7 @@ TEST_F(CopiaSeguridad, CompletaCopiaCadaTemarioEnLaRaizConSusBytes) {
   Escribir(Ruta(".oculto.pre"), "x");
   Escribir(Ruta("notas.txt"), "x");
   dialogos->entradas = {"A"};
-  Control<QAction>(*frm, "MenCopTot")->trigger();
+  Disparar("MenCopTot");
   EXPECT_EQ(dialogos->preguntas, std::vector<QString>{Texto(44)});
   EXPECT_EQ(observados->titulos, std::vector<QString>{"ZORVAL"});
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));  // no message tells it is done
@@ -118,7 +118,7 @@ TEST_F(CopiaSeguridad, SoloLasCuatroLetrasExactasSirvenYLoDemasSePreguntaOtraVez
     QFile::remove(unidadA.filePath("historia.pre"));
     QFile::remove(unidadB.filePath("historia.pre"));
     dialogos->entradas = c.entradas;
-    Control<QAction>(*frm, "MenCopTot")->trigger();
+    Disparar("MenCopTot");
     EXPECT_EQ(dialogos->preguntas.size(), c.entradas.size());
     const QString letra = QString::fromLatin1(c.letra);
     EXPECT_EQ(Mensajes(*dialogos), letra.isEmpty() ? Avisos{} : Avisos{Aviso(15, 65)});
@@ -147,7 +147,7 @@ TEST_F(CopiaSeguridad, ParcialCopiaSoloElElegido) {
   CrearTemario("geo.pre", 2);
   ElegirEnLista("geo.pre");
   dialogos->entradas = {"b"};
-  Control<QAction>(*frm, "MenCopPar")->trigger();
+  Disparar("MenCopPar");
   EXPECT_EQ(dialogos->mostrados, std::vector<QString>{"FrmCuadroLista"});
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
   EXPECT_EQ(Listado(unidadB.path()), QStringList{"geo.pre"});
@@ -157,7 +157,7 @@ TEST_F(CopiaSeguridad, ParcialCopiaSoloElElegido) {
 
 TEST_F(CopiaSeguridad, ParcialCanceladaEnLaListaNoPreguntaLaUnidad) {
   CrearTemario("historia.pre", 1);
-  Control<QAction>(*frm, "MenCopPar")->trigger();  // the chooser is closed without a choice
+  Disparar("MenCopPar");  // the chooser is closed without a choice
   EXPECT_EQ(dialogos->mostrados, std::vector<QString>{"FrmCuadroLista"});
   EXPECT_TRUE(dialogos->preguntas.empty());
   EXPECT_TRUE(dialogos->mensajes.empty());
@@ -173,7 +173,7 @@ TEST_F(CopiaSeguridad, ParcialDeUnTemarioDesaparecidoTerminaElPrograma) {
     elegir(d);
     QFile::remove(Ruta("historia.pre"));
   };
-  EsperarFin([&] { Control<QAction>(*frm, "MenCopPar")->trigger(); });
+  EsperarFin([&] { Disparar("MenCopPar"); });
   EXPECT_TRUE(dialogos->preguntas.empty());
   EXPECT_TRUE(Listado(unidadA.path()).isEmpty());
 }
@@ -183,7 +183,7 @@ TEST_F(CopiaSeguridad, UnaCopiaAnteriorSeSustituyeSinPreguntarAunqueDifieraEnMay
   Escribir(unidadA.filePath("HISTORIA.PRE"), "copia antigua");
   Escribir(unidadA.filePath("otro.pre"), "ajeno");
   dialogos->entradas = {"a"};
-  Control<QAction>(*frm, "MenCopTot")->trigger();
+  Disparar("MenCopTot");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
   EXPECT_EQ(Listado(unidadA.path()), (QStringList{"HISTORIA.PRE", "otro.pre"}));
   EXPECT_EQ(Contenido(unidadA.filePath("HISTORIA.PRE")), Leer("historia.pre"));
@@ -200,7 +200,7 @@ TEST_F(CopiaSeguridad, GemelosEnMayusculasVaCadaUnoASuNombre) {
     SCOPED_TRACE(vuelta);
     dialogos->mensajes.clear();
     dialogos->entradas = {"a"};
-    Control<QAction>(*frm, "MenCopTot")->trigger();
+    Disparar("MenCopTot");
     EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
     CopiadoIgual(unidadA, "a.pre");
     CopiadoIgual(unidadA, "A.PRE");
@@ -217,7 +217,7 @@ TEST_F(CopiaSeguridad, UnidadNoDisponibleAvisaUnaVezYNoCopiaMas) {
     for (const char* n : {"a.pre", "b.pre", "c.pre"}) CrearTemario(n, 1);
     dialogos->mensajes.clear();
     dialogos->entradas = {"A"};
-    Control<QAction>(*frm, "MenCopTot")->trigger();
+    Disparar("MenCopTot");
     EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(37, 16)}));
     EXPECT_EQ(Listado(otra.path()), QStringList{"archivo"});
   }
@@ -229,7 +229,7 @@ TEST_F(CopiaSeguridad, OtroErrorDaElMensajeGeneralYTerminaLaOrden) {
   // A folder on the diskette with the second syllabus's name cannot be replaced by a file.
   ASSERT_TRUE(QDir(unidadA.path()).mkdir(orden[1]));
   dialogos->entradas = {"a"};
-  Control<QAction>(*frm, "MenCopTot")->trigger();
+  Disparar("MenCopTot");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), AvisoGeneral()}));
   QStringList quedan{orden[0], orden[1]};
   quedan.sort();
@@ -239,7 +239,7 @@ TEST_F(CopiaSeguridad, OtroErrorDaElMensajeGeneralYTerminaLaOrden) {
   dialogos->mensajes.clear();
   ElegirEnLista(orden[1]);
   dialogos->entradas = {"a"};
-  Control<QAction>(*frm, "MenCopPar")->trigger();
+  Disparar("MenCopPar");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), AvisoGeneral()}));
   EXPECT_EQ(Listado(unidadA.path()), quedan);
 }
@@ -249,7 +249,7 @@ TEST_F(CopiaSeguridad, TemarioDesaparecidoDuranteLaCompletaTerminaLaOrden) {
   const QStringList orden = Orden();
   observados->alPreguntar = [&] { QFile::remove(Ruta(orden[1])); };
   dialogos->entradas = {"a"};
-  Control<QAction>(*frm, "MenCopTot")->trigger();
+  Disparar("MenCopTot");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), {(Texto(6) + orden[1]).toStdString(), 17}}));
   EXPECT_EQ(Listado(unidadA.path()), QStringList{orden[0]});
 }

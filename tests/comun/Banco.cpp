@@ -1,5 +1,7 @@
 #include "comun/Banco.h"
 
+#include <QTest>
+
 #include <QFile>
 #include <QListWidget>
 
@@ -76,6 +78,20 @@ Banco::Banco() {
   mod = std::make_unique<Temarios>(*plataforma);
   frm = std::make_unique<FrmPr>(*mod, *plataforma);
   EXPECT_TRUE(frm->Form_Load());
+}
+
+void Banco::Disparar(const char* nombre) {
+  QAction* a = Control<QAction>(*frm, nombre);
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(a->isEnabled()) << nombre;
+  for (auto* m = qobject_cast<QMenu*>(a->parent()); m; m = qobject_cast<QMenu*>(m->parent()))
+    EXPECT_TRUE(m->menuAction()->isEnabled()) << nombre << " is in the disabled menu " << m->objectName().toStdString();
+  a->trigger();
+}
+
+void Banco::EsperarModo(Modo m) {
+  EXPECT_TRUE(QTest::qWaitFor([&] { return frm->ModoActual() == m; }, 5000))
+      << "mode " << static_cast<int>(frm->ModoActual()) << ", expected " << static_cast<int>(m);
 }
 
 Banco::~Banco() {

@@ -98,6 +98,11 @@ class Banco : public ::testing::Test {
   // Runs f and expects the program to end.
   void EsperarFin(const std::function<void()>& f);
   const DialogosGuion::Mensaje& UltimoMensaje() const;
+  // A menu command as a user chooses it: found by its name, expected enabled with every menu
+  // it is in, then triggered.
+  void Disparar(const char* nombre);
+  // Waits until the main window is in this mode; a failure if it is not within a few seconds.
+  void EsperarModo(Modo m);
   // The main window in a mode as its commands enter it (editing an existing syllabus).
   void PonerModo(Modo m) {
     if (m == Modo::Preguntas) frm->EntrarPreguntas();

@@ -73,14 +73,14 @@ TEST_F(AyudaPr, VersionAbreElTema60DondeEsteElFoco) {
   for (int modo : {0, 1, 2}) {
     SCOPED_TRACE(modo);
     PonerModo(modo);
-    Control<QAction>(*frm, "MenVer")->trigger();
+    Disparar("MenVer");
     EXPECT_EQ(UltimoTema(), 60);
     EXPECT_EQ(F1En(Control<QPushButton>(*frm, "CmdHlp")), 1);
   }
   // Typing a question, the focus in a text box.
   PonerModo(2);
   TxbRe(*frm)[1]->setFocus();
-  Control<QAction>(*frm, "MenVer")->trigger();
+  Disparar("MenVer");
   EXPECT_EQ(UltimoTema(), 60);
   EXPECT_EQ(F1En(TxbRe(*frm)[1]), 1);
   EXPECT_EQ(F1En(Control<QPushButton>(*frm, "CmdHlp")), 1);
@@ -161,10 +161,10 @@ TEST_F(AyudaPr, ContenidoYBusquedaEnCadaModo) {
     SCOPED_TRACE(modo);
     PonerModo(modo);
     EXPECT_TRUE(Control<QMenu>(*frm, "MenHlp")->menuAction()->isEnabled());
-    Control<QAction>(*frm, "MenCon")->trigger();
+    Disparar("MenCon");
     EXPECT_EQ(Ultima().operacion, "contenido");
     EXPECT_EQ(Ultima().archivo, mod->RutaApl + "zorval.hlp");
-    Control<QAction>(*frm, "MenBus")->trigger();
+    Disparar("MenBus");
     EXPECT_EQ(Ultima().operacion, "busqueda");
     EXPECT_EQ(Ultima().archivo, mod->RutaApl + "zorval.hlp");
     EXPECT_TRUE(Ultima().palabra.isEmpty());
@@ -182,7 +182,7 @@ TEST_F(AyudaPr, AcercaDeEnCadaModo) {
     SCOPED_TRACE(modo);
     PonerModo(modo);
     const size_t antes = dialogos->mensajes.size();
-    Control<QAction>(*frm, "MenSob")->trigger();
+    Disparar("MenSob");
     ASSERT_EQ(dialogos->mensajes.size(), antes + 1);
     EXPECT_EQ(UltimoMensaje().estilo, 64);
     EXPECT_EQ(UltimoMensaje().texto.toUtf8(), esperado.toUtf8());
@@ -209,12 +209,12 @@ class AyudaReal : public AyudaPr {
 
 TEST_F(AyudaReal, ElProgramaAbreSusTemasEnElVisor) {
   ASSERT_TRUE(QFile::copy(ZORVAL_CARPETA "/ZORVAL.HLP", Ruta("ZORVAL.HLP")));
-  Control<QAction>(*frm, "MenCon")->trigger();
+  Disparar("MenCon");
   EXPECT_TRUE(Esperar([&] { return Visto().startsWith("contenido.html|"); })) << Visto().toStdString();
   PonerModo(2);
   Control<QPushButton>(*frm, "CmdHlp")->click();
   EXPECT_TRUE(Esperar([&] { return Visto().startsWith("escribir.html|"); })) << Visto().toStdString();
-  Control<QAction>(*frm, "MenVer")->trigger();
+  Disparar("MenVer");
   EXPECT_TRUE(Esperar([&] { return Visto().startsWith("version.html|"); })) << Visto().toStdString();
   // The viewer stays beside the main window; the main window is not blocked.
   EXPECT_TRUE(real->Ventana()->isVisible());
@@ -222,15 +222,15 @@ TEST_F(AyudaReal, ElProgramaAbreSusTemasEnElVisor) {
 }
 
 TEST_F(AyudaReal, SinArchivoDeAyudaElProgramaSigue) {
-  Control<QAction>(*frm, "MenCon")->trigger();
+  Disparar("MenCon");
   ASSERT_NE(real->Ventana(), nullptr);
   EXPECT_TRUE(Visto().contains("No se encuentra el archivo de ayuda")) << Visto().toStdString();
   Control<QPushButton>(*frm, "CmdHlp")->click();
-  Control<QAction>(*frm, "MenBus")->trigger();
+  Disparar("MenBus");
   QTest::keyClick(Control<QPushButton>(*frm, "CmdHlp"), Qt::Key_F1);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(Control<QPushButton>(*frm, "CmdHlp")->property("ContextoAyuda").toInt(), 1);
-  Control<QAction>(*frm, "MenSob")->trigger();
+  Disparar("MenSob");
   EXPECT_EQ(UltimoMensaje().estilo, 64);
   EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
 }
@@ -238,7 +238,7 @@ TEST_F(AyudaReal, SinArchivoDeAyudaElProgramaSigue) {
 // The viewer is a program of the program folder; without it the user is told, and goes on.
 TEST_F(AyudaPr, SinElProgramaVisorSeAvisaYElProgramaSigue) {
   plataforma->ayuda = std::make_unique<VisorAyudaProceso>(carpeta.path(), *dialogos);
-  Control<QAction>(*frm, "MenCon")->trigger();
+  Disparar("MenCon");
   ASSERT_EQ(dialogos->mensajes.size(), 1u);
   EXPECT_EQ(UltimoMensaje().estilo, 16);
   EXPECT_TRUE(UltimoMensaje().texto.startsWith("No se puede abrir la ayuda: falta el visor de ayuda "))

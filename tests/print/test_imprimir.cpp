@@ -22,7 +22,7 @@ class Imprimir : public Banco {
   // Chooses the syllabus and prints it (the confirmation takes the scripted answers).
   void ImprimirTemario(const QString& nombre) {
     ElegirEnLista(nombre);
-    Control<QAction>(*frm, "MenImp")->trigger();
+    Disparar("MenImp");
   }
 
   // The five lines of question k (from 1) of the last printout, checked for their shape.
@@ -126,7 +126,7 @@ TEST_F(Imprimir, CancelarNoAbreNingunArchivo) {
   frm->estudio->pregunta.NumPreg = 7;
 
   // The chooser closed with its button: no confirmation.
-  Control<QAction>(*frm, "MenImp")->trigger();
+  Disparar("MenImp");
   EXPECT_TRUE(dialogos->mensajes.empty());
   EXPECT_EQ(mod->Temario, QString());
 

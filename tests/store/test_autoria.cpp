@@ -160,7 +160,7 @@ TEST_F(PruebaAutoria, NewSyllabusAsksAgainSilentlyUntilAValidName) {
   for (const char* malo : {"tema1", "Qué", "bio.pre", "a,b"}) DarNombre(QString::fromUtf8(malo));
   DarNombre(QStringLiteral("Biología"));  // an accented vowel, refused too
   DarNombre(QStringLiteral("Historia"));
-  Control<QAction>(*frm, "MenCT")->trigger();
+  Disparar("MenCT");
 
   EXPECT_EQ(dialogos->mostrados.size(), 6u);
   for (const QString& m : dialogos->mostrados) EXPECT_EQ(m, QStringLiteral("FrmImpBox"));
@@ -186,7 +186,7 @@ TEST_F(PruebaAutoria, CancellingTheNameEndsWithMenusOn) {
     SCOPED_TRACE(forma == 0 ? "Cancelar" : "Esc");
     mod->Temario = QStringLiteral("bio.pre");
     forma == 0 ? Cancelar() : PulsarEsc();
-    Control<QAction>(*frm, "MenCT")->trigger();
+    Disparar("MenCT");
     EXPECT_EQ(mod->Temario, QString());
     EsperarReposo();
   }
@@ -210,21 +210,21 @@ TEST_F(PruebaAutoria, ClosingTheNameDialogKeepsTemario) {
     mod->Temario = c.antes;
     CerrarVentana();
     if (c.mostrados == 2) Cancelar();
-    Control<QAction>(*frm, "MenCT")->trigger();
+    Disparar("MenCT");
     EXPECT_EQ(dialogos->mostrados.size(), c.mostrados);
     EsperarReposo();
   }
   // A valid name left in Temario is taken, as if typed again.
   mod->Temario = QStringLiteral("Fisica");
   CerrarVentana();
-  Control<QAction>(*frm, "MenCT")->trigger();
+  Disparar("MenCT");
   EXPECT_EQ(mod->Temario, QStringLiteral("Fisica.pre"));
   EXPECT_EQ(frm->ModoActual(), Modo::Edicion);
 }
 
 TEST_F(PruebaAutoria, BlanksOnlyNameAndASaveAnsweredNoLeaveAnEmptyListedFile) {
   DarNombre(QStringLiteral("   "));
-  Control<QAction>(*frm, "MenCT")->trigger();
+  Disparar("MenCT");
   EXPECT_EQ(mod->Temario, QStringLiteral("   .pre"));
   Escribir(QStringLiteral("P"), QStringLiteral("C"), QStringLiteral("F1"), QStringLiteral("F2"));
   dialogos->respuestas = {Respuesta::No};
@@ -240,7 +240,7 @@ TEST_F(PruebaAutoria, BlanksOnlyNameAndASaveAnsweredNoLeaveAnEmptyListedFile) {
 
   Control<QPushButton>(*frm, "CmdSalir")->click();
   ElegirEnLista(QStringLiteral("   .pre"));  // the chooser lists it
-  Control<QAction>(*frm, "MenAp")->trigger();
+  Disparar("MenAp");
   EXPECT_EQ(mod->Temario, QStringLiteral("   .pre"));
   EsperarEdicion();
 }
@@ -249,7 +249,7 @@ TEST_F(PruebaAutoria, SavedQuestionsAreAppendedAndTheBoxesEmptied) {
   CrearTemario(QStringLiteral("bio.pre"), 3);
   Control<QPushButton>(*frm, "CmdHlp")->move(0, 0);
   ElegirEnLista(QStringLiteral("bio.pre"));
-  Control<QAction>(*frm, "MenAp")->trigger();
+  Disparar("MenAp");
   EsperarEdicion();
   EXPECT_EQ(Control<QPushButton>(*frm, "CmdHlp")->pos(), QPoint(0, 0)) << "only a new syllabus moves the help button";
 
@@ -278,7 +278,7 @@ TEST_F(PruebaAutoria, SavedQuestionsAreAppendedAndTheBoxesEmptied) {
 TEST_F(PruebaAutoria, AnIncompleteTailIsWrittenOver) {
   CrearTemario(QStringLiteral("bio.pre"), {Pregunta("a", "b", "c", "d"), Pregunta("e", "f", "g", "h")}, 1000);
   ElegirEnLista(QStringLiteral("bio.pre"));
-  Control<QAction>(*frm, "MenAp")->trigger();
+  Disparar("MenAp");
   Escribir(QStringLiteral("q"), QStringLiteral("r"), QStringLiteral("s"), QStringLiteral("t"));
   Control<QPushButton>(*frm, "CmdGuaPre")->click();
   EXPECT_EQ(Leer(QStringLiteral("bio.pre")),
@@ -288,7 +288,7 @@ TEST_F(PruebaAutoria, AnIncompleteTailIsWrittenOver) {
 TEST_F(PruebaAutoria, TheTenthQuestionIsTheLastAndEndsEditing) {
   CrearTemario(QStringLiteral("bio.pre"), 9);
   ElegirEnLista(QStringLiteral("bio.pre"));
-  Control<QAction>(*frm, "MenAp")->trigger();
+  Disparar("MenAp");
   Escribir(QStringLiteral("Diez"), QStringLiteral("c"), QStringLiteral("f"), QStringLiteral("g"));
   Control<QPushButton>(*frm, "CmdGuaPre")->click();
   ASSERT_EQ(dialogos->mensajes.size(), 2u);
@@ -305,7 +305,7 @@ TEST_F(PruebaAutoria, TheTenthQuestionIsTheLastAndEndsEditing) {
 TEST_F(PruebaAutoria, WithNineStoredANoWritesNothing) {
   CrearTemario(QStringLiteral("bio.pre"), 9);
   ElegirEnLista(QStringLiteral("bio.pre"));
-  Control<QAction>(*frm, "MenAp")->trigger();
+  Disparar("MenAp");
   Escribir(QStringLiteral("Diez"), QString(), QString(), QString());
   dialogos->respuestas = {Respuesta::No};
   Control<QPushButton>(*frm, "CmdGuaPre")->click();
@@ -323,7 +323,7 @@ TEST_F(PruebaAutoria, AFullSyllabusIsRefused) {
     const QByteArray antes = Leer(QStringLiteral("bio.pre"));
 
     ElegirEnLista(QStringLiteral("bio.pre"));
-    Control<QAction>(*frm, "MenAp")->trigger();
+    Disparar("MenAp");
     ASSERT_EQ(dialogos->mensajes.size(), 1u);
     EXPECT_EQ(dialogos->mensajes[0].texto,
               QStringLiteral("BIO.PRE Temario lleno. No se pueden introducir más preguntas."));
@@ -333,7 +333,7 @@ TEST_F(PruebaAutoria, AFullSyllabusIsRefused) {
 
     // A new syllabus of the same name appends to it: every save is refused.
     DarNombre(QStringLiteral("bio"));
-    Control<QAction>(*frm, "MenCT")->trigger();
+    Disparar("MenCT");
     EXPECT_EQ(mod->Temario, QStringLiteral("bio.pre"));
     for (int vez = 0; vez < 2; ++vez) {
       Escribir(QStringLiteral("Once"), QString(), QString(), QString());
@@ -351,7 +351,7 @@ TEST_F(PruebaAutoria, AFullSyllabusIsRefused) {
 
 TEST_F(PruebaAutoria, AddingWithTheChooserCancelledChangesNothing) {
   CrearTemario(QStringLiteral("bio.pre"), 1);
-  Control<QAction>(*frm, "MenAp")->trigger();
+  Disparar("MenAp");
   EXPECT_EQ(dialogos->mostrados, std::vector<QString>{QStringLiteral("FrmCuadroLista")});
   EXPECT_TRUE(mod->Temario.isEmpty());
   EXPECT_TRUE(dialogos->mensajes.empty());
@@ -365,7 +365,7 @@ TEST_F(PruebaAutoria, AddingToAFileThatVanishedStartsItAgainEmpty) {
     QFile::remove(Ruta(QStringLiteral("bio.pre")));
     lista->setCurrentRow(0);
   });
-  Control<QAction>(*frm, "MenAp")->trigger();
+  Disparar("MenAp");
   EsperarEdicion();
   EXPECT_EQ(Leer(QStringLiteral("bio.pre")).size(), 0);
   EXPECT_TRUE(QFile::exists(Ruta(QStringLiteral("bio.pre"))));
@@ -373,7 +373,7 @@ TEST_F(PruebaAutoria, AddingToAFileThatVanishedStartsItAgainEmpty) {
 
 TEST_F(PruebaAutoria, TypedTextReachesTheFileAsWindows1252) {
   DarNombre(QStringLiteral("Quimica"));
-  Control<QAction>(*frm, "MenCT")->trigger();
+  Disparar("MenCT");
   frm->show();
   frm->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
@@ -394,7 +394,7 @@ TEST_F(PruebaAutoria, TypedTextReachesTheFileAsWindows1252) {
   // A question session over the new syllabus shows what was typed.
   Control<QPushButton>(*frm, "CmdSalir")->click();
   ElegirEnLista(QStringLiteral("Quimica.pre"));
-  Control<QAction>(*frm, "MenSes")->trigger();
+  Disparar("MenSes");
   ASSERT_EQ(frm->ModoActual(), Modo::Preguntas);
   EXPECT_EQ(SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->toPlainText()), QStringLiteral("¿Qué año?\nÑu"));
   EXPECT_EQ(SinBlancos(TxbRe(*frm)[frm->estudio->pregunta.PosCorrecta - 1]->toPlainText()), QStringLiteral("Sí"));
@@ -411,7 +411,7 @@ TEST_F(PruebaAutoria, DeletingAsksWithTheNameInCapitals) {
     dialogos->mensajes.clear();
     dialogos->respuestas = {respuesta};
     ElegirEnLista(QStringLiteral("Bio.pre"));
-    Control<QAction>(*frm, "MenEli")->trigger();
+    Disparar("MenEli");
     ASSERT_EQ(dialogos->mensajes.size(), 1u);
     EXPECT_EQ(dialogos->mensajes[0].texto, QStringLiteral("Está seguro de querer borrar el temario BIO.PRE?"));
     EXPECT_EQ(dialogos->mensajes[0].estilo, 33);
@@ -425,7 +425,7 @@ TEST_F(PruebaAutoria, DeletingAsksWithTheNameInCapitals) {
   EXPECT_EQ(RegistroSesion().NumFallos, 1);
   // Cancelling the chooser asks nothing.
   dialogos->mensajes.clear();
-  Control<QAction>(*frm, "MenEli")->trigger();
+  Disparar("MenEli");
   EXPECT_TRUE(dialogos->mensajes.empty());
   EXPECT_TRUE(QFile::exists(Ruta(QStringLiteral("otro.pre"))));
 }
@@ -448,7 +448,7 @@ TEST_F(PruebaAutoria, AFailedDeleteIsReportedAndTheCommandEnds) {
   // The file goes while the confirmation is on screen.
   static_cast<DialogosConGancho*>(dialogos)->alPreguntar = [this] { QFile::remove(Ruta(QStringLiteral("bio.pre"))); };
   ElegirEnLista(QStringLiteral("bio.pre"));
-  Control<QAction>(*frm, "MenEli")->trigger();
+  Disparar("MenEli");
   ASSERT_EQ(dialogos->mensajes.size(), 2u);
   EXPECT_EQ(dialogos->mensajes[1].texto,
             Texto(33) + QLatin1Char(',') + Texto(42) + QLatin1Char('(') + Texto(43) + QLatin1Char(')'));

@@ -19,15 +19,13 @@
 #include "ui/CajaTexto.h"
 #include "catalogue/Catalogo.h"
 #include "comun/Banco.h"
+#include "comun/Hijo.h"
 #include "platform/Dialogos.h"
 
 extern char** environ;
 
 namespace {
-constexpr const char* kHijo = "ZORVAL_AUTORIA_HIJO";
 constexpr const char* kCarpeta = "ZORVAL_AUTORIA_CARPETA";
-
-bool EnHijo() { return qEnvironmentVariableIsSet(kHijo); }
 
 struct FinHijo {
   int estado = -1;  // from waitpid
@@ -36,37 +34,14 @@ struct FinHijo {
 
 // Runs the current test in a child process (under "unshare -rm" when espacioPropio) and waits.
 FinHijo EjecutarEnHijo(bool espacioPropio, const QString& carpetaPadre) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const QByteArray filtro = QByteArray("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-  const QByteArray yo = QCoreApplication::applicationFilePath().toLocal8Bit();
-  std::vector<QByteArray> args;
-  if (espacioPropio) args = {"unshare", "-rm"};
-  args.push_back(yo);
-  args.push_back(filtro);
-  std::vector<char*> argv;
-  for (QByteArray& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  std::vector<QByteArray> entorno = {QByteArray(kHijo) + "=1", QByteArray(kCarpeta) + "=" + carpetaPadre.toLocal8Bit()};
-  for (char** e = environ; *e; ++e) entorno.emplace_back(*e);
-  std::vector<char*> envp;
-  for (QByteArray& e : entorno) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  const QByteArray registro = (carpetaPadre + QStringLiteral("/salida-hijo.txt")).toLocal8Bit();
-  posix_spawn_file_actions_t acciones;
-  posix_spawn_file_actions_init(&acciones);
-  posix_spawn_file_actions_addopen(&acciones, 1, registro.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&acciones, 1, 2);
-  pid_t pid = 0;
+  const QString registro = carpetaPadre + QStringLiteral("/salida-hijo.txt");
+  QFile::remove(registro);
   FinHijo fin;
-  const int r = posix_spawnp(&pid, argv[0], &acciones, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&acciones);
-  if (r != 0) return fin;
-  waitpid(pid, &fin.estado, 0);
-  QFile f(QString::fromLocal8Bit(registro));
-  if (f.open(QIODevice::ReadOnly)) fin.salida = f.readAll();
-  QFile::remove(QString::fromLocal8Bit(registro));
+  const pid_t pid = LanzarHijo(registro, {QByteArray(kCarpeta) + "=" + carpetaPadre.toLocal8Bit()}, espacioPropio);
+  if (pid < 0) return fin;
+  fin.estado = EsperarHijo(pid);
+  fin.salida = LeerTodo(registro);
+  QFile::remove(registro);
   return fin;
 }
 
@@ -108,7 +83,7 @@ class FallosAutoria : public Banco {
   }
   void Anadir(const QString& nombre) {
     ElegirEnLista(nombre);
-    Control<QAction>(*frm, "MenAp")->trigger();
+    Disparar("MenAp");
     ASSERT_EQ(frm->ModoActual(), Modo::Edicion);
   }
   void EsperarFalloAlGuardar(const QString& nombre, const QByteArray& antes) {
@@ -165,7 +140,7 @@ TEST_F(FallosAutoria, DeletingFromAReadOnlyFolderKeepsTheFile) {
   CrearTemario(QStringLiteral("bio.pre"), 2);
   Remontar(nullptr, MS_RDONLY);
   ElegirEnLista(QStringLiteral("bio.pre"));
-  Control<QAction>(*frm, "MenEli")->trigger();
+  Disparar("MenEli");
   ASSERT_EQ(dialogos->mensajes.size(), 2u);
   EXPECT_EQ(dialogos->mensajes[0].estilo, 33);
   EXPECT_EQ(dialogos->mensajes[1].texto,
@@ -187,7 +162,7 @@ TEST_F(FallosAutoria, ASavedQuestionSurvivesAKill) {
       d.findChild<QLineEdit*>(QStringLiteral("CuaT"))->setText(QStringLiteral("Vida"));
       d.findChild<QPushButton*>(QStringLiteral("CmdAcep"))->click();
     });
-    Control<QAction>(*frm, "MenCT")->trigger();
+    Disparar("MenCT");
     Escribir(QStringLiteral("Célula"));
     Control<QPushButton>(*frm, "CmdGuaPre")->click();
     ::raise(SIGKILL);

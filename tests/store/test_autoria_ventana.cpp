@@ -130,7 +130,7 @@ TEST_F(VentanaNombre, NewSyllabusThroughTheRealDialog) {
       d.exec();
     });
   }
-  Control<QAction>(*frm, "MenCT")->trigger();
+  Disparar("MenCT");
   EXPECT_EQ(dialogos->mostrados.size(), 2u);
   EXPECT_EQ(mod->Temario, QStringLiteral("Geografia.pre"));
   EXPECT_EQ(frm->ModoActual(), Modo::Edicion);

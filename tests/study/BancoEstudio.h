@@ -15,7 +15,7 @@ class BancoEstudio : public Banco {
 
   void Empezar(const QString& temario) {
     ElegirEnLista(temario);
-    estudio().MenSes_Click();
+    Disparar("MenSes");
   }
 
   // Answers the question on screen right or wrong, by a click on the box; logs the verdict.
@@ -40,8 +40,8 @@ class BancoEstudio : public Banco {
     return static_cast<int>(std::count(dialogos->mostrados.begin(), dialogos->mostrados.end(), ventana));
   }
 
-  void EsperarReposo() const {
-    EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
+  void EsperarReposo() {
+    EsperarModo(Modo::Reposo);
     EXPECT_EQ(frm->Fondo(), 0x00FFFFFFu);
     EXPECT_TRUE(Control<QMenu>(*frm, "MenOpciones")->menuAction()->isEnabled());
     EXPECT_TRUE(Control<QLabel>(*frm, "CuaInt")->isVisibleTo(frm.get()));

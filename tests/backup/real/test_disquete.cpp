@@ -48,7 +48,7 @@ class Disquete : public Banco {
   void CopiaCompleta(const QString& letra) {
     dialogos->mensajes.clear();
     dialogos->entradas = {letra};
-    Control<QAction>(*frm, "MenCopTot")->trigger();
+    Disparar("MenCopTot");
   }
 };
 
@@ -76,7 +76,7 @@ TEST_F(Disquete, LlenoAvisaYSigueConElSiguienteSinDejarCopiasCortadas) {
   dialogos->mensajes.clear();
   ElegirEnLista(orden[1]);
   dialogos->entradas = {"a"};
-  Control<QAction>(*frm, "MenCopPar")->trigger();
+  Disparar("MenCopPar");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(36, 16)}));
   EXPECT_EQ(Listado(D()), todos);
   EXPECT_EQ(Contenido(QDir(D()).filePath(orden[1])), "segunda copia antigua");

@@ -115,14 +115,14 @@ class Escritorio : public Banco {
   void Sesion(int n) {
     CrearTemario(QStringLiteral("Historia.pre"), n);
     Conducir();
-    Control<QAction>(*frm, "MenGrf")->trigger();
-    Control<QAction>(*frm, "MenSes")->trigger();
+    Disparar("MenGrf");
+    Disparar("MenSes");
     ASSERT_EQ(frm->ModoActual(), Modo::Preguntas) << "the chooser did not start the session";
     for (int i = 0; i < n && frm->ModoActual() == Modo::Preguntas; ++i) QTest::keyClick(frm.get(), Qt::Key_F2);
     EXPECT_EQ(frm->ModoActual(), Modo::Reposo) << "the session did not end";
     EXPECT_EQ(RegistroSesion().NumPreguntas, n + 1);
     EXPECT_EQ(RegistroSesion().Temario, QStringLiteral("Historia.pre"));
-    Control<QAction>(*frm, "MenGrf")->trigger();
+    Disparar("MenGrf");
     conductor_->stop();
 
     std::vector<QString> nombres;
