@@ -254,18 +254,12 @@ TEST_F(CopiaSeguridad, TemarioDesaparecidoDuranteLaCompletaTerminaLaOrden) {
   EXPECT_EQ(Listado(unidadA.path()), QStringList{orden[0]});
 }
 
-TEST(Unidades, PuntosDeMontajeConEscapes) {
-  const QByteArray info =
-      "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-      "40 22 0:35 / /media/floppy0 rw - vfat /dev/fd0 rw\n"
-      "41 22 0:36 / /media/mi\\040disco rw - vfat /dev/sdb1 rw\n";
-  struct Caso {
-    const char* carpeta;
+TEST(Unidades, SoloUnVolumenMontadoEsUnaUnidad) {
+  QTemporaryDir vacia;
+  const struct {
+    QString carpeta;
     bool montado;
-  };
-  for (const Caso& c : {Caso{"/media/floppy0", true}, Caso{"/media/mi disco", true}, Caso{"/media/mi\\040disco", false},
-                        Caso{"/media/floppy1", false}, Caso{"/media", false}, Caso{"/", true}}) {
-    EXPECT_EQ(UnidadesSistema::MontadoEn(info, c.carpeta), c.montado) << c.carpeta;
-  }
+  } casos[] = {{"/", true}, {"/proc", true}, {vacia.path(), false}, {vacia.filePath("no-existe"), false}};
+  for (const auto& c : casos) EXPECT_EQ(UnidadesSistema::EsPuntoDeMontaje(c.carpeta), c.montado) << c.carpeta.toStdString();
 }
 }  // namespace

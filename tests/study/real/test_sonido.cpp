@@ -64,7 +64,7 @@ class SonidoReal : public BancoEstudio {
     if (!demonio_) return;
     Ejecutar(Programa("pulseaudio"), {"--kill"}, entorno_);
     // The daemon removes its own files as it goes; the folder is removed after that.
-    for (int i = 0; i < 50 && QFile::exists(runtime_.filePath(QStringLiteral("pulse/pid"))); ++i) QTest::qWait(100);
+    (void)QTest::qWaitFor([&] { return !QFile::exists(runtime_.filePath(QStringLiteral("pulse/pid"))); }, 5000);
     QTest::qWait(200);
   }
 
@@ -75,11 +75,9 @@ class SonidoReal : public BancoEstudio {
                  entorno_, &codigo);
     ASSERT_EQ(codigo, 0) << salida.toStdString();
     demonio_ = true;
-    for (int i = 0; i < 50; ++i) {
-      if (Ejecutar(Programa("pactl"), {"list", "short", "sinks"}, entorno_).contains("auto_null")) return;
-      QTest::qWait(100);
-    }
-    FAIL() << "the null sink never appeared";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Ejecutar(Programa("pactl"), {"list", "short", "sinks"}, entorno_).contains("auto_null"); }, 5000))
+        << "the null sink never appeared";
   }
 
   void Grabar(const QString& archivo) {
