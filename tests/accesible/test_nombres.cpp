@@ -51,7 +51,7 @@ class Lector : public Banco {
   }
 };
 
-TEST_F(Lector, BoxesAreNamedByModeAndCarryTheInstructionLine) {
+TEST_F(Lector, CajasNombradasSegunElModoConLaLineaDeInstrucciones) {
   CrearTemario(QStringLiteral("t.pre"), 3);
   const QStringList preguntando{"Pregunta", "Respuesta 1", "Respuesta 2", "Respuesta 3"};
   const QStringList editando{"Pregunta", "Respuesta correcta", "Respuesta falsa uno", "Respuesta falsa dos"};
@@ -93,7 +93,7 @@ TEST_F(Lector, BoxesAreNamedByModeAndCarryTheInstructionLine) {
 }
 
 // What the question box adds to its text: a reader speaks only the line at the caret.
-TEST(Planteamiento, InstructionThenEachAnswerAfterItsKey) {
+TEST(Planteamiento, InstruccionYLuegoCadaRespuestaTrasSuTecla) {
   const QString i = QStringLiteral("Elija:");
   const struct {
     QString enunciado;
@@ -115,7 +115,7 @@ TEST(Planteamiento, InstructionThenEachAnswerAfterItsKey) {
   }
 }
 
-TEST_F(Lector, QuestionBoxSaysTheAnswersInScreenOrderWithTheirKeys) {
+TEST_F(Lector, LaPreguntaDiceLasRespuestasEnElOrdenDePantallaConSusTeclas) {
   RegPregunta corta, larga;
   corta.Enunciado = RegPregunta::Ajustar(QStringLiteral("¿Capital de Italia?"));
   larga.Enunciado = RegPregunta::Ajustar(QString(400, QLatin1Char('x')).replace(3, 1, QLatin1Char(' ')));
@@ -145,7 +145,7 @@ TEST_F(Lector, QuestionBoxSaysTheAnswersInScreenOrderWithTheirKeys) {
 
 // No screen reader, no change: the focus stays where the user left it (the Orca test covers
 // the other side, as only a real reader turns accessibility on).
-TEST_F(Lector, WithoutAReaderTheQuestionsLeaveTheFocusAlone) {
+TEST_F(Lector, SinLectorLasPreguntasNoMuevenElFoco) {
   ASSERT_FALSE(QAccessible::isActive());
   CrearTemario(QStringLiteral("t.pre"), 2);
   Control<QPushButton>(*frm, "CmdHlp")->setFocus();
@@ -160,7 +160,7 @@ TEST_F(Lector, WithoutAReaderTheQuestionsLeaveTheFocusAlone) {
   EXPECT_EQ(frm->focusWidget(), Control<QPushButton>(*frm, "CmdHlp"));
 }
 
-TEST_F(Lector, ChartNamesCountsAndBars) {
+TEST_F(Lector, ElGraficoNombraCuentasYBarras) {
   CrearTemario(QStringLiteral("t.pre"), 5);
   RegistroSesion().Temario = QStringLiteral("t.pre");
   RegistroSesion().NumPreguntas = 6;
@@ -183,7 +183,7 @@ TEST_F(Lector, ChartNamesCountsAndBars) {
   EXPECT_TRUE(leido);
 }
 
-TEST_F(Lector, DialogsSayWhatTheyAskAndTell) {
+TEST_F(Lector, LosDialogosDicenLoQuePreguntanYAvisan) {
   CrearTemario(QStringLiteral("t.pre"), 1);
   Leido lista, veredicto, fin;
   LeerVentana([&](QDialog& d) { lista = Oir(d.findChild<QListWidget*>()); },

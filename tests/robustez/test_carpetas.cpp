@@ -33,7 +33,7 @@ void LeerTodo(Programa& p, const QString& unidad) {
             LeerTodo(QDir(p.mod->RutaApl).filePath(QStringLiteral("t.pre"))));
 }
 
-TEST(Carpetas, APathWithAccentsAndBlanksWorksThroughout) {
+TEST(Carpetas, UnaRutaConAcentosYBlancosFuncionaEnTodo) {
   QTemporaryDir base;
   const QString carpeta = base.filePath(QStringLiteral(" Mis temarios de Ñandú y acentuación "));
   ASSERT_TRUE(QDir().mkpath(carpeta));
@@ -61,7 +61,7 @@ TEST(Carpetas, APathWithAccentsAndBlanksWorksThroughout) {
 
 // A program folder on a read-only file system: everything that only reads works; the first
 // save of a new syllabus cannot create its file, says so, and ends the program.
-TEST(Carpetas, AReadOnlyProgramFolderReadsAndRefusesToWrite) {
+TEST(Carpetas, UnaCarpetaDeSoloLecturaSeLeeYNoSeEscribe) {
   QTemporaryDir carpeta;
   if (!EnHijo()) {
     if (!HayEspaciosDeUsuario()) GTEST_SKIP() << "user and mount namespaces are not available";

@@ -66,7 +66,7 @@ class Danados : public Banco {
 
 QByteArray Campo(const QByteArray& texto) { return texto + QByteArray(LongCampo - texto.size(), ' '); }
 
-TEST_F(Danados, OddBytesAreShownPrintedAndCopiedAsTheyAreAndNothingElseChanges) {
+TEST_F(Danados, LosBytesRarosSeMuestranImprimenYCopianTalCualYNadaMasCambia) {
   std::mt19937 azar(20261220);
   QByteArray aleatorio(3 * LongRegistro + 77, Qt::Uninitialized);
   for (char& c : aleatorio) c = static_cast<char>(azar());
@@ -127,7 +127,7 @@ TEST_F(Danados, OddBytesAreShownPrintedAndCopiedAsTheyAreAndNothingElseChanges) 
 
 // A no-break space (byte 160) is a character of the code page like any other: typed, it is
 // stored; stored, it is shown.
-TEST_F(Danados, ANoBreakSpaceIsStoredAndShownAsItself) {
+TEST_F(Danados, UnEspacioDuroSeGuardaYMuestraComoTal) {
   const QString texto = QStringLiteral("Cap\u00EDtulo\u00A03 \u00BFs\u00ED?");
   dialogos->acciones.push_back([](QDialog& d) {
     d.findChild<QLineEdit*>(QStringLiteral("CuaT"))->setText(QStringLiteral("nbsp"));
@@ -150,7 +150,7 @@ TEST_F(Danados, ANoBreakSpaceIsStoredAndShownAsItself) {
 // 100 MB are 43690 records, more than the 16-bit counts of the program reach: the session
 // asks what it can count, the printout refuses with its message, the backup copies it all;
 // none of them holds the file in memory.
-TEST_F(Danados, AHundredMegabyteFileKeepsMemoryFlat) {
+TEST_F(Danados, UnArchivoDeCienMegasNoHaceCrecerLaMemoria) {
   const qint64 tamano = 100LL * 1024 * 1024;
   CrearTemario(QStringLiteral("grande.pre"), 1);
   ASSERT_TRUE(QFile::resize(Ruta(QStringLiteral("grande.pre")), tamano));  // sparse: the rest reads as zeros

@@ -71,7 +71,7 @@ int Comprobar(const QString& carpeta) {
   return registros;
 }
 
-TEST(Matar, AKillWhileSavingLeavesWholeRecordsAndTheNextStartWorks) {
+TEST(Matar, MatarAlGuardarDejaRegistrosEnterosYElSiguienteArranqueFunciona) {
   if (EnHijo()) {
     Guardar(qEnvironmentVariable("ZORVAL_CARPETA_MATAR"));
     return;

@@ -67,7 +67,7 @@ class Nombres : public Banco {
 // folder is altered, and opening the altered name would create a new file beside the real one.
 // Such a file is not listed and left as it is, but a full backup copies it under its own bytes,
 // so that the user who believes everything was copied is right.
-TEST_F(Nombres, ANameTheEncodingCannotSpellIsLeftAloneAndStillBackedUp) {
+TEST_F(Nombres, UnNombreQueLaCodificacionNoEscribeSeRespetaYSeCopia) {
   CrearTemario(QStringLiteral("bien.pre"), 1);
   const QByteArray raro = QFile::encodeName(carpeta.path()) + "/caf\xe9.pre";
   const QByteArray datos = Pregunta(QStringLiteral("Oculta"), QStringLiteral("a"), QStringLiteral("b"),
@@ -106,7 +106,7 @@ TEST_F(Nombres, ANameTheEncodingCannotSpellIsLeftAloneAndStillBackedUp) {
 }
 
 // Blanks at both ends are part of the name, wherever it is used.
-TEST_F(Nombres, BlanksAtBothEndsArePartOfTheName) {
+TEST_F(Nombres, LosBlancosDeAmbosExtremosSonDelNombre) {
   CrearTemario(QStringLiteral("Historia.pre"), {Pregunta(QStringLiteral("Sin blancos"), "a", "b", "c")});
   CrearTemario(QStringLiteral(" Historia .pre"), {Pregunta(QStringLiteral("Con blancos"), "a", "b", "c")});
   EXPECT_EQ(Lista(), (QStringList{QStringLiteral(" Historia .pre"), QStringLiteral("Historia.pre")}));
@@ -128,7 +128,7 @@ TEST_F(Nombres, BlanksAtBothEndsArePartOfTheName) {
 }
 
 // "a.pre" and "A.PRE" side by side are two syllabi: each use reaches the one chosen.
-TEST_F(Nombres, NamesDifferingInCaseAreEachTheirOwnFile) {
+TEST_F(Nombres, NombresQueDifierenEnMayusculasSonArchivosDistintos) {
   CrearTemario(QStringLiteral("a.pre"), {Pregunta(QStringLiteral("Minúscula"), "a", "b", "c")});
   CrearTemario(QStringLiteral("A.PRE"), {Pregunta(QStringLiteral("MAYÚSCULA"), "a", "b", "c")});
   const QByteArray a = Leer(QStringLiteral("a.pre"));

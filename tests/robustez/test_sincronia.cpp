@@ -23,7 +23,7 @@ void EnHijoSinSincronia(const QString& carpeta, std::vector<QByteArray> variable
 
 // The save is confirmed only once the record is on the disk: otherwise the failure message,
 // the file as it was, and the question still on screen to be saved again.
-TEST(Sincronia, AQuestionThatCannotReachTheDiskIsNotSaved) {
+TEST(Sincronia, UnaPreguntaQueNoLlegaAlDiscoNoSeGuarda) {
   if (!EnHijo()) {
     QTemporaryDir carpeta;
     EnHijoSinSincronia(carpeta.path(), {"ZORVAL_CARPETA_SYNC=" + QFile::encodeName(carpeta.path())});
@@ -54,7 +54,7 @@ TEST(Sincronia, AQuestionThatCannotReachTheDiskIsNotSaved) {
 
 // A copy that cannot be synced to the diskette is reported and leaves nothing there: no
 // renamed empty or partial copy for the user to take away.
-TEST(Sincronia, ABackupThatCannotReachTheDisketteLeavesNoCopy) {
+TEST(Sincronia, UnaCopiaQueNoLlegaAlDisqueteNoDejaCopia) {
   if (!EnHijo()) {
     QTemporaryDir carpeta, unidad;
     EnHijoSinSincronia(unidad.path(), {"ZORVAL_CARPETA_SYNC=" + QFile::encodeName(carpeta.path()),

@@ -122,7 +122,7 @@ class PruebaAutoria : public Banco {
   }
 };
 
-TEST(ValidarNombre, OnlyUnaccentedLettersEnyeAndBlank) {
+TEST(ValidarNombre, SoloLetrasSinAcentoEnyeYBlanco) {
   struct Caso {
     const char* nombre;
     bool ok;
@@ -155,7 +155,7 @@ TEST(ValidarNombre, OnlyUnaccentedLettersEnyeAndBlank) {
   }
 }
 
-TEST_F(PruebaAutoria, NewSyllabusAsksAgainSilentlyUntilAValidName) {
+TEST_F(PruebaAutoria, ElTemarioNuevoPideOtraVezSinAvisoHastaUnNombreValido) {
   Control<QPushButton>(*frm, "CmdHlp")->move(0, 0);
   for (const char* malo : {"tema1", "Qué", "bio.pre", "a,b"}) DarNombre(QString::fromUtf8(malo));
   DarNombre(QStringLiteral("Biología"));  // an accented vowel, refused too
@@ -181,7 +181,7 @@ TEST_F(PruebaAutoria, NewSyllabusAsksAgainSilentlyUntilAValidName) {
   EXPECT_EQ(mod->Temario, QStringLiteral("Historia.pre"));
 }
 
-TEST_F(PruebaAutoria, CancellingTheNameEndsWithMenusOn) {
+TEST_F(PruebaAutoria, CancelarElNombreAcabaConLosMenusActivos) {
   for (int forma = 0; forma < 2; ++forma) {
     SCOPED_TRACE(forma == 0 ? "Cancelar" : "Esc");
     mod->Temario = QStringLiteral("bio.pre");
@@ -195,7 +195,7 @@ TEST_F(PruebaAutoria, CancellingTheNameEndsWithMenusOn) {
 }
 
 // The close box leaves Temario as it was; what is left there is then tested as a typed name.
-TEST_F(PruebaAutoria, ClosingTheNameDialogKeepsTemario) {
+TEST_F(PruebaAutoria, CerrarLaCajaDelNombreConservaTemario) {
   struct Caso {
     QString antes;
     size_t mostrados;
@@ -222,7 +222,7 @@ TEST_F(PruebaAutoria, ClosingTheNameDialogKeepsTemario) {
   EXPECT_EQ(frm->ModoActual(), Modo::Edicion);
 }
 
-TEST_F(PruebaAutoria, BlanksOnlyNameAndASaveAnsweredNoLeaveAnEmptyListedFile) {
+TEST_F(PruebaAutoria, NombreDeBlancosYGuardarConNoDejanUnArchivoVacioEnLaLista) {
   DarNombre(QStringLiteral("   "));
   Disparar("MenCT");
   EXPECT_EQ(mod->Temario, QStringLiteral("   .pre"));
@@ -245,7 +245,7 @@ TEST_F(PruebaAutoria, BlanksOnlyNameAndASaveAnsweredNoLeaveAnEmptyListedFile) {
   EsperarEdicion();
 }
 
-TEST_F(PruebaAutoria, SavedQuestionsAreAppendedAndTheBoxesEmptied) {
+TEST_F(PruebaAutoria, LasPreguntasGuardadasSeAnadenYLasCajasSeVacian) {
   CrearTemario(QStringLiteral("bio.pre"), 3);
   Control<QPushButton>(*frm, "CmdHlp")->move(0, 0);
   ElegirEnLista(QStringLiteral("bio.pre"));
@@ -275,7 +275,7 @@ TEST_F(PruebaAutoria, SavedQuestionsAreAppendedAndTheBoxesEmptied) {
             Pregunta(QStringLiteral("Otra"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")).ABytes());
 }
 
-TEST_F(PruebaAutoria, AnIncompleteTailIsWrittenOver) {
+TEST_F(PruebaAutoria, UnFinalIncompletoSeSobrescribe) {
   CrearTemario(QStringLiteral("bio.pre"), {Pregunta("a", "b", "c", "d"), Pregunta("e", "f", "g", "h")}, 1000);
   ElegirEnLista(QStringLiteral("bio.pre"));
   Disparar("MenAp");
@@ -285,7 +285,7 @@ TEST_F(PruebaAutoria, AnIncompleteTailIsWrittenOver) {
             Registros({Pregunta("a", "b", "c", "d"), Pregunta("e", "f", "g", "h"), Pregunta("q", "r", "s", "t")}));
 }
 
-TEST_F(PruebaAutoria, TheTenthQuestionIsTheLastAndEndsEditing) {
+TEST_F(PruebaAutoria, LaDecimaPreguntaEsLaUltimaYAcabaLaEdicion) {
   CrearTemario(QStringLiteral("bio.pre"), 9);
   ElegirEnLista(QStringLiteral("bio.pre"));
   Disparar("MenAp");
@@ -302,7 +302,7 @@ TEST_F(PruebaAutoria, TheTenthQuestionIsTheLastAndEndsEditing) {
   EXPECT_EQ(Control<QLabel>(*frm, "LN")->text(), Texto(13));
 }
 
-TEST_F(PruebaAutoria, WithNineStoredANoWritesNothing) {
+TEST_F(PruebaAutoria, ConNueveGuardadasUnNoNoEscribeNada) {
   CrearTemario(QStringLiteral("bio.pre"), 9);
   ElegirEnLista(QStringLiteral("bio.pre"));
   Disparar("MenAp");
@@ -315,7 +315,7 @@ TEST_F(PruebaAutoria, WithNineStoredANoWritesNothing) {
   EsperarEdicion();
 }
 
-TEST_F(PruebaAutoria, AFullSyllabusIsRefused) {
+TEST_F(PruebaAutoria, UnTemarioLlenoSeRechaza) {
   for (int n : {10, 12}) {
     SCOPED_TRACE(n);
     dialogos->mensajes.clear();
@@ -349,7 +349,7 @@ TEST_F(PruebaAutoria, AFullSyllabusIsRefused) {
   }
 }
 
-TEST_F(PruebaAutoria, AddingWithTheChooserCancelledChangesNothing) {
+TEST_F(PruebaAutoria, AnadirConElSelectorCanceladoNoCambiaNada) {
   CrearTemario(QStringLiteral("bio.pre"), 1);
   Disparar("MenAp");
   EXPECT_EQ(dialogos->mostrados, std::vector<QString>{QStringLiteral("FrmCuadroLista")});
@@ -358,7 +358,7 @@ TEST_F(PruebaAutoria, AddingWithTheChooserCancelledChangesNothing) {
   EsperarReposo();
 }
 
-TEST_F(PruebaAutoria, AddingToAFileThatVanishedStartsItAgainEmpty) {
+TEST_F(PruebaAutoria, AnadirAUnArchivoDesaparecidoLoEmpiezaVacio) {
   CrearTemario(QStringLiteral("bio.pre"), 2);
   dialogos->acciones.push_back([this](QDialog& d) {
     auto* lista = d.findChild<QListWidget*>(QStringLiteral("CuadList"));
@@ -371,7 +371,7 @@ TEST_F(PruebaAutoria, AddingToAFileThatVanishedStartsItAgainEmpty) {
   EXPECT_TRUE(QFile::exists(Ruta(QStringLiteral("bio.pre"))));
 }
 
-TEST_F(PruebaAutoria, TypedTextReachesTheFileAsWindows1252) {
+TEST_F(PruebaAutoria, ElTextoEscritoLlegaAlArchivoEnWindows1252) {
   DarNombre(QStringLiteral("Quimica"));
   Disparar("MenCT");
   frm->show();
@@ -400,7 +400,7 @@ TEST_F(PruebaAutoria, TypedTextReachesTheFileAsWindows1252) {
   EXPECT_EQ(SinBlancos(TxbRe(*frm)[frm->estudio->pregunta.PosCorrecta - 1]->toPlainText()), QStringLiteral("Sí"));
 }
 
-TEST_F(PruebaAutoria, DeletingAsksWithTheNameInCapitals) {
+TEST_F(PruebaAutoria, EliminarPreguntaConElNombreEnMayusculas) {
   CrearTemario(QStringLiteral("Bio.pre"), 2);
   RegistroSesion().Temario = QStringLiteral("Bio.pre");
   RegistroSesion().NumPreguntas = 3;
@@ -440,7 +440,7 @@ class DialogosConGancho : public DialogosGuion {
   }
 };
 
-TEST_F(PruebaAutoria, AFailedDeleteIsReportedAndTheCommandEnds) {
+TEST_F(PruebaAutoria, UnBorradoFallidoSeAvisaYLaOrdenTermina) {
   auto gancho = std::make_unique<DialogosConGancho>();
   dialogos = gancho.get();
   plataforma->dialogos = std::move(gancho);
@@ -457,7 +457,7 @@ TEST_F(PruebaAutoria, AFailedDeleteIsReportedAndTheCommandEnds) {
   EsperarReposo();
 }
 
-TEST_F(PruebaAutoria, DeletingAFileThatVanishedEndsTheProgram) {
+TEST_F(PruebaAutoria, EliminarUnArchivoDesaparecidoTerminaElPrograma) {
   CrearTemario(QStringLiteral("bio.pre"), 1);
   dialogos->acciones.push_back([this](QDialog& d) {
     QFile::remove(Ruta(QStringLiteral("bio.pre")));

@@ -101,7 +101,7 @@ class FallosAutoria : public Banco {
   bool montado_ = false;
 };
 
-TEST_F(FallosAutoria, SavingOnAFullDiskKeepsTheQuestionAndTheFile) {
+TEST_F(FallosAutoria, GuardarEnUnDiscoLlenoConservaLaPreguntaYElArchivo) {
   EN_HIJO_EN_ESPACIO_PROPIO();
   MontarTmpfs("8k");  // two pages: three records fit, a fourth does not
   CrearTemario(QStringLiteral("bio.pre"), 3);
@@ -122,7 +122,7 @@ TEST_F(FallosAutoria, SavingOnAFullDiskKeepsTheQuestionAndTheFile) {
   EXPECT_TRUE(Control<CajaTexto>(*frm, "TxbPe")->toPlainText().isEmpty());
 }
 
-TEST_F(FallosAutoria, SavingIntoAReadOnlyFileFailsWithItsMessage) {
+TEST_F(FallosAutoria, GuardarEnUnArchivoDeSoloLecturaFallaConSuMensaje) {
   EN_HIJO_EN_ESPACIO_PROPIO();
   MontarTmpfs("64k");
   CrearTemario(QStringLiteral("bio.pre"), 2);
@@ -134,7 +134,7 @@ TEST_F(FallosAutoria, SavingIntoAReadOnlyFileFailsWithItsMessage) {
   EsperarFalloAlGuardar(QStringLiteral("bio.pre"), antes);
 }
 
-TEST_F(FallosAutoria, DeletingFromAReadOnlyFolderKeepsTheFile) {
+TEST_F(FallosAutoria, EliminarEnUnaCarpetaDeSoloLecturaConservaElArchivo) {
   EN_HIJO_EN_ESPACIO_PROPIO();
   MontarTmpfs("64k");
   CrearTemario(QStringLiteral("bio.pre"), 2);
@@ -155,7 +155,7 @@ TEST_F(FallosAutoria, DeletingFromAReadOnlyFolderKeepsTheFile) {
 }
 
 // A confirmed save is in the file when the program is killed right after it.
-TEST_F(FallosAutoria, ASavedQuestionSurvivesAKill) {
+TEST_F(FallosAutoria, UnaPreguntaGuardadaSobreviveAMatarElPrograma) {
   if (EnHijo()) {
     mod->RutaApl = qEnvironmentVariable(kCarpeta) + QLatin1Char('/');
     dialogos->acciones.push_back([](QDialog& d) {

@@ -11,7 +11,7 @@
 namespace {
 class Cajas : public BancoEstudio {};
 
-TEST_F(Cajas, VerdictBoxTextsSizeAndPlace) {
+TEST_F(Cajas, TextosTamanoYLugarDelVeredicto) {
   frm->resize(900, 640);
   const QSizeF P = Twips::TamanoExterior(frm.get());
   FrmMB bien(frm.get(), 4);
@@ -35,7 +35,7 @@ TEST_F(Cajas, VerdictBoxTextsSizeAndPlace) {
   EXPECT_EQ(otra.pos(), mal.pos());
 }
 
-TEST_F(Cajas, EndBoxTextsSizeAndPlace) {
+TEST_F(Cajas, TextosTamanoYLugarDelFin) {
   frm->resize(900, 640);
   const QSizeF P = Twips::TamanoExterior(frm.get());
   FrmStp fin(frm.get());
@@ -53,7 +53,7 @@ TEST_F(Cajas, EndBoxTextsSizeAndPlace) {
 }
 
 // Each box closes by its button, Enter, Esc and the title bar's close.
-TEST_F(Cajas, EveryBoxClosesEveryWay) {
+TEST_F(Cajas, CadaCuadroSeCierraDeTodasLasManeras) {
   CrearTemario(QStringLiteral("t.pre"), 1);
   RegistroSesion().Temario = QStringLiteral("t.pre");
   RegistroSesion().NumPreguntas = 1;

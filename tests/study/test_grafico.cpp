@@ -25,14 +25,14 @@ class Grafico : public BancoEstudio {
   static int Pixeles(double twips) { return static_cast<int>(std::lround(twips / 15.0)); }
 };
 
-TEST_F(Grafico, BeforeAnySessionRefusesWithTextFiftyOne) {
+TEST_F(Grafico, AntesDeUnaSesionSeNiegaConElTextoCincuentaYUno) {
   estudio().MenGrf_Click();
   EXPECT_EQ(UltimoMensaje().texto, Texto(51));
   EXPECT_EQ(UltimoMensaje().estilo, 16);
   EXPECT_TRUE(dialogos->mostrados.empty());
 }
 
-TEST_F(Grafico, CountsAndBarsDivideByTheDraws) {
+TEST_F(Grafico, CuentasYBarrasDividenEntreLasTiradas) {
   CrearTemario(QStringLiteral("t.pre"), 10);
   RegistroSesion().Temario = QStringLiteral("t.pre");
   struct Caso {
@@ -57,7 +57,7 @@ TEST_F(Grafico, CountsAndBarsDivideByTheDraws) {
   EXPECT_EQ(RegistroSesion().NumPreguntas, 1);  // the chart only reads
 }
 
-TEST_F(Grafico, AfterASessionAndItsReviewShowsTheSession) {
+TEST_F(Grafico, TrasUnaSesionYSuRepasoMuestraLaSesion) {
   CrearTemario(QStringLiteral("t.pre"), 10);
   Empezar(QStringLiteral("t.pre"));
   while (frm->ModoActual() == Modo::Preguntas) Responder(frm->estudio->pregunta.NumPreg % 3 != 0);  // 3, 6 and 9 wrong
@@ -71,7 +71,7 @@ TEST_F(Grafico, AfterASessionAndItsReviewShowsTheSession) {
   });
 }
 
-TEST_F(Grafico, SizedFromTheMainWindowThenLaidOutFromItsOwnSize) {
+TEST_F(Grafico, MedidoDesdeLaVentanaPrincipalYDispuestoDesdeSuPropioTamano) {
   CrearTemario(QStringLiteral("t.pre"), 1);
   RegistroSesion().Temario = QStringLiteral("t.pre");
   RegistroSesion().NumPreguntas = 1;
@@ -102,7 +102,7 @@ TEST_F(Grafico, SizedFromTheMainWindowThenLaidOutFromItsOwnSize) {
   });
 }
 
-TEST_F(Grafico, OnAPortraitScreenEveryControlStaysInsideAndTheCountsBesideTheirCaptions) {
+TEST_F(Grafico, EnPantallaVerticalTodoQuedaDentroYLasCuentasJuntoASusRotulos) {
   CrearTemario(QStringLiteral("t.pre"), 10);
   RegistroSesion().Temario = QStringLiteral("t.pre");
   RegistroSesion().NumPreguntas = 11;
@@ -134,7 +134,7 @@ TEST_F(Grafico, OnAPortraitScreenEveryControlStaysInsideAndTheCountsBesideTheirC
   }
 }
 
-TEST_F(Grafico, LabelsShowTheirTextsColoursAndItalicFonts) {
+TEST_F(Grafico, LasEtiquetasMuestranSusTextosColoresYCursivas) {
   CrearTemario(QStringLiteral("t.pre"), 1);
   RegistroSesion().Temario = QStringLiteral("t.pre");
   RegistroSesion().NumPreguntas = 1;
@@ -164,7 +164,7 @@ TEST_F(Grafico, LabelsShowTheirTextsColoursAndItalicFonts) {
   });
 }
 
-TEST_F(Grafico, MissingSyllabusEndsTheProgramBeforeTheChartIsSeen) {
+TEST_F(Grafico, SinTemarioElProgramaTerminaAntesDeVerElGrafico) {
   CrearTemario(QStringLiteral("t.pre"), 2);
   Empezar(QStringLiteral("t.pre"));
   Control<QPushButton>(*frm, "CmdSalir")->click();

@@ -29,7 +29,7 @@ class Repaso : public BancoEstudio {
   }
 };
 
-TEST_F(Repaso, AsksTheFailedInOrderAndLeavesTheSessionRecordAlone) {
+TEST_F(Repaso, PreguntaLasFalladasEnOrdenSinTocarElRegistroDeLaSesion) {
   SesionFallando(5, {2, 5});
   const auto falladas = RegistroSesion().Falladas;
   // Appended questions move no record number; another syllabus chosen since plays no part.
@@ -57,7 +57,7 @@ TEST_F(Repaso, AsksTheFailedInOrderAndLeavesTheSessionRecordAlone) {
   EXPECT_EQ(sonido->reproducidos.size(), 5u + 4u);  // the review sounds as a session does
 }
 
-TEST_F(Repaso, NothingFailedRefusesWithTextFifty) {
+TEST_F(Repaso, SinFalladasSeNiegaConElTextoCincuenta) {
   for (bool conSesion : {false, true}) {
     SCOPED_TRACE(conSesion);
     if (conSesion) SesionFallando(3, {});
@@ -73,7 +73,7 @@ TEST_F(Repaso, NothingFailedRefusesWithTextFifty) {
   }
 }
 
-TEST_F(Repaso, LeftWithExitGoesOnWhereItStopped) {
+TEST_F(Repaso, DejadoConSalirSigueDondeSeQuedo) {
   SesionFallando(4, {1, 3, 4});
   estudio().MenRepFal_Click();
   EXPECT_EQ(PreguntaEnPantalla(), 1);
@@ -92,7 +92,7 @@ TEST_F(Repaso, LeftWithExitGoesOnWhereItStopped) {
   EXPECT_EQ(Comenzar(), (std::vector<int>{1, 3, 4}));
 }
 
-TEST_F(Repaso, RecordsTheRemadeFileNoLongerHoldsAreSkipped) {
+TEST_F(Repaso, SeSaltanLosRegistrosQueElArchivoRehechoYaNoTiene) {
   SesionFallando(5, {2, 5});
   CrearTemario(QStringLiteral("t.pre"), 3);  // deleted and made anew, shorter
   EXPECT_EQ(Comenzar(), (std::vector<int>{2}));
@@ -108,7 +108,7 @@ TEST_F(Repaso, RecordsTheRemadeFileNoLongerHoldsAreSkipped) {
   EsperarReposo();
 }
 
-TEST_F(Repaso, DeletedSyllabusEndsTheProgram) {
+TEST_F(Repaso, UnTemarioBorradoTerminaElPrograma) {
   SesionFallando(3, {2});
   ASSERT_TRUE(QFile::remove(Ruta(QStringLiteral("t.pre"))));
   EsperarFin([&] { estudio().MenRepFal_Click(); });

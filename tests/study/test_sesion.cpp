@@ -13,7 +13,7 @@ QString Mal(int p) { return QStringLiteral("Lo siento. La respuesta correcta es 
 
 class Sesion : public BancoEstudio {};
 
-TEST_F(Sesion, RightWrongRightRecordsTheWrongOneAndEndsIdle) {
+TEST_F(Sesion, BienMalBienAnotaLaFalladaYAcabaEnReposo) {
   CrearTemario(QStringLiteral("tres.pre"), 3);
   Empezar(QStringLiteral("tres.pre"));
   EXPECT_EQ(frm->ModoActual(), Modo::Preguntas);
@@ -51,7 +51,7 @@ TEST_F(Sesion, RightWrongRightRecordsTheWrongOneAndEndsIdle) {
   EXPECT_EQ(sonido->paradas, 3);  // each sound first stops the one before
 }
 
-TEST_F(Sesion, FileLengthCountsWholeRecordsOnly) {
+TEST_F(Sesion, LaLongitudCuentaSoloRegistrosEnteros) {
   struct Caso {
     int registros, bytesExtra, preguntas;
   } casos[] = {{0, 0, 0}, {3, 1000, 3}, {0, 2399, 0}, {1, 0, 1}};
@@ -77,7 +77,7 @@ TEST_F(Sesion, FileLengthCountsWholeRecordsOnly) {
   }
 }
 
-TEST_F(Sesion, ExitMidSessionKeepsWhatWasDrawnAndShowsNoEndBox) {
+TEST_F(Sesion, SalirAMitadConservaLoSorteadoYNoMuestraElFin) {
   CrearTemario(QStringLiteral("cinco.pre"), 5);
   for (bool porTecla : {false, true}) {
     SCOPED_TRACE(porTecla ? "Esc" : "CmdSalir");
@@ -95,7 +95,7 @@ TEST_F(Sesion, ExitMidSessionKeepsWhatWasDrawnAndShowsNoEndBox) {
   }
 }
 
-TEST_F(Sesion, CancelledChooserChangesNothing) {
+TEST_F(Sesion, ElSelectorCanceladoNoCambiaNada) {
   CrearTemario(QStringLiteral("a.pre"), 3);
   CrearTemario(QStringLiteral("b.pre"), 3);
   Empezar(QStringLiteral("a.pre"));
@@ -109,7 +109,7 @@ TEST_F(Sesion, CancelledChooserChangesNothing) {
   EsperarReposo();
 }
 
-TEST_F(Sesion, VerdictNamesTheBoxOfTheRightAnswer) {
+TEST_F(Sesion, ElVeredictoNombraLaCajaDeLaRespuestaCorrecta) {
   CrearTemario(QStringLiteral("t.pre"), 5);
   Empezar(QStringLiteral("t.pre"));
   for (int p = 1; p <= 3; ++p) {
@@ -123,7 +123,7 @@ TEST_F(Sesion, VerdictNamesTheBoxOfTheRightAnswer) {
 }
 
 // Each box shows its field whole, in the order the right answer's place gives.
-TEST_F(Sesion, ArrangementFollowsThePlaceOfTheRightAnswer) {
+TEST_F(Sesion, LaColocacionSigueElLugarDeLaCorrecta) {
   RegPregunta r = Pregunta(QStringLiteral("Primera línea\r\nsegunda línea"), QStringLiteral("Correcta"),
                            QStringLiteral("Falsa uno"), QStringLiteral("Falsa dos"));
   CrearTemario(QStringLiteral("t.pre"), std::vector<RegPregunta>(40, r));
@@ -146,7 +146,7 @@ TEST_F(Sesion, ArrangementFollowsThePlaceOfTheRightAnswer) {
   EXPECT_EQ(vistos.size(), 3u);
 }
 
-TEST(Azar, ReseedsWithinOneMillisecondStillGiveEveryPlace) {
+TEST(Azar, ResembrarEnUnMilisegundoDaTodosLosLugares) {
   Azar azar;
   int dentro = 0;  // batches that fitted in one millisecond; a loaded machine may stretch some
   for (int intento = 0; intento < 100 && dentro < 5; ++intento) {
@@ -169,7 +169,7 @@ TEST(Azar, ReseedsWithinOneMillisecondStillGiveEveryPlace) {
   EXPECT_GT(dentro, 0) << "no batch of draws fitted in one millisecond";
 }
 
-TEST_F(Sesion, FunctionKeysAnswerOnlyWhileQuestioning) {
+TEST_F(Sesion, LasTeclasDeFuncionContestanSoloAlPreguntar) {
   CrearTemario(QStringLiteral("t.pre"), 10);
   struct Caso {
     int modo;
@@ -203,7 +203,7 @@ TEST_F(Sesion, FunctionKeysAnswerOnlyWhileQuestioning) {
   }
 }
 
-TEST_F(Sesion, ClickInEditingModeDoesNothing) {
+TEST_F(Sesion, UnClicAlEditarNoHaceNada) {
   CrearTemario(QStringLiteral("t.pre"), 3);
   Empezar(QStringLiteral("t.pre"));
   PonerModo(Modo::Edicion);
@@ -213,7 +213,7 @@ TEST_F(Sesion, ClickInEditingModeDoesNothing) {
   EXPECT_EQ(Vistos(QStringLiteral("FrmMB")), 0);
 }
 
-TEST_F(Sesion, FileThatGrowsOrShrinksWhileQuestionsRun) {
+TEST_F(Sesion, ArchivoQueCreceOMenguaDuranteLasPreguntas) {
   CrearTemario(QStringLiteral("t.pre"), 2);
   Empezar(QStringLiteral("t.pre"));
   CrearTemario(QStringLiteral("t.pre"), 4);  // another program appends two
@@ -250,7 +250,7 @@ TEST_F(Sesion, FileThatGrowsOrShrinksWhileQuestionsRun) {
   EsperarReposo();
 }
 
-TEST_F(Sesion, HugeFileEndsBeforeTheCountersWrap) {
+TEST_F(Sesion, UnArchivoEnormeAcabaAntesDeQueLosContadoresDenLaVuelta) {
   CrearTemario(QStringLiteral("t.pre"), 1);
   ASSERT_TRUE(QFile::resize(Ruta(QStringLiteral("t.pre")), 40000LL * 2400));  // sparse
   Empezar(QStringLiteral("t.pre"));
@@ -263,7 +263,7 @@ TEST_F(Sesion, HugeFileEndsBeforeTheCountersWrap) {
   EsperarReposo();
 }
 
-TEST_F(Sesion, VanishedFileEndsTheProgramWithTheMissingFileMessage) {
+TEST_F(Sesion, UnArchivoDesaparecidoTerminaElProgramaConSuMensaje) {
   CrearTemario(QStringLiteral("t.pre"), 3);
   Empezar(QStringLiteral("t.pre"));
   ASSERT_TRUE(QFile::remove(Ruta(QStringLiteral("t.pre"))));
@@ -272,7 +272,7 @@ TEST_F(Sesion, VanishedFileEndsTheProgramWithTheMissingFileMessage) {
   EXPECT_EQ(UltimoMensaje().estilo, 16);
 }
 
-TEST_F(Sesion, FailuresPastTheListAreKeptForTheReview) {
+TEST_F(Sesion, LasFalladasSinTopeSeGuardanParaElRepaso) {
   CrearTemario(QStringLiteral("largo.pre"), 130);
   Empezar(QStringLiteral("largo.pre"));
   while (frm->ModoActual() == Modo::Preguntas) Responder(false);

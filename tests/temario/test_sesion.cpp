@@ -8,7 +8,7 @@ namespace {
 class TemarioDeCalc : public BancoEstudio {};
 
 // A sheet saved by LibreOffice Calc, imported by the tool, is asked by the program as typed.
-TEST_F(TemarioDeCalc, IsAskedByARealSession) {
+TEST_F(TemarioDeCalc, LoPreguntaUnaSesionReal) {
   const Salida s = ZorvalTemario({QStringLiteral("importar"), Fixtura(QStringLiteral("calc/hoja.csv")), Ruta(QStringLiteral("De Calc.pre"))});
   ASSERT_EQ(s.estado, 0) << s.error.toStdString();
 

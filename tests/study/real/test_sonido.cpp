@@ -112,7 +112,7 @@ class SonidoReal : public BancoEstudio {
   bool demonio_ = false;
 };
 
-TEST_F(SonidoReal, RightAndWrongAnswersSoundDifferentThroughThePlatform) {
+TEST_F(SonidoReal, AciertoYFalloSuenanDistintoPorLaPlataforma) {
   ASSERT_NO_FATAL_FAILURE(ArrancarDemonio());
   Empezar(QStringLiteral("t.pre"));
   struct Caso {
@@ -136,7 +136,7 @@ TEST_F(SonidoReal, RightAndWrongAnswersSoundDifferentThroughThePlatform) {
   EXPECT_TRUE(dialogos->mensajes.empty());
 }
 
-TEST_F(SonidoReal, MissingSoundFileIsSilenceAndNoMessage) {
+TEST_F(SonidoReal, SinArchivoDeSonidoHaySilencioYNingunMensaje) {
   ASSERT_NO_FATAL_FAILURE(ArrancarDemonio());
   ASSERT_TRUE(QFile::remove(Ruta(QStringLiteral("Zorval2.wav"))));
   Empezar(QStringLiteral("t.pre"));
@@ -150,7 +150,7 @@ TEST_F(SonidoReal, MissingSoundFileIsSilenceAndNoMessage) {
   EXPECT_TRUE(dialogos->mensajes.empty());
 }
 
-TEST_F(SonidoReal, WithoutASoundServerTheSessionGoesOnSilently) {
+TEST_F(SonidoReal, SinServidorDeSonidoLaSesionSigueEnSilencio) {
   // No daemon: the socket named above does not exist.
   Empezar(QStringLiteral("t.pre"));
   for (bool bien : {true, false, true, true}) Responder(bien);

@@ -143,7 +143,7 @@ class Escritorio : public Banco {
   QTimer* conductor_ = nullptr;
 };
 
-TEST_F(Escritorio, WaylandAloneRunsASessionToItsEnd) {
+TEST_F(Escritorio, SoloConWaylandUnaSesionLlegaAlFinal) {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland"));
   Mostrar();
   Sesion(3);
@@ -173,7 +173,7 @@ TEST_F(Escritorio, WaylandAloneRunsASessionToItsEnd) {
 // when it has no parent; a dialog (transient for the main window) is placed by weston's shell at a
 // place of its own. The position an X window manager reads from the window is checked for
 // every dialog; where weston put each is printed.
-TEST_F(Escritorio, WithXWaylandTheDialogsAskForTheirPlaceInTheLayout) {
+TEST_F(Escritorio, ConXWaylandLosDialogosPidenSuLugarEnLaDisposicion) {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
   Mostrar();
   const EnX principal = MedirEnX(frm.get());
