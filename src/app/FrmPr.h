@@ -48,7 +48,6 @@ class FrmPr : public QMainWindow, public PantallaPrincipal {
   bool MenuActivo() const;
   unsigned Fondo() const { return fondo_; }
 
-  Temarios& mod;
   // The program's help file, registered at start-up.
   const QString& ArchivoAyuda() const { return archivoAyuda_; }
 
@@ -125,6 +124,7 @@ class FrmPr : public QMainWindow, public PantallaPrincipal {
   QAction* MenVer;
   QAction* MenSob;
 
+  Temarios& mod;
   QString archivoAyuda_;
   Modo modo_ = Modo::Reposo;
   Plataforma& plataforma_;
