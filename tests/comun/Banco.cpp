@@ -58,23 +58,33 @@ QString SinBlancos(const QString& campo) {
   return s;
 }
 
-Banco::Banco() {
-  plataforma = std::make_unique<Plataforma>();
+std::unique_ptr<Plataforma> PlataformaDePrueba(const QString& carpeta, PartesDePrueba& partes) {
+  auto p = std::make_unique<Plataforma>();
   auto d = std::make_unique<DialogosGuion>();
-  dialogos = d.get();
-  plataforma->dialogos = std::move(d);
+  partes.dialogos = d.get();
+  p->dialogos = std::move(d);
   auto s = std::make_unique<SonidoRegistro>();
-  sonido = s.get();
-  plataforma->sonido = std::move(s);
+  partes.sonido = s.get();
+  p->sonido = std::move(s);
   auto v = std::make_unique<VisorAyudaRegistro>();
-  visor = v.get();
-  plataforma->ayuda = std::move(v);
+  partes.visor = v.get();
+  p->ayuda = std::move(v);
   auto i = std::make_unique<ImpresoraRegistro>();
-  impresora = i.get();
-  plataforma->impresora = std::move(i);
-  plataforma->unidades = std::make_unique<UnidadesSistema>();
-  plataforma->carpetaPrograma = carpeta.path();
-  plataforma->terminar = [] { throw ProgramaTerminado{}; };
+  partes.impresora = i.get();
+  p->impresora = std::move(i);
+  p->unidades = std::make_unique<UnidadesSistema>();
+  p->carpetaPrograma = carpeta;
+  p->terminar = [] { throw ProgramaTerminado{}; };
+  return p;
+}
+
+Banco::Banco() {
+  PartesDePrueba partes;
+  plataforma = PlataformaDePrueba(carpeta.path(), partes);
+  dialogos = partes.dialogos;
+  sonido = partes.sonido;
+  visor = partes.visor;
+  impresora = partes.impresora;
   mod = std::make_unique<Temarios>(*plataforma);
   frm = std::make_unique<FrmPr>(*mod, *plataforma);
   EXPECT_TRUE(frm->Form_Load());

@@ -82,6 +82,17 @@ RegPregunta Pregunta(const QString& enunciado, const QString& correcta, const QS
 // Text of a field with its trailing blanks removed.
 QString SinBlancos(const QString& campo);
 
+// The parts of a test platform, as the test reads them back.
+struct PartesDePrueba {
+  DialogosGuion* dialogos = nullptr;
+  SonidoRegistro* sonido = nullptr;
+  VisorAyudaRegistro* visor = nullptr;
+  ImpresoraRegistro* impresora = nullptr;
+};
+// Scripted dialogs, recorded sound, help and printer, the real drives, the program over carpeta;
+// "the program ends" throws ProgramaTerminado.
+std::unique_ptr<Plataforma> PlataformaDePrueba(const QString& carpeta, PartesDePrueba& partes);
+
 class Banco : public ::testing::Test {
  protected:
   Banco();

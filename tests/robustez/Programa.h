@@ -49,18 +49,10 @@ inline void Listar(DialogosGuion& dialogos, QStringList& nombres) {
 // Scripted dialogs, recorded printer, real drives; with the real single-copy lock if asked.
 struct Programa {
   explicit Programa(const QString& carpeta, bool conCerrojo = false) {
-    plataforma = std::make_unique<Plataforma>();
-    auto d = std::make_unique<DialogosGuion>();
-    dialogos = d.get();
-    plataforma->dialogos = std::move(d);
-    plataforma->sonido = std::make_unique<SonidoRegistro>();
-    plataforma->ayuda = std::make_unique<VisorAyudaRegistro>();
-    auto i = std::make_unique<ImpresoraRegistro>();
-    impresora = i.get();
-    plataforma->impresora = std::move(i);
-    plataforma->unidades = std::make_unique<UnidadesSistema>();
-    plataforma->carpetaPrograma = carpeta;
-    plataforma->terminar = [] { throw ProgramaTerminado{}; };
+    PartesDePrueba partes;
+    plataforma = PlataformaDePrueba(carpeta, partes);
+    dialogos = partes.dialogos;
+    impresora = partes.impresora;
     if (conCerrojo) {
       auto instancia = std::make_shared<Instancia>(carpeta);
       plataforma->hayOtraCopia = [instancia] { return !instancia->Adquirir(); };
