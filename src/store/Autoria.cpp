@@ -32,6 +32,8 @@ void Autoria::ValidarNombre(const QString& nombre, bool& ok) {
 }
 
 void Autoria::MenCT_Click() {
+  // The menus go grey before the name box opens, and the rest of the idle look stays until the
+  // editing starts: the user sees this step.
   frm_.ActivarMenus(false);
   for (;;) {
     {
@@ -52,6 +54,7 @@ void Autoria::MenCT_Click() {
 }
 
 void Autoria::MenAp_Click() {
+  // As for a new syllabus: grey menus behind the chooser and behind a full syllabus's message.
   frm_.ActivarMenus(false);
   if (!ElegirTemario(mod_, *dialogos_, frm_.Ventana())) {
     frm_.ActivarMenus(true);
