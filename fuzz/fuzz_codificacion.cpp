@@ -2,7 +2,7 @@
 #include <array>
 
 #include "Propiedad.h"
-#include "store/Windows1252.h"
+#include "formato/Windows1252.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t n) {
   // Bytes to text and back: every byte is a character of its own and comes back as itself.

@@ -3,8 +3,8 @@
 
 #include "Propiedad.h"
 #include "print/Impresion.h"
-#include "store/RegPregunta.h"
-#include "store/Windows1252.h"
+#include "formato/RegPregunta.h"
+#include "formato/Windows1252.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t n) {
   if (n == 0) return 0;

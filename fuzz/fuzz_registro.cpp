@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 
 #include "Propiedad.h"
-#include "store/RanuraArchivo.h"
-#include "store/RegPregunta.h"
+#include "formato/RanuraArchivo.h"
+#include "formato/RegPregunta.h"
 
 namespace {
 const QByteArray kBlancos(LongRegistro, ' ');

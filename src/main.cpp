@@ -3,19 +3,19 @@
 #include "platform/Dialogos.h"
 #include "platform/Plataforma.h"
 #include "platform/SistemaVentanas.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
 
 int main(int argc, char** argv) {
   ElegirSistemaVentanas();
   Aplicacion app(argc, argv);
   CargarTraducciones(app);
   auto plataforma = CrearPlataformaReal();
-  ModArchivos mod(*plataforma);
-  app.errorNoAtrapado = [&mod](int numero, const QString& descripcion) {
-    mod.MsgBox(QStringLiteral("Error %1").arg(numero) + QChar(13) + QChar(13) + descripcion, Estilo::StopAceptar);
+  Temarios mod(*plataforma);
+  app.errorNoAtrapado = [&mod, &plataforma](int numero, const QString& descripcion) {
+    plataforma->dialogos->MsgBox(QStringLiteral("Error %1").arg(numero) + QChar(13) + QChar(13) + descripcion, Estilo::StopAceptar);
     mod.Terminar(1);
   };
-  FrmPr frm(mod);
+  FrmPr frm(mod, *plataforma);
   if (!frm.Form_Load()) return 0;
   frm.show();
   return app.exec();

@@ -1,41 +1,29 @@
 #pragma once
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 
-class FrmPr;
-class QWidget;
+#include "ui/Modo.h"
 
-// What a screen reader announces for the program's controls: names and descriptions set by
-// each control's objectName and the program's state (the mode, the instruction line, the
-// counts of the chart). One application-wide event filter keeps them current whenever a
-// window or control is shown, repainted after a change of text, or gets the focus; nothing
-// visible changes.
+class FrmPr;
+
+// What a screen reader announces for the main window's boxes: their names and descriptions
+// follow the mode and the question shown; nothing visible changes. Each dialog names its own
+// controls.
 class Accesibilidad : public QObject {
   Q_OBJECT
  public:
-  // Installs the filter for this main window and its dialogs; it goes with the window.
-  static void Instalar(FrmPr* principal);
+  // Goes with the window.
+  explicit Accesibilidad(FrmPr& principal);
 
-  // Sets the names and descriptions of every known control of one window now.
-  void Actualizar(QWidget* ventana);
-
+  void ModoCambiado(Modo modo);
   // A question is about to fill the boxes, its answers in screen order. While a screen reader
   // runs, the focus goes to the question box first, so the reader presents it afresh once it is
   // filled: its text, then the instruction and each answer after its key. Nobody else sees a
   // change.
-  static void AntesDePregunta(FrmPr& principal, const QString& enunciado, const QStringList& respuestas);
-
- protected:
-  bool eventFilter(QObject* objeto, QEvent* evento) override;
+  void AntesDePregunta(const QString& enunciado, const QStringList& respuestas);
 
  private:
-  explicit Accesibilidad(FrmPr* principal);
-  void ActualizarPrincipal();
-  void ActualizarDeferido(QWidget* ventana);
-
-  QPointer<FrmPr> principal_;
-  bool pendiente_ = false;
+  FrmPr& principal_;
 };
 
 // The names a listener hears for the main window's four boxes.

@@ -5,7 +5,7 @@
 #include <QTranslator>
 #include <exception>
 
-#include "platform/Errores.h"
+#include "formato/Errores.h"
 
 Aplicacion::Aplicacion(int& argc, char** argv) : QApplication(argc, argv) {
   // The controls were sized for the small sans-serif dialog font; Liberation Sans has its metrics.

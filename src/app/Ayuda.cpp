@@ -7,62 +7,62 @@
 #include <QPushButton>
 
 #include "Version.h"
+#include "app/ContextosAyuda.h"
 #include "app/FrmPr.h"
 #include "catalogue/Catalogo.h"
 #include "platform/Dialogos.h"
-#include "store/ModArchivos.h"
+#include "platform/VisorAyuda.h"
+#include "store/Temarios.h"
 
 namespace {
 const char* const kContexto = "ContextoAyuda";
-constexpr int kContextoReposo = 100;
-constexpr int kContextoPreguntas = 110;
-constexpr int kContextoEdicion = 120;
-constexpr int kContextoVersion = 60;
-constexpr int kContextoBoton = 1;
 
-int Contexto(const QObject* o) { return o ? o->property(kContexto).toInt() : 0; }
+int ContextoDe(const QObject* o) { return o ? o->property(kContexto).toInt() : 0; }
 
 // The number of a highlighted menu command, else of the open menu itself.
 int ContextoDeMenu(const QMenu* menu) {
-  const int n = Contexto(menu->activeAction());
-  return n > 0 ? n : Contexto(menu);
+  const int n = ContextoDe(menu->activeAction());
+  return n > 0 ? n : ContextoDe(menu);
 }
 
 // While CmdHlp carries the number, an F1 on it opens that topic; the key is handled before
 // this returns, and CmdHlp goes back to its number at rest whatever happens meanwhile.
-void F1ConNumero(FrmPr& frm, int contexto) {
+void F1ConNumero(QPushButton* cmdHlp, int contexto) {
   struct Restaurar {
     QPushButton* boton;
-    ~Restaurar() { boton->setProperty(kContexto, kContextoBoton); }
-  } restaurar{frm.CmdHlp};
-  frm.CmdHlp->setProperty(kContexto, contexto);
+    ~Restaurar() { boton->setProperty(kContexto, Contexto::Ventana); }
+  } restaurar{cmdHlp};
+  cmdHlp->setProperty(kContexto, contexto);
   QKeyEvent pulsacion(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-  QCoreApplication::sendEvent(frm.CmdHlp, &pulsacion);
+  QCoreApplication::sendEvent(cmdHlp, &pulsacion);
 }
 }  // namespace
 
-void Ayuda::MenCon_Click() { mod_.plataforma.ayuda->AbrirContenido(mod_.RutaApl + QStringLiteral("zorval.hlp")); }
+void Ayuda::MenCon_Click() { visor_->AbrirContenido(mod_.RutaApl + QStringLiteral("zorval.hlp")); }
 
 void Ayuda::MenBus_Click() {
-  mod_.plataforma.ayuda->AbrirBusqueda(mod_.RutaApl + QStringLiteral("zorval.hlp"), QString());
+  visor_->AbrirBusqueda(mod_.RutaApl + QStringLiteral("zorval.hlp"), QString());
 }
 
-void Ayuda::MenVer_Click() { F1ConNumero(frm_, kContextoVersion); }
+void Ayuda::MenVer_Click() { F1ConNumero(frm_.CmdHlp, Contexto::Version); }
 
-void Ayuda::CmdHlp_Click() {
-  int contexto = kContextoReposo;
-  if (frm_.Modo == 1) contexto = kContextoPreguntas;
-  else if (frm_.Modo == 2) contexto = kContextoEdicion;
-  F1ConNumero(frm_, contexto);
+void Ayuda::ModoCambiado(Modo modo) {
+  switch (modo) {
+    case Modo::Reposo: contextoBoton_ = Contexto::Reposo; break;
+    case Modo::Preguntas: contextoBoton_ = Contexto::Preguntas; break;
+    case Modo::Edicion: contextoBoton_ = Contexto::Edicion; break;
+  }
 }
+
+void Ayuda::CmdHlp_Click() { F1ConNumero(frm_.CmdHlp, contextoBoton_); }
 
 void Ayuda::MenSob_Click() {
   const QString cr(QLatin1Char('\r'));
-  const QString texto = QStringLiteral(ZORVAL_PRODUCTO) + QLatin1Char(' ') + Texto(39) + QLatin1Char(' ') +
+  const QString texto = QStringLiteral(ZORVAL_PRODUCTO) + QLatin1Char(' ') + Texto(Txt::VersionBeta) + QLatin1Char(' ') +
                         QString::number(ZORVAL_VERSION_MAYOR) + QLatin1Char('.') +
-                        QString::number(ZORVAL_VERSION_MENOR) + QLatin1Char(' ') + Texto(40) + cr +
+                        QString::number(ZORVAL_VERSION_MENOR) + QLatin1Char(' ') + Texto(Txt::Reducida) + cr +
                         QStringLiteral(ZORVAL_COMENTARIOS) + cr + cr + QStringLiteral(ZORVAL_COPYRIGHT) + cr + cr;
-  mod_.MsgBox(texto, Estilo::InformacionAceptar);
+  dialogos_->MsgBox(texto, Estilo::InformacionAceptar);
 }
 
 // Only the main window and its menus carry numbers. The other windows are modal and carry
@@ -73,16 +73,16 @@ bool Ayuda::F1(QWidget* destino) {
   if (const auto* menu = qobject_cast<QMenu*>(destino)) {
     contexto = ContextoDeMenu(menu);
   } else if (const auto* barra = qobject_cast<QMenuBar*>(destino); barra && barra->activeAction()) {
-    contexto = Contexto(barra->activeAction());
+    contexto = ContextoDe(barra->activeAction());
   } else if (destino->window() == &frm_) {
     // A control without a number passes the request to its window.
     for (const QWidget* w = destino; w && !contexto; w = w->isWindow() ? nullptr : w->parentWidget())
-      contexto = Contexto(w);
+      contexto = ContextoDe(w);
   }
   if (contexto <= 0) return false;
   // An open menu would keep the mouse and keys to itself, away from the help window.
   if (qobject_cast<QMenu*>(destino))
     while (QWidget* emergente = QApplication::activePopupWidget()) emergente->close();
-  mod_.plataforma.ayuda->AbrirTema(frm_.ArchivoAyuda, contexto);
+  visor_->AbrirTema(frm_.ArchivoAyuda(), contexto);
   return true;
 }

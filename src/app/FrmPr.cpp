@@ -8,21 +8,22 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
-#include <QTimer>
+#include <QStringList>
 
 #include "app/Accesibilidad.h"
 #include "app/Ayuda.h"
-#include "app/CajaTexto.h"
+#include "app/ContextosAyuda.h"
+#include "ui/CajaTexto.h"
 #include "backup/Copia.h"
 #include "catalogue/Catalogo.h"
 #include "platform/Colores.h"
 #include "platform/MarcoX11.h"
+#include "platform/Plataforma.h"
 #include "platform/Recursos.h"
 #include "platform/Twips.h"
 #include "print/Impresion.h"
 #include "store/Autoria.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
 #include "study/Estudio.h"
 
 namespace {
@@ -45,23 +46,25 @@ QMenu* NuevoMenu(QWidget* padre, const char* nombre, int contexto) {
 void Separador(QMenu* menu, const char* nombre) { menu->addSeparator()->setObjectName(QLatin1String(nombre)); }
 }  // namespace
 
-FrmPr::FrmPr(ModArchivos& m) : QMainWindow(nullptr), mod(m) {
+FrmPr::FrmPr(Temarios& m, Plataforma& p) : QMainWindow(nullptr), mod(m), plataforma_(p) {
   setObjectName(QStringLiteral("FrmPr"));
   setWindowTitle(QStringLiteral("ZORVAL"));
   setWindowIcon(Recursos::IconoPrograma());
   CrearControles();
   CrearMenus();
-  autoria = std::make_unique<Autoria>(*this, mod);
-  estudio = std::make_unique<Estudio>(*this, mod);
-  impresion = std::make_unique<Impresion>(*this, mod);
-  copia = std::make_unique<Copia>(*this, mod);
-  ayuda = std::make_unique<Ayuda>(*this, mod);
+  autoria = std::make_unique<Autoria>(*this, mod, p.dialogos);
+  estudio = std::make_unique<Estudio>(*this, mod, p.dialogos, p.sonido);
+  impresion = std::make_unique<Impresion>(this, mod, p.dialogos, p.impresora);
+  copia = std::make_unique<Copia>(this, mod, p.dialogos, p.unidades);
+  ayuda = std::make_unique<Ayuda>(*this, mod, p.dialogos, p.ayuda);
   Conectar();
+  // The observers of the mode: the help topic of CmdHlp, and what a screen reader hears.
+  connect(this, &FrmPr::modoCambiado, this, [this](Modo m) { ayuda->ModoCambiado(m); });
+  new Accesibilidad(*this);
   qApp->installEventFilter(this);  // key preview
   // The frame's borders may change after the Resize event (maximise, restore): the outer
   // size that the layout reads changes with them.
   MarcoX11::Vigilar(this, [this] { Dimensiones(); });
-  Accesibilidad::Instalar(this);
 }
 
 FrmPr::~FrmPr() { qApp->removeEventFilter(this); }
@@ -119,7 +122,7 @@ void FrmPr::CrearControles() {
   CmdGuaPre->hide();
   CmdSalir = boton("CmdSalir", 3480);
   CmdHlp = boton("CmdHlp", 7080);
-  CmdHlp->setProperty("ContextoAyuda", 1);
+  CmdHlp->setProperty("ContextoAyuda", Contexto::Ventana);
 
   Line4 = new QFrame(Cliente);
   Line4->setObjectName(QStringLiteral("Line4"));
@@ -138,36 +141,36 @@ void FrmPr::CrearControles() {
 }
 
 void FrmPr::CrearMenus() {
-  MenArc = NuevoMenu(this, "MenArc", 71);
-  MenCT = NuevaAccion(MenArc, "MenCT", 77);
-  MenEli = NuevaAccion(MenArc, "MenEli", 78);
+  MenArc = NuevoMenu(this, "MenArc", Contexto::MenuArchivo);
+  MenCT = NuevaAccion(MenArc, "MenCT", Contexto::CrearTemario);
+  MenEli = NuevaAccion(MenArc, "MenEli", Contexto::Eliminar);
   Separador(MenArc, "p");
-  MenAp = NuevaAccion(MenArc, "MenAp", 79);
+  MenAp = NuevaAccion(MenArc, "MenAp", Contexto::Anadir);
   Separador(MenArc, "gh");
-  MenImp = NuevaAccion(MenArc, "MenImp", 80);
+  MenImp = NuevaAccion(MenArc, "MenImp", Contexto::Imprimir);
   Separador(MenArc, "hg");
-  MenCopSeg = NuevoMenu(MenArc, "MenCopSeg", 81);
+  MenCopSeg = NuevoMenu(MenArc, "MenCopSeg", Contexto::CopiaSeguridad);
   MenArc->addMenu(MenCopSeg);
-  MenCopTot = NuevaAccion(MenCopSeg, "MenCopTot", 403);
-  MenCopPar = NuevaAccion(MenCopSeg, "MenCopPar", 404);
+  MenCopTot = NuevaAccion(MenCopSeg, "MenCopTot", Contexto::CopiaTotal);
+  MenCopPar = NuevaAccion(MenCopSeg, "MenCopPar", Contexto::CopiaParcial);
   Separador(MenArc, "qd");
-  MenS = NuevaAccion(MenArc, "MenS", 75);
+  MenS = NuevaAccion(MenArc, "MenS", Contexto::Salir);
 
-  MenOpciones = NuevoMenu(this, "MenOpciones", 72);
-  MenSes = NuevaAccion(MenOpciones, "MenSes", 82);
+  MenOpciones = NuevoMenu(this, "MenOpciones", Contexto::MenuOpciones);
+  MenSes = NuevaAccion(MenOpciones, "MenSes", Contexto::Sesion);
   Separador(MenOpciones, "gggg");
-  MenRepFal = NuevaAccion(MenOpciones, "MenRepFal", 83);
+  MenRepFal = NuevaAccion(MenOpciones, "MenRepFal", Contexto::Repaso);
 
-  MenEstdis = NuevoMenu(this, "MenEstdis", 73);
-  MenGrf = NuevaAccion(MenEstdis, "MenGrf", 73);
+  MenEstdis = NuevoMenu(this, "MenEstdis", Contexto::Estadistica);
+  MenGrf = NuevaAccion(MenEstdis, "MenGrf", Contexto::Estadistica);
 
-  MenHlp = NuevoMenu(this, "MenHlp", 74);
-  MenCon = NuevaAccion(MenHlp, "MenCon", 74);
-  MenBus = NuevaAccion(MenHlp, "MenBus", 74);
+  MenHlp = NuevoMenu(this, "MenHlp", Contexto::MenuAyuda);
+  MenCon = NuevaAccion(MenHlp, "MenCon", Contexto::MenuAyuda);
+  MenBus = NuevaAccion(MenHlp, "MenBus", Contexto::MenuAyuda);
   Separador(MenHlp, "rm");
-  MenVer = NuevaAccion(MenHlp, "MenVer", 74);
+  MenVer = NuevaAccion(MenHlp, "MenVer", Contexto::MenuAyuda);
   Separador(MenHlp, "ef");
-  MenSob = NuevaAccion(MenHlp, "MenSob", 76);
+  MenSob = NuevaAccion(MenHlp, "MenSob", Contexto::AcercaDe);
 
   for (QMenu* m : {MenArc, MenOpciones, MenEstdis, MenHlp}) menuBar()->addMenu(m);
 }
@@ -197,66 +200,106 @@ void FrmPr::Conectar() {
   connect(MenSob, &QAction::triggered, this, [this] { ayuda->MenSob_Click(); });
 }
 
-void FrmPr::PonerTamanoInicial() {
-  // Under X11 the window manager can tell the frame before the window is first mapped, so
-  // that it appears at its outer size at once.
-  if (!isVisible()) Twips::RecordarMarco(this, MarcoX11::Pedir(this));
-  const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
-  const QRect px = pantalla ? pantalla->geometry() : QRect(0, 0, 1024, 768);
-  const double anchoP = px.width() * Twips::PorPixelX(this);
-  const double altoP = px.height() * Twips::PorPixelY(this);
-  const double ancho = anchoP * 0.98, alto = altoP * 0.92;
-  Twips::FijarTamanoExterior(this, ancho, alto);
-  Twips::MoverVentana(this, (anchoP - ancho) / 2, (altoP - alto) / 2 - 225);
-  tamanoNormal_ = size();
-}
-
 bool FrmPr::Form_Load() {
   PonerTamanoInicial();
   Dimensiones();
-  if (mod.plataforma.hayOtraCopia && mod.plataforma.hayOtraCopia()) {
-    mod.MsgBox(Texto(35), Estilo::StopAceptar);
+  if (plataforma_.hayOtraCopia && plataforma_.hayOtraCopia()) {
+    plataforma_.dialogos->MsgBox(Texto(Txt::OtraInstancia), Estilo::StopAceptar);
     return false;
   }
-  Modo = 0;
-  mod.RutaApl = RutaConSeparador(mod.plataforma.carpetaPrograma);
-  ArchivoAyuda = mod.RutaApl + QStringLiteral("ZORVAL.HLP");
-  setProperty("ContextoAyuda", 1);
-  LN->setText(Texto(13));
-  LN->hide();
-  CmdGuaPre->setText(Texto(11));
-  CmdSalir->setText(Texto(12));
-  CmdHlp->setText(Texto(16));
-  const std::pair<QAction*, int> menus[] = {
-      {MenCopTot, 58}, {MenCopPar, 59}, {MenArc->menuAction(), 17}, {MenCopSeg->menuAction(), 26},
-      {MenEli, 28},    {MenImp, 27},    {MenS, 18},                 {MenOpciones->menuAction(), 19},
-      {MenSes, 20},    {MenCT, 21},     {MenAp, 22},                {MenSob, 25},
-      {MenEstdis->menuAction(), 47},    {MenGrf, 48},               {MenRepFal, 49},
-      {MenHlp->menuAction(), 24},       {MenCon, 56},               {MenBus, 57},
-      {MenVer, 61}};
+  mod.RutaApl = RutaConSeparador(plataforma_.carpetaPrograma);
+  archivoAyuda_ = mod.RutaApl + QStringLiteral("ZORVAL.HLP");
+  setProperty("ContextoAyuda", Contexto::Ventana);
+  AplicarModo(Modo::Reposo);
+  CmdGuaPre->setText(Texto(Txt::BotonGuardarPregunta));
+  CmdSalir->setText(Texto(Txt::Salir));
+  CmdHlp->setText(Texto(Txt::Ayuda));
+  const std::pair<QAction*, Txt::Numero> menus[] = {
+      {MenCopTot, Txt::MenuCompleta}, {MenCopPar, Txt::MenuParcial}, {MenArc->menuAction(), Txt::MenuTemarios},
+      {MenCopSeg->menuAction(), Txt::MenuCopia}, {MenEli, Txt::MenuEliminar}, {MenImp, Txt::MenuImprimir},
+      {MenS, Txt::MenuSalir}, {MenOpciones->menuAction(), Txt::MenuEstudio}, {MenSes, Txt::MenuSesion},
+      {MenCT, Txt::MenuNuevo}, {MenAp, Txt::MenuAnadir}, {MenSob, Txt::MenuAcercaDe},
+      {MenEstdis->menuAction(), Txt::MenuEstadistica}, {MenGrf, Txt::MenuGrafico}, {MenRepFal, Txt::MenuRepetir},
+      {MenHlp->menuAction(), Txt::MenuAyuda}, {MenCon, Txt::MenuContenido}, {MenBus, Txt::MenuBuscar},
+      {MenVer, Txt::MenuVersion}
+  };
   for (const auto& [accion, texto] : menus) accion->setText(Texto(texto));
-  mod.NumFallos = 0;
   CmdHlp->setFocus();
   return true;
 }
 
-void FrmPr::ActivarMenus(bool flag) {
-  MenOpciones->menuAction()->setEnabled(flag);
-  MenArc->menuAction()->setEnabled(flag);
-  MenEstdis->menuAction()->setEnabled(flag);
+namespace {
+// The look of one mode.
+struct Aspecto {
+  unsigned fondo;
+  bool menus;
+  bool cajas;        // the four boxes shown and enabled, CuaInt hidden
+  bool escribibles;  // the boxes take typing
+  bool guardar;      // CmdGuaPre shown and enabled
+  Txt::Numero textoLN;  // the instruction line, shown while the boxes are
+  bool enfocarPregunta;
+};
+
+const Aspecto& AspectoDe(Modo modo) {
+  static const Aspecto reposo{Color::Blanco, true, false, false, false, Txt::InstruccionPreguntas, false};
+  static const Aspecto preguntas{Color::Marron, false, true, false, false, Txt::InstruccionPreguntas, false};
+  static const Aspecto edicion{Color::Marron, false, true, true, true, Txt::InstruccionEdicion, true};
+  switch (modo) {
+    case Modo::Preguntas: return preguntas;
+    case Modo::Edicion: return edicion;
+    case Modo::Reposo: break;
+  }
+  return reposo;
+}
+}  // namespace
+
+void FrmPr::AplicarModo(Modo modo, bool nuevoTemario) {
+  const Aspecto& a = AspectoDe(modo);
+  FijarFondo(a.fondo);
+  ActivarMenus(a.menus);
+  LN->setText(Texto(a.textoLN));
+  LN->setEnabled(a.cajas);
+  LN->setVisible(a.cajas);
+  const auto cajas = Cajas();
+  if (a.cajas) {
+    for (CajaTexto* c : cajas) c->setEnabled(true);
+    CuaInt->hide();
+    for (CajaTexto* c : cajas) c->show();
+  } else {
+    VaciarCajas();
+    // Disabled one by one from the top, then hidden: a focus in a box moves down to CmdHlp.
+    for (CajaTexto* c : cajas) c->setEnabled(false);
+    CuaInt->show();
+    for (CajaTexto* c : cajas) c->hide();
+  }
+  for (CajaTexto* c : cajas) c->setReadOnly(!a.escribibles);
+  CmdGuaPre->setEnabled(a.guardar);
+  CmdGuaPre->setVisible(a.guardar);
+  if (nuevoTemario) ColocarCmdHlp();
+  if (a.enfocarPregunta) TxbPe->setFocus();
+  modo_ = modo;
+  emit modoCambiado(modo);
 }
 
-void FrmPr::ActivarMenus(bool flag, ConControles) {
-  ActivarMenus(flag);
-  const bool n = !flag;
-  LN->setEnabled(n);
-  LN->setVisible(n);
-  TxbPe->setEnabled(n);
-  for (CajaTexto* c : TxbRe) c->setEnabled(n);
-  CuaInt->setVisible(n);
-  TxbPe->setVisible(n);
-  for (CajaTexto* c : TxbRe) c->setVisible(n);
+void FrmPr::EntrarPreguntas() { AplicarModo(Modo::Preguntas); }
+void FrmPr::EntrarEdicion(bool nuevo) { AplicarModo(Modo::Edicion, nuevo); }
+void FrmPr::VolverAlReposo() { AplicarModo(Modo::Reposo); }
+
+void FrmPr::ActivarMenus(bool activos) {
+  MenOpciones->menuAction()->setEnabled(activos);
+  MenArc->menuAction()->setEnabled(activos);
+  MenEstdis->menuAction()->setEnabled(activos);
 }
+
+void FrmPr::MostrarPregunta(const QString& enunciado, const std::array<QString, 3>& respuestas) {
+  emit preguntaPorMostrar(enunciado, {respuestas[0], respuestas[1], respuestas[2]});
+  TxbPe->FijarTexto(enunciado);
+  for (int i = 0; i < 3; ++i) TxbRe[i]->FijarTexto(respuestas[i]);
+}
+
+QString FrmPr::TextoCaja(int indice) const { return Cajas()[indice]->Texto(); }
+
+void FrmPr::EnfocarPregunta() { TxbPe->setFocus(); }
 
 void FrmPr::FijarFondo(unsigned color) {
   fondo_ = color;
@@ -264,35 +307,9 @@ void FrmPr::FijarFondo(unsigned color) {
 }
 
 void FrmPr::CmdSalir_Click() {
-  switch (Modo) {
-    case 0:
-      MenS_Click();
-      return;
-    case 1:
-      ActivarMenus(true, ConControles{});
-      VaciarCajas();
-      Modo = 0;
-      CuaInt->show();
-      FijarFondo(Color::Blanco);
-      return;
-    case 2:
-      VaciarCajas();
-      for (CajaTexto* c : Cajas()) c->setEnabled(false);
-      CuaInt->show();
-      for (CajaTexto* c : Cajas()) c->hide();
-      for (CajaTexto* c : Cajas()) c->setReadOnly(true);
-      CmdGuaPre->setEnabled(false);
-      CmdGuaPre->hide();
-      ActivarMenus(true);
-      LN->setText(Texto(13));
-      LN->setEnabled(false);
-      LN->hide();
-      Modo = 0;
-      FijarFondo(Color::Blanco);
-      return;
-    default:
-      return;
-  }
+  // Idle, the button ends the program; otherwise it leaves the session or the editing.
+  if (modo_ == Modo::Reposo) MenS_Click();
+  else VolverAlReposo();
 }
 
 void FrmPr::MenS_Click() {
@@ -300,81 +317,8 @@ void FrmPr::MenS_Click() {
   mod.Terminar();
 }
 
-void FrmPr::Dimensiones() {
-  const QSizeF exterior = Twips::TamanoExterior(this);
-  const double W = exterior.width(), H = exterior.height();
-  const double ty = Twips::PorPixelY(this), tx = Twips::PorPixelX(this);
-  auto alto = [ty](const QWidget* w) { return w->height() * ty; };
-  auto ancho = [tx](const QWidget* w) { return w->width() * tx; };
-  auto izq = [tx](const QWidget* w) { return w->x() * tx; };
-  auto arr = [ty](const QWidget* w) { return w->y() * ty; };
-
-  // 1. TxbPe
-  Twips::FijarGeometria(TxbPe, izq(TxbPe), arr(TxbPe), 0.95 * W, 0.17 * H);
-  Twips::FijarGeometria(TxbPe, izq(TxbPe), (H - alto(TxbPe)) / 90, ancho(TxbPe), alto(TxbPe));
-  // 2. LN reads TxbRe(0)'s height from before this run's step 5.
-  Twips::FijarGeometria(LN, izq(LN), (H - alto(TxbRe[0])) / 4.3, ancho(LN), alto(LN));
-  // 3–4. CuaInt: its bottom-right corner at the middle.
-  Twips::FijarGeometria(CuaInt, izq(CuaInt), H / 2 - alto(CuaInt), ancho(CuaInt), alto(CuaInt));
-  Twips::FijarGeometria(CuaInt, W / 2 - ancho(CuaInt), arr(CuaInt), ancho(CuaInt), alto(CuaInt));
-  // 5–7. The answer boxes.
-  const double divisores[3] = {3.7, 2.04, 1.4};
-  for (int i = 0; i < 3; ++i) {
-    CajaTexto* c = TxbRe[i];
-    Twips::FijarGeometria(c, izq(c), arr(c), 0.95 * W, 0.17 * H);
-    Twips::FijarGeometria(c, izq(c), (H - alto(c)) / divisores[i], ancho(c), alto(c));
-  }
-  // 8–10. The row of buttons.
-  ColocarBoton(CmdSalir, 6);
-  ColocarBoton(CmdGuaPre, 2);
-  ColocarCmdHlp();
-}
-
-void FrmPr::ColocarBoton(QPushButton* b, double divisor) {
-  const QSizeF exterior = Twips::TamanoExterior(this);
-  const double ancho = b->width() * Twips::PorPixelX(b), alto = b->height() * Twips::PorPixelY(b);
-  Twips::FijarGeometria(b, (exterior.width() - ancho) / divisor, (exterior.height() - alto) / 1.14, ancho, alto);
-}
-
-void FrmPr::ColocarCmdHlp() { ColocarBoton(CmdHlp, 1.2); }
-
 void FrmPr::VaciarCajas() {
   for (CajaTexto* c : Cajas()) c->FijarTexto(QString());
-}
-
-void FrmPr::resizeEvent(QResizeEvent* e) {
-  QMainWindow::resizeEvent(e);
-  Dimensiones();
-  // A fixed border: maximise and restore, but a drag of the border is undone.
-  const auto normal = [this] { return isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)); };
-  if (tamanoNormal_.isValid() && normal() && size() != tamanoNormal_) {
-    QTimer::singleShot(0, this, [this, normal] {
-      if (normal() && size() != tamanoNormal_) resize(tamanoNormal_);
-    });
-  }
-}
-
-void FrmPr::changeEvent(QEvent* e) {
-  QMainWindow::changeEvent(e);
-  // A window manager that reframes without telling: look once more when the frame has settled.
-  if (e->type() == QEvent::WindowStateChange) QTimer::singleShot(250, this, [this] { Dimensiones(); });
-}
-
-void FrmPr::paintEvent(QPaintEvent* e) {
-  Dimensiones();
-  QMainWindow::paintEvent(e);
-}
-
-void FrmPr::showEvent(QShowEvent* e) {
-  QMainWindow::showEvent(e);
-  if (tamanoInicialHecho_) return;
-  tamanoInicialHecho_ = true;
-  // The frame is known only once the window manager has framed the window.
-  QTimer::singleShot(150, this, [this] {
-    if (isMaximized() || isMinimized()) return;
-    PonerTamanoInicial();
-    Dimensiones();
-  });
 }
 
 bool FrmPr::MenuActivo() const {

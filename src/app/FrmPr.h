@@ -3,9 +3,10 @@
 #include <array>
 #include <memory>
 
-#include "platform/Azar.h"
+#include "ui/PantallaPrincipal.h"
 
-class ModArchivos;
+class Temarios;
+struct Plataforma;
 class CajaTexto;
 class QLabel;
 class QPushButton;
@@ -18,49 +19,78 @@ class Impresion;
 class Copia;
 class Ayuda;
 
-inline constexpr int MaxFalladas = 125;
-
-// Marks the optional second argument of ActivarMenus: only its presence counts.
-struct ConControles {};
-
 // The main window: the shell from which every command is reached.
-class FrmPr : public QMainWindow {
+class FrmPr : public QMainWindow, public PantallaPrincipal {
   Q_OBJECT
  public:
-  explicit FrmPr(ModArchivos& mod);
+  // Assembles every command with just the ports it uses.
+  FrmPr(Temarios& temarios, Plataforma& plataforma);
   ~FrmPr() override;
 
   // Start-up; false when another copy is running (the message has been shown).
   bool Form_Load();
 
-  void ActivarMenus(bool flag);
-  void ActivarMenus(bool flag, ConControles);
+  Modo ModoActual() const override { return modo_; }
+  void EntrarPreguntas() override;
+  void EntrarEdicion(bool nuevo) override;
+  void VolverAlReposo() override;
+  void ActivarMenus(bool activos) override;
+  void MostrarPregunta(const QString& enunciado, const std::array<QString, 3>& respuestas) override;
+  QString TextoCaja(int indice) const override;
+  void VaciarCajas() override;
+  void EnfocarPregunta() override;
+  QWidget* Ventana() override { return this; }
+
   void CmdSalir_Click();
   void MenS_Click();
   void Dimensiones();
-  // Dimensiones' last step; a new syllabus places the help button by it too.
-  void ColocarCmdHlp();
-  // The question box and the three answer boxes, top to bottom.
-  std::array<CajaTexto*, 4> Cajas() const { return {TxbPe, TxbRe[0], TxbRe[1], TxbRe[2]}; }
-  void VaciarCajas();
-  void FijarFondo(unsigned color);
   // A menu is open, or the menu bar is highlighted for the keyboard.
   bool MenuActivo() const;
   unsigned Fondo() const { return fondo_; }
 
-  ModArchivos& mod;
-
-  // Mode: 0 idle, 1 questioning, 2 editing.
-  qint16 Modo = 0;
-  // The question on screen and the review (window variables).
-  qint16 NumPreg = 0;
-  qint16 PosCorrecta = 0;
-  std::array<qint16, MaxFalladas + 1> Falladas{};  // used from 1 to 125
-  bool RepasoFalladas = false;
-  qint16 IndFallada = 0;
-  Azar azar;
   // The program's help file, registered at start-up.
-  QString ArchivoAyuda;
+  const QString& ArchivoAyuda() const { return archivoAyuda_; }
+
+  // The commands of each subsystem.
+  std::unique_ptr<Autoria> autoria;
+  std::unique_ptr<Estudio> estudio;
+  std::unique_ptr<Impresion> impresion;
+  std::unique_ptr<Copia> copia;
+  std::unique_ptr<Ayuda> ayuda;
+
+ signals:
+  // After every change of mode, the new look in place.
+  void modoCambiado(Modo modo);
+  // A question is about to fill the boxes, its answers in screen order.
+  void preguntaPorMostrar(const QString& enunciado, const QStringList& respuestas);
+
+ protected:
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  // The window's own parts: help on its controls, and what a screen reader hears of them.
+  friend class Ayuda;
+  friend class Accesibilidad;
+
+  void CrearControles();
+  void CrearMenus();
+  void Conectar();
+  void PonerTamanoInicial();
+  // The one place that writes the mode: the look of each mode from its table, then the news.
+  void AplicarModo(Modo modo, bool nuevoTemario = false);
+  // A button of the bottom row: left (W − its width) ÷ divisor, top (H − its height) ÷ 1.14.
+  void ColocarBoton(QPushButton* boton, double divisor);
+
+  // The question box and the three answer boxes, top to bottom.
+  std::array<CajaTexto*, 4> Cajas() const { return {TxbPe, TxbRe[0], TxbRe[1], TxbRe[2]}; }
+  void FijarFondo(unsigned color);
+  // Dimensiones' last step; a new syllabus places the help button by it too.
+  void ColocarCmdHlp();
 
   // Controls.
   CajaTexto* TxbPe;
@@ -94,29 +124,10 @@ class FrmPr : public QMainWindow {
   QAction* MenVer;
   QAction* MenSob;
 
-  // The commands of each subsystem.
-  std::unique_ptr<Autoria> autoria;
-  std::unique_ptr<Estudio> estudio;
-  std::unique_ptr<Impresion> impresion;
-  std::unique_ptr<Copia> copia;
-  std::unique_ptr<Ayuda> ayuda;
-
- protected:
-  bool eventFilter(QObject* objeto, QEvent* evento) override;
-  void resizeEvent(QResizeEvent* e) override;
-  void paintEvent(QPaintEvent* e) override;
-  void changeEvent(QEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void showEvent(QShowEvent* e) override;
-
- private:
-  void CrearControles();
-  void CrearMenus();
-  void Conectar();
-  void PonerTamanoInicial();
-  // A button of the bottom row: left (W − its width) ÷ divisor, top (H − its height) ÷ 1.14.
-  void ColocarBoton(QPushButton* boton, double divisor);
-
+  Temarios& mod;
+  QString archivoAyuda_;
+  Modo modo_ = Modo::Reposo;
+  Plataforma& plataforma_;
   unsigned fondo_ = 0x00FFFFFF;
   bool tamanoInicialHecho_ = false;
   QSize tamanoNormal_;  // the size a drag of the border is undone to

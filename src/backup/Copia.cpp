@@ -1,69 +1,71 @@
 #include "backup/Copia.h"
 
-#include "app/FrmPr.h"
 #include "catalogue/Catalogo.h"
-#include "platform/Carpeta.h"
-#include "platform/Errores.h"
+#include "formato/Carpeta.h"
+#include "formato/Errores.h"
+#include "platform/Dialogos.h"
+#include "platform/Unidades.h"
 #include "store/FrmCuadroLista.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
 
 namespace {
 // The drive letter as typed, or "" when the user gave up.
-QString PreguntarUnidad(ModArchivos& mod) {
+QString PreguntarUnidad(Dialogos& dialogos) {
   for (;;) {
-    const QString r = mod.plataforma.dialogos->InputBox(Texto(44), QStringLiteral("ZORVAL"));
+    const QString r = dialogos.InputBox(Texto(Txt::LetraDisquetera), QStringLiteral("ZORVAL"));
     if (r.isEmpty()) return {};
     if (r == QLatin1String("a") || r == QLatin1String("A") || r == QLatin1String("b") || r == QLatin1String("B"))
       return r;
   }
 }
 
-bool PedirDisquete(ModArchivos& mod) {
-  return mod.MsgBox(Texto(15), Estilo::InformacionAceptarCancelar) == Respuesta::Aceptar;
+bool PedirDisquete(Dialogos& dialogos) {
+  return dialogos.MsgBox(Texto(Txt::IntroduzcaDisquete), Estilo::InformacionAceptarCancelar) == Respuesta::Aceptar;
 }
 
 // The one handler of both commands; true when the command goes on with its next step.
-bool TratarError(ModArchivos& mod, const ErrorPlataforma& e, const QString& nombre) {
+bool TratarError(Temarios& mod, Dialogos& dialogos, const ErrorPlataforma& e, const QString& nombre) {
   mod.CerrarTodo();
   switch (e.Numero()) {
     case Err::DiscoLleno:
-      mod.MsgBox(Texto(36), Estilo::StopAceptar);
+      dialogos.MsgBox(Texto(Txt::DiscoLleno), Estilo::StopAceptar);
       return true;
     case Err::DispositivoNoDisponible:
-      mod.MsgBox(Texto(37), Estilo::StopAceptar);
+      dialogos.MsgBox(Texto(Txt::SinDisquetera), Estilo::StopAceptar);
       return false;
     case Err::ArchivoNoEncontrado:
-      mod.MsgBox(Texto(6) + Carpeta::Visible(nombre), Estilo::StopAceptarCancelar);
+      dialogos.MsgBox(Texto(Txt::FaltaArchivo) + Carpeta::Visible(nombre), Estilo::StopAceptarCancelar);
       return false;
     default:
-      mod.MsgBox(TextoFalloGeneral(), Estilo::StopAceptar);
+      dialogos.MsgBox(TextoFalloGeneral(), Estilo::StopAceptar);
       return false;
   }
 }
 
 // Names the syllabus that was not copied and why; the backup goes on.
-void Avisar(ModArchivos& mod, const TemarioNoCopiado& e, const QString& nombre) {
+void Avisar(Temarios& mod, Dialogos& dialogos, const TemarioNoCopiado& e, const QString& nombre) {
   mod.CerrarTodo();
   const QString visible = Carpeta::Visible(nombre);
   if (e.Cual() == TemarioNoCopiado::Motivo::NombreOcupado)
-    mod.MsgBox(QStringLiteral("No se ha copiado %1: en esta unidad su nombre es el de %2, ya copiado.")
+    dialogos.MsgBox(QStringLiteral("No se ha copiado %1: en esta unidad su nombre es el de %2, ya copiado.")
                    .arg(visible, Carpeta::Visible(e.Anterior())),
                Estilo::StopAceptar);
   else
-    mod.MsgBox(Texto(33) + QStringLiteral("  ") + visible, Estilo::StopAceptar);
+    dialogos.MsgBox(Texto(Txt::AccesoInfructuoso) + QStringLiteral("  ") + visible, Estilo::StopAceptar);
 }
 
 // copiados: what this backup put on the drive so far; a copy made is added.
-bool CopiarTemario(ModArchivos& mod, const QString& letra, const QString& nombre, QStringList& copiados) {
+bool CopiarTemario(Temarios& mod, Dialogos& dialogos, Unidades& unidades, const QString& letra, const QString& nombre,
+                   QStringList& copiados) {
   try {
-    mod.plataforma.unidades->Copiar(mod.Ruta(nombre), letra, nombre, copiados);
+    unidades.Copiar(mod.Ruta(nombre), letra, nombre, copiados);
     copiados << nombre;
     return true;
   } catch (const TemarioNoCopiado& e) {
-    Avisar(mod, e, nombre);
+    Avisar(mod, dialogos, e, nombre);
     return true;
   } catch (const ErrorPlataforma& e) {
-    return TratarError(mod, e, nombre);
+    return TratarError(mod, dialogos, e, nombre);
   }
 }
 }  // namespace
@@ -73,21 +75,21 @@ void Copia::MenCopTot_Click() {
   // cannot spell are copied too, under their own bytes.
   const QStringList nombres = Carpeta::EnumerarTodos(mod_.RutaApl, QStringLiteral(".pre"));
   if (nombres.isEmpty()) {
-    mod_.MsgBox(Texto(52), Estilo::StopAceptarCancelar);
+    dialogos_->MsgBox(Texto(Txt::SinTemarios), Estilo::StopAceptarCancelar);
     return;
   }
-  const QString letra = PreguntarUnidad(mod_);
-  if (letra.isEmpty() || !PedirDisquete(mod_)) return;
+  const QString letra = PreguntarUnidad(*dialogos_);
+  if (letra.isEmpty() || !PedirDisquete(*dialogos_)) return;
   QStringList copiados;
   for (const QString& nombre : nombres)
-    if (!CopiarTemario(mod_, letra, nombre, copiados)) return;
+    if (!CopiarTemario(mod_, *dialogos_, *unidades_, letra, nombre, copiados)) return;
 }
 
 void Copia::MenCopPar_Click() {
-  if (!ElegirTemario(mod_, &frm_)) return;
+  if (!ElegirTemario(mod_, *dialogos_, principal_)) return;
   mod_.ComprobarArchivo(mod_.Temario);
-  const QString letra = PreguntarUnidad(mod_);
-  if (letra.isEmpty() || !PedirDisquete(mod_)) return;
+  const QString letra = PreguntarUnidad(*dialogos_);
+  if (letra.isEmpty() || !PedirDisquete(*dialogos_)) return;
   QStringList copiados;
-  CopiarTemario(mod_, letra, mod_.Temario, copiados);
+  CopiarTemario(mod_, *dialogos_, *unidades_, letra, mod_.Temario, copiados);
 }

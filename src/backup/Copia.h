@@ -1,18 +1,25 @@
 #pragma once
 #include <QString>
 
-class FrmPr;
-class ModArchivos;
+#include "platform/Puerto.h"
+
+class QWidget;
+class Temarios;
+class Dialogos;
+class Unidades;
 
 // Backup of syllabi to drive A: or B:.
 class Copia {
  public:
-  Copia(FrmPr& frm, ModArchivos& mod) : frm_(frm), mod_(mod) {}
+  Copia(QWidget* principal, Temarios& temarios, Puerto<Dialogos> dialogos, Puerto<Unidades> unidades)
+      : principal_(principal), mod_(temarios), dialogos_(dialogos), unidades_(unidades) {}
 
   void MenCopTot_Click();
   void MenCopPar_Click();
 
  private:
-  FrmPr& frm_;
-  ModArchivos& mod_;
+  QWidget* principal_;
+  Temarios& mod_;
+  Puerto<Dialogos> dialogos_;
+  Puerto<Unidades> unidades_;
 };

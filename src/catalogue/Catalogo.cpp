@@ -75,5 +75,6 @@ QString Texto(int numero) {
 }
 
 QString TextoFalloGeneral() {
-  return Texto(33) + QLatin1Char(',') + Texto(42) + QLatin1Char('(') + Texto(43) + QLatin1Char(')');
+  return Texto(Txt::AccesoInfructuoso) + QLatin1Char(',') + Texto(Txt::OtraCausa) + QLatin1Char('(') +
+         Texto(Txt::CierreProgramas) + QLatin1Char(')');
 }

@@ -8,7 +8,7 @@
 #include <QPrinterInfo>
 #include <QStringList>
 
-#include "platform/Errores.h"
+#include "formato/Errores.h"
 
 QStringList LineasImpresas(const QString& texto) {
   QStringList lineas;

@@ -5,6 +5,7 @@
 
 #include "platform/Dialogos.h"
 #include "platform/Impresora.h"
+#include "platform/Puerto.h"
 #include "platform/Sonido.h"
 #include "platform/Unidades.h"
 #include "platform/VisorAyuda.h"

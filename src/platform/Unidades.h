@@ -2,7 +2,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/Errores.h"
+#include "formato/Errores.h"
 
 // A syllabus that the drive is not given; a full backup goes on with the next one.
 class TemarioNoCopiado : public ErrorPlataforma {

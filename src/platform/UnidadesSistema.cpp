@@ -14,25 +14,12 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/Carpeta.h"
-#include "platform/Errores.h"
+#include <QStorageInfo>
+
+#include "formato/Carpeta.h"
+#include "formato/Errores.h"
 
 namespace {
-// Mount points in mountinfo escape blank, tab, newline and backslash as \ooo.
-QByteArray SinEscapes(const QByteArray& campo) {
-  QByteArray r;
-  for (qsizetype i = 0; i < campo.size(); ++i) {
-    const auto octal = [&](qsizetype k) { return k < campo.size() && campo[k] >= '0' && campo[k] <= '7'; };
-    if (campo[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
-      r += static_cast<char>(((campo[i + 1] - '0') << 6) | ((campo[i + 2] - '0') << 3) | (campo[i + 3] - '0'));
-      i += 3;
-      continue;
-    }
-    r += campo[i];
-  }
-  return r;
-}
-
 // Closes a descriptor once, keeping errno of the failure that is being reported.
 void CerrarCallado(int& fd) {
   if (fd < 0) return;
@@ -63,14 +50,9 @@ void EscribirTodo(int fd, const char* datos, ssize_t n) {
 }
 }  // namespace
 
-bool UnidadesSistema::MontadoEn(const QByteArray& mountinfo, const QString& carpeta) {
-  const QByteArray buscado = QFile::encodeName(carpeta);
-  for (const QByteArray& linea : mountinfo.split('\n')) {
-    // id parent major:minor root mount-point options ...
-    const QList<QByteArray> campos = linea.split(' ');
-    if (campos.size() > 4 && SinEscapes(campos[4]) == buscado) return true;
-  }
-  return false;
+bool UnidadesSistema::EsPuntoDeMontaje(const QString& carpeta) {
+  const QStorageInfo volumen(carpeta);
+  return volumen.isValid() && volumen.rootPath() == QFileInfo(carpeta).canonicalFilePath();
 }
 
 QString UnidadesSistema::CarpetaDeUnidad(const QString& letra) {
@@ -82,12 +64,10 @@ QString UnidadesSistema::CarpetaDeUnidad(const QString& letra) {
     const QFileInfo fi(nombrada);
     return fi.isDir() ? fi.absoluteFilePath() : QString();
   }
-  // Resolve links: mountinfo names the real folder.
+  // Resolve links: the mount table names the real folder.
   const QString real = QFileInfo(QString::fromLatin1(esA ? "/media/floppy0" : "/media/floppy1")).canonicalFilePath();
   if (real.isEmpty()) return {};
-  QFile info(QStringLiteral("/proc/self/mountinfo"));
-  if (!info.open(QIODevice::ReadOnly)) return {};
-  return MontadoEn(info.readAll(), real) ? real : QString();
+  return EsPuntoDeMontaje(real) ? real : QString();
 }
 
 void UnidadesSistema::QuitarRestos(const QByteArray& carpeta) {

@@ -14,6 +14,6 @@ class UnidadesSistema : public Unidades {
 
   // The folder of the drive, or "" when the drive is not available.
   static QString CarpetaDeUnidad(const QString& letra);
-  // Whether mountinfo (the text of /proc/self/mountinfo) lists carpeta as a mount point.
-  static bool MontadoEn(const QByteArray& mountinfo, const QString& carpeta);
+  // Whether a volume is mounted at carpeta itself (a drive folder with nothing in it is not).
+  static bool EsPuntoDeMontaje(const QString& carpeta);
 };

@@ -28,7 +28,7 @@
 #include <cerrno>
 #include <functional>
 
-#include "platform/Carpeta.h"
+#include "formato/Carpeta.h"
 #include "platform/Recursos.h"
 
 namespace {

@@ -2,12 +2,13 @@
 
 #include <cstdint>
 
-#include "app/FrmPr.h"
 #include "catalogue/Catalogo.h"
+#include "platform/Azar.h"
 #include "platform/Dialogos.h"
-#include "platform/Errores.h"
+#include "platform/Impresora.h"
+#include "formato/Errores.h"
 #include "store/FrmCuadroLista.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
 
 namespace {
 constexpr qint16 LongTrozo = 65;
@@ -46,33 +47,36 @@ QString Impresion::PonerSalLinRetCar(const QString& a) {
 }
 
 void Impresion::MenImp_Click() {
-  if (!ElegirTemario(mod_, &frm_)) return;
+  if (!ElegirTemario(mod_, *dialogos_, principal_)) return;
 
-  const QString pregunta = Texto(31) + QLatin1Char(' ') + mod_.Temario.toUpper() + QLatin1Char('?');
-  if (mod_.MsgBox(pregunta, Estilo::PreguntaAceptarCancelar) == Respuesta::Cancelar) return;
+  const QString pregunta = Texto(Txt::SeguroDeImprimir) + QLatin1Char(' ') + mod_.Temario.toUpper() + QLatin1Char('?');
+  if (dialogos_->MsgBox(pregunta, Estilo::PreguntaAceptarCancelar) == Respuesta::Cancelar) return;
 
-  frm_.NumPreg = 0;
+  // The printout's own numbering and draw: the question on screen is not touched.
+  qint16 NumPreg = 0;
+  qint16 PosCorrecta = 0;
+  Azar azar;
   mod_.ComprobarArchivo(mod_.Temario);
   mod_.AbrirArchivo(mod_.Temario, 0);
 
-  Impresora& impresora = *mod_.plataforma.impresora;
+  Impresora& impresora = *impresora_;
   try {
     const std::int64_t registros = mod_.Ranura.NumRegistros();
     // The count is a 16-bit integer.
     if (registros > 32767) throw ErrorPlataforma(Err::DesbordamientoNumero);
     const auto n = static_cast<qint16>(registros);
     for (qint16 i = 0; i < n; ++i) {
-      frm_.azar.Reiniciar();
-      ++frm_.NumPreg;
-      mod_.Reg = mod_.Ranura.Leer(frm_.NumPreg);
+      azar.Reiniciar();
+      ++NumPreg;
+      mod_.Reg = mod_.Ranura.Leer(NumPreg);
       const RegPregunta& reg = mod_.Reg;
-      impresora.ImprimirLinea(QString::number(frm_.NumPreg) + QLatin1Char('-') +
+      impresora.ImprimirLinea(QString::number(NumPreg) + QLatin1Char('-') +
                               PonerSalLinRetCar(reg.Enunciado));
 
-      frm_.PosCorrecta = static_cast<qint16>(frm_.azar.Posicion());
+      PosCorrecta = static_cast<qint16>(azar.Posicion());
       // The correct answer takes its drawn letter; the wrong ones keep their stored order.
       const QString* lugares[3];
-      switch (frm_.PosCorrecta) {
+      switch (PosCorrecta) {
         case 1: lugares[0] = &reg.Correcta; lugares[1] = &reg.Falsa1; lugares[2] = &reg.Falsa2; break;
         case 2: lugares[0] = &reg.Falsa1; lugares[1] = &reg.Correcta; lugares[2] = &reg.Falsa2; break;
         default: lugares[0] = &reg.Falsa1; lugares[1] = &reg.Falsa2; lugares[2] = &reg.Correcta; break;
@@ -92,6 +96,6 @@ void Impresion::MenImp_Click() {
     } catch (const ErrorPlataforma&) {
       // The message below says the printout failed; a second failure adds nothing.
     }
-    mod_.MsgBox(Texto(34), Estilo::StopAceptar);
+    dialogos_->MsgBox(Texto(Txt::ErrorImpresion), Estilo::StopAceptar);
   }
 }

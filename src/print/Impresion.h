@@ -1,18 +1,25 @@
 #pragma once
 #include <QString>
 
-class FrmPr;
-class ModArchivos;
+#include "platform/Puerto.h"
+
+class QWidget;
+class Temarios;
+class Dialogos;
+class Impresora;
 
 // The printout of a syllabus as a paper test.
 class Impresion {
  public:
-  Impresion(FrmPr& frm, ModArchivos& mod) : frm_(frm), mod_(mod) {}
+  Impresion(QWidget* principal, Temarios& temarios, Puerto<Dialogos> dialogos, Puerto<Impresora> impresora)
+      : principal_(principal), mod_(temarios), dialogos_(dialogos), impresora_(impresora) {}
 
   void MenImp_Click();
   static QString PonerSalLinRetCar(const QString& a);
 
  private:
-  FrmPr& frm_;
-  ModArchivos& mod_;
+  QWidget* principal_;
+  Temarios& mod_;
+  Puerto<Dialogos> dialogos_;
+  Puerto<Impresora> impresora_;
 };

@@ -6,44 +6,19 @@
 #include <cerrno>
 
 #include <QFile>
-#include <QLabel>
-#include <QPushButton>
 
-#include "app/CajaTexto.h"
-#include "app/FrmPr.h"
 #include "catalogue/Catalogo.h"
-#include "platform/Colores.h"
-#include "platform/Errores.h"
+#include "formato/Errores.h"
 #include "store/FrmCuadroLista.h"
 #include "store/FrmImpBox.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
+#include "ui/PantallaPrincipal.h"
 
 namespace {
 constexpr int LongMaxNombre = 40;
 
-QString PreguntaGuardar() { return QStringLiteral("¿") + Texto(46) + QStringLiteral("?"); }
+QString PreguntaGuardar() { return QStringLiteral("¿") + Texto(Txt::GuardarPregunta) + QStringLiteral("?"); }
 
-// The two commands set the same state in their own order; only a new syllabus moves CmdHlp.
-void EntrarEdicion(FrmPr& frm, bool nuevo) {
-  const auto cajas = frm.Cajas();
-  auto instrucciones = [&frm] {
-    frm.LN->setText(Texto(10));
-    frm.LN->setEnabled(true);
-    frm.LN->setVisible(true);
-  };
-  frm.FijarFondo(Color::Marron);
-  if (nuevo) instrucciones();
-  for (CajaTexto* c : cajas) c->setEnabled(true);
-  frm.CuaInt->hide();
-  for (CajaTexto* c : cajas) c->show();
-  for (CajaTexto* c : cajas) c->setReadOnly(false);
-  frm.CmdGuaPre->setEnabled(true);
-  frm.CmdGuaPre->show();
-  if (!nuevo) instrucciones();
-  if (nuevo) frm.ColocarCmdHlp();
-  frm.TxbPe->setFocus();
-  frm.Modo = 2;
-}
 }  // namespace
 
 void Autoria::ValidarNombre(const QString& nombre, bool& ok) {
@@ -57,11 +32,13 @@ void Autoria::ValidarNombre(const QString& nombre, bool& ok) {
 }
 
 void Autoria::MenCT_Click() {
+  // The menus go grey before the name box opens, and the rest of the idle look stays until the
+  // editing starts: the user sees this step.
   frm_.ActivarMenus(false);
   for (;;) {
     {
-      FrmImpBox caja(mod_, &frm_);
-      mod_.plataforma.dialogos->Mostrar(caja);
+      FrmImpBox caja(mod_, frm_.Ventana());
+      dialogos_->Mostrar(caja);
     }
     if (mod_.Temario.isEmpty()) {
       frm_.ActivarMenus(true);
@@ -73,43 +50,43 @@ void Autoria::MenCT_Click() {
     if (ok) break;
   }
   mod_.Temario += QStringLiteral(".pre");
-  EntrarEdicion(frm_, true);
+  frm_.EntrarEdicion(true);
 }
 
 void Autoria::MenAp_Click() {
+  // As for a new syllabus: grey menus behind the chooser and behind a full syllabus's message.
   frm_.ActivarMenus(false);
-  if (!ElegirTemario(mod_, &frm_)) {
+  if (!ElegirTemario(mod_, *dialogos_, frm_.Ventana())) {
     frm_.ActivarMenus(true);
     return;
   }
   mod_.AbrirArchivo(mod_.Temario, 0);
   if (mod_.Ranura.NumRegistros() > MaxPreg - 1) {
-    mod_.MsgBox(mod_.Temario.toUpper() + QLatin1Char(' ') + Texto(38), Estilo::StopAceptar);
+    dialogos_->MsgBox(mod_.Temario.toUpper() + QLatin1Char(' ') + Texto(Txt::TemarioLleno), Estilo::StopAceptar);
     frm_.ActivarMenus(true);
     mod_.Ranura.Cerrar();
     return;
   }
   mod_.Ranura.Cerrar();
-  EntrarEdicion(frm_, false);
+  frm_.EntrarEdicion(false);
 }
 
 void Autoria::CmdGuaPre_Click() {
   mod_.AbrirArchivo(mod_.Temario, 0);
   const std::int64_t n = mod_.Ranura.NumRegistros();
   if (n > MaxPreg - 1) {
-    mod_.MsgBox(Texto(38), Estilo::StopAceptar);
+    dialogos_->MsgBox(Texto(Txt::TemarioLleno), Estilo::StopAceptar);
     mod_.Ranura.Cerrar();
     return;
   }
-  if (mod_.MsgBox(PreguntaGuardar(), Estilo::PreguntaSiNo) != Respuesta::Si) {
+  if (dialogos_->MsgBox(PreguntaGuardar(), Estilo::PreguntaSiNo) != Respuesta::Si) {
     mod_.Ranura.Cerrar();
     return;
   }
-  if (n == MaxPreg - 1) mod_.MsgBox(Texto(45), Estilo::StopAceptar);
+  if (n == MaxPreg - 1) dialogos_->MsgBox(Texto(Txt::UltimaPregunta), Estilo::StopAceptar);
 
-  const auto cajas = frm_.Cajas();
   QString* campos[4] = {&mod_.Reg.Enunciado, &mod_.Reg.Correcta, &mod_.Reg.Falsa1, &mod_.Reg.Falsa2};
-  for (int i = 0; i < 4; ++i) *campos[i] = RegPregunta::Ajustar(cajas[i]->Texto());
+  for (int i = 0; i < 4; ++i) *campos[i] = RegPregunta::Ajustar(frm_.TextoCaja(i));
 
   std::int64_t longitudAntes = -1;
   try {
@@ -121,29 +98,30 @@ void Autoria::CmdGuaPre_Click() {
     // press and be stored twice. It is undone on the file still open, before the message:
     // whatever is put at that name while the message is shown is not touched.
     mod_.Ranura.Recortar(longitudAntes);
-    mod_.MsgBox(Texto(41) + QLatin1Char(' ') + Texto(33), Estilo::StopAceptar);
+    dialogos_->MsgBox(Texto(Txt::PreguntaNoGuardada) + QLatin1Char(' ') + Texto(Txt::AccesoInfructuoso),
+                      Estilo::StopAceptar);
     mod_.CerrarTodo();
     return;
   }
 
   // Focus first: a screen reader told of the box only by its emptied caret would say nothing.
-  frm_.TxbPe->setFocus();
+  frm_.EnfocarPregunta();
   frm_.VaciarCajas();
-  if (n == MaxPreg - 1) frm_.CmdSalir_Click();
+  if (n == MaxPreg - 1) frm_.VolverAlReposo();
 }
 
 void Autoria::MenEli_Click() {
   try {
-    if (!ElegirTemario(mod_, &frm_)) return;
+    if (!ElegirTemario(mod_, *dialogos_, frm_.Ventana())) return;
     mod_.ComprobarArchivo(mod_.Temario);
-    const QString pregunta = Texto(30) + QLatin1Char(' ') + mod_.Temario.toUpper() + QLatin1Char('?');
+    const QString pregunta = Texto(Txt::SeguroDeBorrar) + QLatin1Char(' ') + mod_.Temario.toUpper() + QLatin1Char('?');
     // Keys still being typed for the chooser must not delete the syllabus.
-    if (mod_.plataforma.dialogos->MsgBoxConfirmar(pregunta, Estilo::PreguntaAceptarCancelar) != Respuesta::Aceptar)
+    if (dialogos_->MsgBoxConfirmar(pregunta, Estilo::PreguntaAceptarCancelar) != Respuesta::Aceptar)
       return;
     const QByteArray ruta = QFile::encodeName(mod_.Ruta(mod_.Temario));
     if (::unlink(ruta.constData()) != 0) LanzarDesdeErrno(errno);
   } catch (const ErrorPlataforma&) {
-    mod_.MsgBox(TextoFalloGeneral(), Estilo::StopAceptar);
+    dialogos_->MsgBox(TextoFalloGeneral(), Estilo::StopAceptar);
     mod_.CerrarTodo();
   }
 }

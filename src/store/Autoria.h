@@ -1,13 +1,17 @@
 #pragma once
 #include <QString>
 
-class FrmPr;
-class ModArchivos;
+#include "platform/Puerto.h"
+
+class PantallaPrincipal;
+class Temarios;
+class Dialogos;
 
 // Creating syllabi, adding and saving questions, deleting syllabi.
 class Autoria {
  public:
-  Autoria(FrmPr& frm, ModArchivos& mod) : frm_(frm), mod_(mod) {}
+  Autoria(PantallaPrincipal& pantalla, Temarios& temarios, Puerto<Dialogos> dialogos)
+      : frm_(pantalla), mod_(temarios), dialogos_(dialogos) {}
 
   void MenCT_Click();
   void MenAp_Click();
@@ -16,6 +20,7 @@ class Autoria {
   static void ValidarNombre(const QString& nombre, bool& ok);
 
  private:
-  FrmPr& frm_;
-  ModArchivos& mod_;
+  PantallaPrincipal& frm_;
+  Temarios& mod_;
+  Puerto<Dialogos> dialogos_;
 };

@@ -1,5 +1,7 @@
 #include "store/FrmCuadroLista.h"
 
+#include "ui/Accesible.h"
+
 #include <QCollator>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -7,11 +9,11 @@
 #include <QPushButton>
 
 #include "catalogue/Catalogo.h"
-#include "platform/Carpeta.h"
+#include "formato/Carpeta.h"
 #include "platform/Colores.h"
 #include "platform/Recursos.h"
 #include "platform/Twips.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
 
 void ListaArchivos::focusInEvent(QFocusEvent* e) {
   // Keep "no entry current" so that only the user's own click or key chooses.
@@ -56,7 +58,7 @@ QModelIndex ListaArchivos::moveCursor(CursorAction accion, Qt::KeyboardModifiers
   return QListWidget::moveCursor(accion, mods);
 }
 
-FrmCuadroLista::FrmCuadroLista(ModArchivos& mod, QWidget* principal)
+FrmCuadroLista::FrmCuadroLista(Temarios& mod, QWidget* principal)
     : QDialog(principal, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                              Qt::MSWindowsFixedSizeDialogHint),
       mod_(mod),
@@ -99,8 +101,11 @@ void FrmCuadroLista::Form_Load() {
   CuadList->addItems(nombres);
   CuadList->setCurrentRow(-1);
   CuadList->clearSelection();
-  Label1->setText(Texto(7));
-  CmdCl->setText(Texto(8));
+  Label1->setText(Texto(Txt::ElijaTemario));
+  CmdCl->setText(Texto(Txt::Cancelar));
+  const QString titulo = Label1->text().simplified();
+  PonerAccesible(CuadList, titulo.isEmpty() ? QStringLiteral("Temarios") : titulo,
+                 QStringLiteral("Los temarios de la carpeta del programa. Seleccionar uno lo elige."));
 }
 
 void FrmCuadroLista::CuadList_Click() {
@@ -110,11 +115,11 @@ void FrmCuadroLista::CuadList_Click() {
   accept();
 }
 
-bool ElegirTemario(ModArchivos& mod, QWidget* principal) {
+bool ElegirTemario(Temarios& mod, Dialogos& dialogos, QWidget* principal) {
   mod.Temario.clear();
   {
     FrmCuadroLista lista(mod, principal);
-    mod.plataforma.dialogos->Mostrar(lista);
+    dialogos.Mostrar(lista);
   }
   return !mod.Temario.isEmpty();
 }

@@ -2,7 +2,8 @@
 #include <QDialog>
 #include <QListWidget>
 
-class ModArchivos;
+class Temarios;
+class Dialogos;
 class QLabel;
 class QPushButton;
 
@@ -22,13 +23,13 @@ class ListaArchivos : public QListWidget {
 
 // The chooser as every command uses it: Temario := "", a fresh chooser shown and discarded.
 // False when the user cancelled (Temario still "").
-bool ElegirTemario(ModArchivos& mod, QWidget* principal);
+bool ElegirTemario(Temarios& temarios, Dialogos& dialogos, QWidget* principal);
 
 // The syllabus chooser. Choosing an entry sets Temario and closes it.
 class FrmCuadroLista : public QDialog {
   Q_OBJECT
  public:
-  FrmCuadroLista(ModArchivos& mod, QWidget* principal);
+  FrmCuadroLista(Temarios& mod, QWidget* principal);
 
   QLabel* Label1;
   ListaArchivos* CuadList;
@@ -39,6 +40,6 @@ class FrmCuadroLista : public QDialog {
   void CuadList_Click();
   void CmdCl_Click();
 
-  ModArchivos& mod_;
+  Temarios& mod_;
   QWidget* principal_;
 };

@@ -1,5 +1,7 @@
 #include "store/FrmImpBox.h"
 
+#include "ui/Accesible.h"
+
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,7 +11,7 @@
 #include "catalogue/Catalogo.h"
 #include "platform/Recursos.h"
 #include "platform/Twips.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
 
 namespace {
 // The label's box is sized for a small dialog font; a larger default font would cut its
@@ -27,7 +29,7 @@ void AjustarLetra(QLabel* etiqueta) {
 }
 }  // namespace
 
-FrmImpBox::FrmImpBox(ModArchivos& mod, QWidget* principal)
+FrmImpBox::FrmImpBox(Temarios& mod, QWidget* principal)
     : QDialog(principal, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       mod_(mod),
@@ -69,11 +71,12 @@ FrmImpBox::FrmImpBox(ModArchivos& mod, QWidget* principal)
 }
 
 void FrmImpBox::Form_Load() {
-  Etiq->setText(Texto(1));
+  Etiq->setText(Texto(Txt::NombreTemario));
   AjustarLetra(Etiq);
   if (principal_) Twips::Centrar(this, principal_);
-  CmdAcep->setText(Texto(60));
-  CmdCanc->setText(Texto(8));
+  CmdAcep->setText(Texto(Txt::Aceptar));
+  CmdCanc->setText(Texto(Txt::Cancelar));
+  PonerAccesible(CuaT, QStringLiteral("Nombre del temario"), Etiq->text().simplified());
 }
 
 void FrmImpBox::CmdAcep_Click() {

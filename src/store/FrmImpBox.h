@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-class ModArchivos;
+class Temarios;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -11,7 +11,7 @@ class QPushButton;
 class FrmImpBox : public QDialog {
   Q_OBJECT
  public:
-  FrmImpBox(ModArchivos& mod, QWidget* principal);
+  FrmImpBox(Temarios& mod, QWidget* principal);
 
   QLabel* Etiq;
   QLineEdit* CuaT;
@@ -26,6 +26,6 @@ class FrmImpBox : public QDialog {
   void CmdAcep_Click();
   void CmdCanc_Click();
 
-  ModArchivos& mod_;
+  Temarios& mod_;
   QWidget* principal_;
 };

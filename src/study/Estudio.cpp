@@ -1,17 +1,14 @@
 #include "study/Estudio.h"
 
-#include "app/Accesibilidad.h"
-#include "app/CajaTexto.h"
-#include "app/FrmPr.h"
 #include "catalogue/Catalogo.h"
 #include "platform/Colores.h"
 #include "store/FrmCuadroLista.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
 #include "study/FrmGRF.h"
 #include "study/FrmMB.h"
 #include "study/FrmStp.h"
+#include "ui/PantallaPrincipal.h"
 
-#include <QLabel>
 #include <algorithm>
 #include <limits>
 
@@ -21,19 +18,12 @@ constexpr std::int64_t MaxRegistrosSesion = std::numeric_limits<qint16>::max() -
 }  // namespace
 
 void Estudio::MenSes_Click() {
-  if (!ElegirTemario(mod_, &frm_)) return;
-  frm_.FijarFondo(Color::Marron);
-  frm_.ActivarMenus(false, ConControles{});
-  frm_.NumPreg = 0;
-  mod_.NumPreguntas = 0;
-  mod_.NumFallos = 0;
-  frm_.Falladas.fill(0);
-  falladasDemas_.clear();
-  mod_.TemarioSesion = mod_.Temario;
-  frm_.RepasoFalladas = false;
-  frm_.IndFallada = 0;
-  frm_.CuaInt->hide();
-  frm_.Modo = 1;
+  if (!ElegirTemario(mod_, *dialogos_, frm_.Ventana())) return;
+  frm_.EntrarPreguntas();
+  pregunta.NumPreg = 0;
+  sesion = SesionEstudio{mod_.Temario, 0, 0, {}};
+  pregunta.RepasoFalladas = false;
+  pregunta.IndFallada = 0;
   SacarNuevaPreg();
 }
 
@@ -43,75 +33,67 @@ void Estudio::SacarNuevaPreg() {
   // Afresh: the file may have grown or shrunk. Records past what the 16-bit counters reach
   // are never asked, so a huge file ends its session instead of wrapping round.
   const std::int64_t cuenta = std::min<std::int64_t>(mod_.Ranura.NumRegistros(), MaxRegistrosSesion);
-  ++mod_.NumPreguntas;
-  frm_.azar.Reiniciar();
-  ++frm_.NumPreg;
+  ++sesion.NumPreguntas;
+  pregunta.azar.Reiniciar();
+  ++pregunta.NumPreg;
   // A syllabus emptied while the session ran ends it too: there is no record 0 to show.
-  if (frm_.NumPreg == cuenta + 1 || cuenta == 0) {
+  if (pregunta.NumPreg == cuenta + 1 || cuenta == 0) {
+    // The end box over the session's look; idle only once it is closed.
     MostrarFin();
     mod_.Ranura.Cerrar();
-    frm_.CmdSalir_Click();
+    frm_.VolverAlReposo();
     return;
   }
-  if (frm_.NumPreg < 1) frm_.NumPreg = 1;
-  if (frm_.NumPreg > cuenta) frm_.NumPreg = static_cast<qint16>(cuenta);
-  mod_.Reg = mod_.Ranura.Leer(frm_.NumPreg);
+  if (pregunta.NumPreg < 1) pregunta.NumPreg = 1;
+  if (pregunta.NumPreg > cuenta) pregunta.NumPreg = static_cast<qint16>(cuenta);
+  mod_.Reg = mod_.Ranura.Leer(pregunta.NumPreg);
   MostrarPregunta();
   mod_.Ranura.Cerrar();
 }
 
 void Estudio::MostrarPregunta() {
   const RegPregunta& r = mod_.Reg;
-  frm_.PosCorrecta = static_cast<qint16>(frm_.azar.Posicion());
+  pregunta.PosCorrecta = static_cast<qint16>(pregunta.azar.Posicion());
   const QString* orden[3];
-  switch (frm_.PosCorrecta) {
+  switch (pregunta.PosCorrecta) {
     case 1: orden[0] = &r.Correcta, orden[1] = &r.Falsa1, orden[2] = &r.Falsa2; break;
     case 2: orden[0] = &r.Falsa1, orden[1] = &r.Correcta, orden[2] = &r.Falsa2; break;
     default: orden[0] = &r.Falsa2, orden[1] = &r.Falsa1, orden[2] = &r.Correcta; break;  // Falsa2 above Falsa1
   }
-  Accesibilidad::AntesDePregunta(frm_, r.Enunciado, {*orden[0], *orden[1], *orden[2]});
-  frm_.TxbPe->FijarTexto(r.Enunciado);
-  for (int i = 0; i < 3; ++i) frm_.TxbRe[i]->FijarTexto(*orden[i]);
+  frm_.MostrarPregunta(r.Enunciado, {*orden[0], *orden[1], *orden[2]});
 }
 
 void Estudio::MostrarFin() {
-  FrmStp fin(&frm_);
-  mod_.plataforma.dialogos->Mostrar(fin);
+  FrmStp fin(frm_.Ventana());
+  dialogos_->Mostrar(fin);
 }
 
 void Estudio::TxbRe_Click(int Index) {
   // Only questioning answers: while editing the boxes are edit fields, and when idle they are hidden.
-  if (frm_.Modo != 1) return;
-  if (frm_.PosCorrecta == Index + 1) {
+  if (frm_.ModoActual() != Modo::Preguntas) return;
+  if (pregunta.PosCorrecta == Index + 1) {
     TocarSonido(QStringLiteral("Zorval1.wav"));
-    FrmMB veredicto(&frm_, 4);
-    mod_.plataforma.dialogos->Mostrar(veredicto);
+    FrmMB veredicto(frm_.Ventana(), Txt::Correcta);
+    dialogos_->Mostrar(veredicto);
   } else {
     TocarSonido(QStringLiteral("Zorval2.wav"));
-    FrmMB veredicto(&frm_, 5, frm_.PosCorrecta);
-    mod_.plataforma.dialogos->Mostrar(veredicto);
-    if (!frm_.RepasoFalladas) AnotarFallo();
+    FrmMB veredicto(frm_.Ventana(), Txt::LaCorrectaEs, pregunta.PosCorrecta);
+    dialogos_->Mostrar(veredicto);
+    if (!pregunta.RepasoFalladas) AnotarFallo();
   }
-  if (!frm_.RepasoFalladas) SacarNuevaPreg();
-  else if (frm_.IndFallada < mod_.NumFallos) SacarPregFalladas();
+  if (!pregunta.RepasoFalladas) SacarNuevaPreg();
+  else if (pregunta.IndFallada < sesion.NumFallos) SacarPregFalladas();
   else FinRepaso();
 }
 
 void Estudio::AnotarFallo() {
-  ++mod_.NumFallos;
-  if (mod_.NumFallos <= MaxFalladas) frm_.Falladas[mod_.NumFallos] = frm_.NumPreg;
-  else falladasDemas_.push_back(frm_.NumPreg);
-}
-
-qint16 Estudio::Fallada(int k) const {
-  if (k >= 1 && k <= MaxFalladas) return frm_.Falladas[k];
-  const auto i = static_cast<std::size_t>(k - MaxFalladas - 1);
-  return k > MaxFalladas && i < falladasDemas_.size() ? falladasDemas_[i] : 0;
+  ++sesion.NumFallos;
+  sesion.Falladas.push_back(pregunta.NumPreg);
 }
 
 bool Estudio::Form_KeyDown(int tecla, Qt::KeyboardModifiers) {
   // Shift, Ctrl and Alt are not looked at.
-  if (frm_.Modo != 1) return false;
+  if (frm_.ModoActual() != Modo::Preguntas) return false;
   int indice;
   switch (tecla) {
     case Qt::Key_F2: indice = 0; break;
@@ -124,64 +106,57 @@ bool Estudio::Form_KeyDown(int tecla, Qt::KeyboardModifiers) {
 }
 
 void Estudio::TocarSonido(const QString& nombre) {
-  Sonido* s = mod_.plataforma.sonido.get();
+  Sonido* s = sonido_.get();
   if (!s) return;
   s->Parar();
   s->Reproducir(mod_.RutaApl + nombre);
 }
 
 void Estudio::MenRepFal_Click() {
-  if (mod_.NumFallos == 0) {
-    mod_.MsgBox(Texto(50), Estilo::StopAceptar);
+  if (sesion.NumFallos == 0) {
+    dialogos_->MsgBox(Texto(Txt::SinFalladas), Estilo::StopAceptar);
     return;
   }
-  frm_.RepasoFalladas = true;
-  frm_.FijarFondo(Color::Marron);
-  frm_.ActivarMenus(false, ConControles{});
-  frm_.CuaInt->hide();
+  pregunta.RepasoFalladas = true;
+  frm_.EntrarPreguntas();
   // The last review was left on its last question: asking to repeat starts again from the first.
-  if (frm_.IndFallada >= mod_.NumFallos) frm_.IndFallada = 0;
-  repasoAcabado_ = false;
+  if (pregunta.IndFallada >= sesion.NumFallos) pregunta.IndFallada = 0;
   SacarPregFalladas();
-  if (!repasoAcabado_) frm_.Modo = 1;
 }
 
 void Estudio::SacarPregFalladas() {
-  ++frm_.IndFallada;
-  mod_.ComprobarArchivo(mod_.TemarioSesion);
-  mod_.AbrirArchivo(mod_.TemarioSesion, 0);
+  ++pregunta.IndFallada;
+  mod_.ComprobarArchivo(sesion.Temario);
+  mod_.AbrirArchivo(sesion.Temario, 0);
   // A record the file no longer holds (the syllabus was made anew) is skipped.
   const std::int64_t cuenta = mod_.Ranura.NumRegistros();
   auto existe = [cuenta](qint16 n) { return n >= 1 && n <= cuenta; };
-  while (frm_.IndFallada <= mod_.NumFallos && !existe(Fallada(frm_.IndFallada))) ++frm_.IndFallada;
-  if (frm_.IndFallada > mod_.NumFallos) {
+  while (pregunta.IndFallada <= sesion.NumFallos && !existe(sesion.Fallada(pregunta.IndFallada)))
+    ++pregunta.IndFallada;
+  if (pregunta.IndFallada > sesion.NumFallos) {
     mod_.Ranura.Cerrar();
     FinRepaso();
     return;
   }
-  frm_.azar.Reiniciar();
-  frm_.NumPreg = Fallada(frm_.IndFallada);
-  mod_.Reg = mod_.Ranura.Leer(frm_.NumPreg);
+  pregunta.azar.Reiniciar();
+  pregunta.NumPreg = sesion.Fallada(pregunta.IndFallada);
+  mod_.Reg = mod_.Ranura.Leer(pregunta.NumPreg);
   MostrarPregunta();
   mod_.Ranura.Cerrar();
 }
 
 void Estudio::FinRepaso() {
+  // The end box over the review's look; idle only once it is closed.
   MostrarFin();
-  frm_.IndFallada = 0;
-  frm_.FijarFondo(Color::Blanco);
-  frm_.ActivarMenus(true, ConControles{});
-  frm_.CuaInt->show();
-  frm_.VaciarCajas();
-  frm_.Modo = 0;
-  repasoAcabado_ = true;
+  pregunta.IndFallada = 0;
+  frm_.VolverAlReposo();
 }
 
 void Estudio::MenGrf_Click() {
-  if (mod_.TemarioSesion.isEmpty()) {
-    mod_.MsgBox(Texto(51), Estilo::StopAceptar);
+  if (sesion.Temario.isEmpty()) {
+    dialogos_->MsgBox(Texto(Txt::SinSesion), Estilo::StopAceptar);
     return;
   }
-  FrmGRF grafico(mod_, &frm_);
-  mod_.plataforma.dialogos->Mostrar(grafico);
+  FrmGRF grafico(sesion, mod_, frm_.Ventana());
+  dialogos_->Mostrar(grafico);
 }

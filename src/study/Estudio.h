@@ -1,15 +1,21 @@
 #pragma once
 #include <QString>
 #include <Qt>
-#include <vector>
 
-class FrmPr;
-class ModArchivos;
+#include "study/Sesion.h"
+#include "platform/Puerto.h"
+
+class PantallaPrincipal;
+class Temarios;
+class Dialogos;
+class Sonido;
 
 // Question sessions, the review of failed questions and the chart.
 class Estudio {
  public:
-  Estudio(FrmPr& frm, ModArchivos& mod) : frm_(frm), mod_(mod) {}
+  // Without a sound device the sound slot is empty.
+  Estudio(PantallaPrincipal& pantalla, Temarios& temarios, Puerto<Dialogos> dialogos, Puerto<Sonido> sonido)
+      : frm_(pantalla), mod_(temarios), dialogos_(dialogos), sonido_(sonido) {}
 
   void MenSes_Click();
   void SacarNuevaPreg();
@@ -21,8 +27,8 @@ class Estudio {
   void SacarPregFalladas();
   void MenGrf_Click();
 
-  // The k-th failure of the last session (1-based); past the window's list, from the overflow.
-  qint16 Fallada(int k) const;
+  SesionEstudio sesion;
+  PreguntaEnPantalla pregunta;
 
  private:
   void AnotarFallo();
@@ -31,9 +37,8 @@ class Estudio {
   void MostrarFin();
   void FinRepaso();
 
-  FrmPr& frm_;
-  ModArchivos& mod_;
-  // Failures after the 125th of one session: kept, so the review and the chart lose none.
-  std::vector<qint16> falladasDemas_;
-  bool repasoAcabado_ = false;
+  PantallaPrincipal& frm_;
+  Temarios& mod_;
+  Puerto<Dialogos> dialogos_;
+  Puerto<Sonido> sonido_;
 };

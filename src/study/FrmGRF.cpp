@@ -9,7 +9,9 @@
 #include "platform/Colores.h"
 #include "platform/Recursos.h"
 #include "platform/Twips.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
+#include "study/Sesion.h"
+#include "ui/Accesible.h"
 #include "study/Ventanas.h"
 
 namespace {
@@ -52,7 +54,8 @@ struct Medidas {
 };
 }  // namespace
 
-FrmGRF::FrmGRF(ModArchivos& mod, QWidget* principal) : QDialog(principal), mod_(mod) {
+FrmGRF::FrmGRF(const SesionEstudio& sesion, Temarios& mod, QWidget* principal)
+    : QDialog(principal), sesion_(sesion), mod_(mod) {
   Ventanas::Preparar(this, "FrmGRF", Color::Blanco, Color::Negro);
   Twips::FijarTamanoInterior(this, 7710, 5940);
   setMinimumSize(0, 0);
@@ -84,18 +87,41 @@ void FrmGRF::Form_Load(QWidget* principal) {
   }
   setFixedSize(size());
   DimensionesGRF();
-  EtiAci->setText(Texto(53));
-  EtiErr->setText(Texto(54));
-  EtiExp->setText(Texto(55));
-  CmdCan->setText(Texto(8));
-  EtiF->setText(QString::number(mod_.NumFallos));
-  mod_.ComprobarArchivo(mod_.TemarioSesion);
-  const qint16 aciertos = static_cast<qint16>(mod_.NumPreguntas - 1 - mod_.NumFallos);
+  EtiAci->setText(Texto(Txt::Aciertos));
+  EtiErr->setText(Texto(Txt::Fallos));
+  EtiExp->setText(Texto(Txt::EstadisticaUltima));
+  CmdCan->setText(Texto(Txt::Cancelar));
+  EtiF->setText(QString::number(sesion_.NumFallos));
+  mod_.ComprobarArchivo(sesion_.Temario);
+  const qint16 aciertos = static_cast<qint16>(sesion_.NumPreguntas - 1 - sesion_.NumFallos);
   EtiA->setText(QString::number(aciertos));
   // The divisor is the number of draws, one more than the answers: the bars never fill 3600.
-  Medidas(CuadroErr).Alto(3600.0 / mod_.NumPreguntas * mod_.NumFallos);
-  Medidas(CuadroAci).Alto(3600.0 / mod_.NumPreguntas * aciertos);
+  Medidas(CuadroErr).Alto(3600.0 / sesion_.NumPreguntas * sesion_.NumFallos);
+  Medidas(CuadroAci).Alto(3600.0 / sesion_.NumPreguntas * aciertos);
   MeterDentro();
+  NombrarParaLector();
+}
+
+void FrmGRF::NombrarParaLector() {
+  // A count is its word and its number, as "Fallos 2".
+  const auto cuenta = [](const QLabel* palabra, const QLabel* numero) {
+    const QString p = palabra->text().simplified(), n = numero->text().simplified();
+    return p.isEmpty() || n.isEmpty() ? p + n : p + QLatin1Char(' ') + n;
+  };
+  const QString fallos = cuenta(EtiErr, EtiF), aciertos = cuenta(EtiAci, EtiA);
+  const int numFallos = EtiF->text().toInt(), numAciertos = EtiA->text().toInt();
+  const auto barra = [total = numFallos + numAciertos](const char* color, int n) {
+    return QStringLiteral("Barra %1: %2 de %3 respuestas").arg(QLatin1String(color)).arg(n).arg(total);
+  };
+  PonerAccesible(EtiF, fallos, QString());
+  PonerAccesible(EtiA, aciertos, QString());
+  PonerAccesible(CuadroErr, fallos, barra("roja", numFallos));
+  PonerAccesible(CuadroAci, aciertos, barra("verde", numAciertos));
+  PonerAccesible(CuaTanPor, QStringLiteral("Porcentaje"), QString());
+  // The button that has the focus says the whole chart.
+  const QString resumen = EtiExp->text().simplified() + QLatin1Char(' ') + fallos + QStringLiteral(", ") + aciertos;
+  PonerAccesible(this, QString(), resumen);
+  PonerAccesible(CmdCan, QString(), resumen);
 }
 
 void FrmGRF::MeterDentro() {

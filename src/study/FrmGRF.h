@@ -1,7 +1,8 @@
 #pragma once
 #include <QDialog>
 
-class ModArchivos;
+class Temarios;
+struct SesionEstudio;
 class QLabel;
 class QPushButton;
 
@@ -9,7 +10,7 @@ class QPushButton;
 class FrmGRF : public QDialog {
   Q_OBJECT
  public:
-  FrmGRF(ModArchivos& mod, QWidget* principal);
+  FrmGRF(const SesionEstudio& sesion, Temarios& mod, QWidget* principal);
 
   // Places the controls from the window's outer size; the border is fixed, so it runs once.
   void DimensionesGRF();
@@ -28,6 +29,9 @@ class FrmGRF : public QDialog {
   void Form_Load(QWidget* principal);
   // Once the texts are known: a control that the formulas put outside the window is kept inside.
   void MeterDentro();
+  // What a screen reader says of the counts and bars.
+  void NombrarParaLector();
 
-  ModArchivos& mod_;
+  const SesionEstudio& sesion_;
+  Temarios& mod_;
 };

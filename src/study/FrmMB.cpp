@@ -1,5 +1,7 @@
 #include "study/FrmMB.h"
 
+#include "ui/Accesible.h"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -23,7 +25,8 @@ FrmMB::FrmMB(QWidget* principal, qint16 errOAci, qint16 nuPre)
 void FrmMB::Form_Load(QWidget* principal) {
   // A little right of the middle, its bottom edge just below the main window's height.
   if (principal) Twips::Centrar(this, principal, 1.9, 0.988);
-  if (ErrOAci == 4) EtiEA->setText(Texto(4));
+  if (ErrOAci == Txt::Correcta) EtiEA->setText(Texto(Txt::Correcta));
   else EtiEA->setText(Texto(ErrOAci) + QLatin1Char(' ') + QString::number(NuPre));
-  CmdCC->setText(Texto(8));
+  CmdCC->setText(Texto(Txt::Cancelar));
+  PonerAccesibleAviso(this, EtiEA->text().simplified(), CmdCC, Picture1, QStringLiteral("Icono de ZORVAL"));
 }

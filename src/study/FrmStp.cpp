@@ -1,5 +1,7 @@
 #include "study/FrmStp.h"
 
+#include "ui/Accesible.h"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -21,6 +23,7 @@ FrmStp::FrmStp(QWidget* principal) : QDialog(principal) {
 
 void FrmStp::Form_Load(QWidget* principal) {
   if (principal) Twips::Centrar(this, principal);
-  CmdCel->setText(Texto(8));
-  Etique->setText(Texto(14));
+  CmdCel->setText(Texto(Txt::Cancelar));
+  Etique->setText(Texto(Txt::FinPreguntas));
+  PonerAccesibleAviso(this, Etique->text().simplified(), CmdCel, CuaStp, QStringLiteral("Señal de prohibido el paso"));
 }

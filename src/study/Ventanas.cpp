@@ -37,7 +37,7 @@ QLabel* Cuadro(QWidget* padre, const char* nombre, const QPixmap& imagen, unsign
 }
 
 QPushButton* BotonCerrar(QDialog* v, const char* nombre, double izq, double arr, double ancho, double alto) {
-  auto* b = new QPushButton(Texto(8), v);
+  auto* b = new QPushButton(Texto(Txt::Cancelar), v);
   b->setObjectName(QLatin1String(nombre));
   b->setDefault(true);
   b->setAutoDefault(true);

@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/Carpeta.h"
-#include "platform/Errores.h"
-#include "store/Windows1252.h"
+#include "formato/Carpeta.h"
+#include "formato/Errores.h"
+#include "formato/Windows1252.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "store/RegPregunta.h"
+#include "formato/RegPregunta.h"
 #include "temario/Csv.h"
 
 namespace Temario {

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/Carpeta.h"
-#include "platform/Errores.h"
+#include "formato/Carpeta.h"
+#include "formato/Errores.h"
 #include "temario/Temario.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "catalogue/Catalogo.h"
 #include "comun/Banco.h"
 #include "app/Accesibilidad.h"
 #include "store/Autoria.h"
-#include "store/RegPregunta.h"
+#include "formato/RegPregunta.h"
 #include "study/Estudio.h"
 
 namespace {
@@ -34,7 +34,7 @@ class Lector : public Banco {
   static void Esperar() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
   }
-  CajaTexto* Caja(int i) const { return i == 0 ? frm->TxbPe : frm->TxbRe[i - 1]; }
+  CajaTexto* Caja(int i) const { return i == 0 ? Control<CajaTexto>(*frm, "TxbPe") : TxbRe(*frm)[i - 1]; }
 
   // The next window is shown for real, read, then handled by `despues`.
   void LeerVentana(const std::function<void(QDialog&)>& leer, const std::function<void(QDialog&)>& despues = {}) {
@@ -51,7 +51,7 @@ class Lector : public Banco {
   }
 };
 
-TEST_F(Lector, BoxesAreNamedByModeAndCarryTheInstructionLine) {
+TEST_F(Lector, CajasNombradasSegunElModoConLaLineaDeInstrucciones) {
   CrearTemario(QStringLiteral("t.pre"), 3);
   const QStringList preguntando{"Pregunta", "Respuesta 1", "Respuesta 2", "Respuesta 3"};
   const QStringList editando{"Pregunta", "Respuesta correcta", "Respuesta falsa uno", "Respuesta falsa dos"};
@@ -73,7 +73,7 @@ TEST_F(Lector, BoxesAreNamedByModeAndCarryTheInstructionLine) {
   // Editing names what to type, in the instruction line's own words.
   ElegirEnLista(QStringLiteral("t.pre"));
   frm->autoria->MenAp_Click();
-  ASSERT_EQ(frm->Modo, 2);
+  ASSERT_EQ(frm->ModoActual(), Modo::Edicion);
   Esperar();
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
@@ -88,12 +88,12 @@ TEST_F(Lector, BoxesAreNamedByModeAndCarryTheInstructionLine) {
   ElegirEnLista(QStringLiteral("t.pre"));
   frm->estudio->MenSes_Click();
   Esperar();
-  EXPECT_EQ(Oir(frm->TxbRe[1]).nombre, preguntando[2]);
-  EXPECT_TRUE(Oir(frm->TxbRe[1]).descripcion.startsWith(Texto(13)));
+  EXPECT_EQ(Oir(TxbRe(*frm)[1]).nombre, preguntando[2]);
+  EXPECT_TRUE(Oir(TxbRe(*frm)[1]).descripcion.startsWith(Texto(13)));
 }
 
 // What the question box adds to its text: a reader speaks only the line at the caret.
-TEST(Planteamiento, InstructionThenEachAnswerAfterItsKey) {
+TEST(Planteamiento, InstruccionYLuegoCadaRespuestaTrasSuTecla) {
   const QString i = QStringLiteral("Elija:");
   const struct {
     QString enunciado;
@@ -115,7 +115,7 @@ TEST(Planteamiento, InstructionThenEachAnswerAfterItsKey) {
   }
 }
 
-TEST_F(Lector, QuestionBoxSaysTheAnswersInScreenOrderWithTheirKeys) {
+TEST_F(Lector, LaPreguntaDiceLasRespuestasEnElOrdenDePantallaConSusTeclas) {
   RegPregunta corta, larga;
   corta.Enunciado = RegPregunta::Ajustar(QStringLiteral("¿Capital de Italia?"));
   larga.Enunciado = RegPregunta::Ajustar(QString(400, QLatin1Char('x')).replace(3, 1, QLatin1Char(' ')));
@@ -131,40 +131,40 @@ TEST_F(Lector, QuestionBoxSaysTheAnswersInScreenOrderWithTheirKeys) {
   const auto esperado = [this](const QString& delante) {
     QString t = delante + Texto(13);
     for (int i = 0; i < 3; ++i)
-      t += QStringLiteral(" F%1: %2.").arg(i + 2).arg(frm->TxbRe[i]->toPlainText().trimmed());
+      t += QStringLiteral(" F%1: %2.").arg(i + 2).arg(TxbRe(*frm)[i]->toPlainText().trimmed());
     return t;
   };
-  EXPECT_EQ(Oir(frm->TxbPe).descripcion, esperado(QString()));
+  EXPECT_EQ(Oir(Control<CajaTexto>(*frm, "TxbPe")).descripcion, esperado(QString()));
 
   dialogos->acciones.push_back([](QDialog&) {});  // the verdict, closed
   frm->estudio->Form_KeyDown(Qt::Key_F2, Qt::NoModifier);
   Esperar();
-  ASSERT_EQ(frm->NumPreg, 2);
-  EXPECT_EQ(Oir(frm->TxbPe).descripcion, esperado(larga.Enunciado.simplified() + QLatin1Char(' ')));
+  ASSERT_EQ(frm->estudio->pregunta.NumPreg, 2);
+  EXPECT_EQ(Oir(Control<CajaTexto>(*frm, "TxbPe")).descripcion, esperado(larga.Enunciado.simplified() + QLatin1Char(' ')));
 }
 
 // No screen reader, no change: the focus stays where the user left it (the Orca test covers
 // the other side, as only a real reader turns accessibility on).
-TEST_F(Lector, WithoutAReaderTheQuestionsLeaveTheFocusAlone) {
+TEST_F(Lector, SinLectorLasPreguntasNoMuevenElFoco) {
   ASSERT_FALSE(QAccessible::isActive());
   CrearTemario(QStringLiteral("t.pre"), 2);
-  frm->CmdHlp->setFocus();
+  Control<QPushButton>(*frm, "CmdHlp")->setFocus();
   ElegirEnLista(QStringLiteral("t.pre"));
   frm->estudio->MenSes_Click();
   Esperar();
-  EXPECT_EQ(frm->focusWidget(), frm->CmdHlp);
+  EXPECT_EQ(frm->focusWidget(), Control<QPushButton>(*frm, "CmdHlp"));
   dialogos->acciones.push_back([](QDialog&) {});  // the verdict, closed
   frm->estudio->Form_KeyDown(Qt::Key_F3, Qt::NoModifier);
   Esperar();
-  ASSERT_EQ(frm->NumPreg, 2);
-  EXPECT_EQ(frm->focusWidget(), frm->CmdHlp);
+  ASSERT_EQ(frm->estudio->pregunta.NumPreg, 2);
+  EXPECT_EQ(frm->focusWidget(), Control<QPushButton>(*frm, "CmdHlp"));
 }
 
-TEST_F(Lector, ChartNamesCountsAndBars) {
+TEST_F(Lector, ElGraficoNombraCuentasYBarras) {
   CrearTemario(QStringLiteral("t.pre"), 5);
-  mod->TemarioSesion = QStringLiteral("t.pre");
-  mod->NumPreguntas = 6;
-  mod->NumFallos = 2;
+  RegistroSesion().Temario = QStringLiteral("t.pre");
+  RegistroSesion().NumPreguntas = 6;
+  RegistroSesion().NumFallos = 2;
   bool leido = false;
   LeerVentana([&](QDialog& d) {
     const auto leer = [&](const char* n) { return Oir(d.findChild<QWidget*>(QLatin1String(n))); };
@@ -183,7 +183,7 @@ TEST_F(Lector, ChartNamesCountsAndBars) {
   EXPECT_TRUE(leido);
 }
 
-TEST_F(Lector, DialogsSayWhatTheyAskAndTell) {
+TEST_F(Lector, LosDialogosDicenLoQuePreguntanYAvisan) {
   CrearTemario(QStringLiteral("t.pre"), 1);
   Leido lista, veredicto, fin;
   LeerVentana([&](QDialog& d) { lista = Oir(d.findChild<QListWidget*>()); },
@@ -198,7 +198,7 @@ TEST_F(Lector, DialogsSayWhatTheyAskAndTell) {
     dicho = d.findChild<QLabel*>(QStringLiteral("EtiEA"))->text().simplified();
   });
   LeerVentana([&](QDialog& d) { fin = Oir(d.findChild<QPushButton*>()); });
-  frm->estudio->TxbRe_Click(frm->PosCorrecta - 1);
+  frm->estudio->TxbRe_Click(frm->estudio->pregunta.PosCorrecta - 1);
   EXPECT_FALSE(dicho.isEmpty());
   EXPECT_EQ(veredicto.descripcion, dicho);
   EXPECT_EQ(fin.descripcion, Texto(14));

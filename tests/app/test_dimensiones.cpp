@@ -4,16 +4,11 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "comun/Banco.h"
 #include "platform/Twips.h"
 
 namespace {
-struct Twip {
-  double izq, arr, ancho, alto;
-};
-Twip Medir(const QWidget* w) { return {w->x() * 15.0, w->y() * 15.0, w->width() * 15.0, w->height() * 15.0}; }
-
 // Counts moves and resizes of the window's controls.
 class Contador : public QObject {
  public:
@@ -36,66 +31,83 @@ class Dimensiones : public Banco {
   }
 };
 
-TEST_F(Dimensiones, ProporcionesDeLaTabla) {
-  for (const QSize px : {QSize(1200, 900), QSize(800, 600), QSize(1254, 942)}) {
-    Tamano(px.width(), px.height());
-    const QSizeF ext = Twips::TamanoExterior(frm.get());
-    const double W = ext.width(), H = ext.height();
-    const double tol = 15.0;                   // one pixel
-    const Twip pe = Medir(frm->TxbPe);
-    EXPECT_NEAR(pe.ancho, 0.95 * W, tol);
-    EXPECT_NEAR(pe.alto, 0.17 * H, tol);
-    EXPECT_NEAR(pe.izq, 240, tol);
-    EXPECT_NEAR(pe.arr, (H - pe.alto) / 90, tol);
-    const double divisores[3] = {3.7, 2.04, 1.4};
-    for (int i = 0; i < 3; ++i) {
-      const Twip r = Medir(frm->TxbRe[i]);
-      EXPECT_NEAR(r.ancho, 0.95 * W, tol);
-      EXPECT_NEAR(r.arr, (H - r.alto) / divisores[i], tol) << i;
-    }
-    const Twip ln = Medir(frm->LN);
-    EXPECT_NEAR(ln.arr, (H - Medir(frm->TxbRe[0]).alto) / 4.3, tol);
-    EXPECT_NEAR(ln.ancho, 7935, tol);
-    const Twip q = Medir(frm->CuaInt);
-    EXPECT_NEAR(q.izq + q.ancho, W / 2, tol);  // bottom-right corner at the middle
-    EXPECT_NEAR(q.arr + q.alto, H / 2, tol);
-    const std::pair<QPushButton*, double> botones[] = {{frm->CmdSalir, 6}, {frm->CmdGuaPre, 2}, {frm->CmdHlp, 1.2}};
-    for (const auto& [b, d] : botones) {
-      const Twip t = Medir(b);
-      EXPECT_NEAR(t.ancho, 1815, tol);
-      EXPECT_NEAR(t.izq, (W - t.ancho) / d, tol) << b->objectName().toStdString();
-      EXPECT_NEAR(t.arr, (H - t.alto) / 1.14, tol);
-    }
+// Where each control lands for three window sizes (pixels at 96 DPI, no frame), as the layout
+// placed them when it was checked against its table of proportions.
+TEST_F(Dimensiones, RectangulosDeReferencia) {
+  const struct {
+    QSize ventana;
+    const char* control;
+    QRect rectangulo;
+  } casos[] = {
+      {{1200, 900}, "TxbPe", {16, 8, 1144, 154}},
+      {{1200, 900}, "TxbRe0", {16, 203, 1144, 154}},
+      {{1200, 900}, "TxbRe1", {16, 368, 1144, 154}},
+      {{1200, 900}, "TxbRe2", {16, 536, 1144, 154}},
+      {{1200, 900}, "LN", {16, 174, 529, 17}},
+      {{1200, 900}, "CuaInt", {545, 347, 57, 105}},
+      {{1200, 900}, "CmdGuaPre", {542, 764, 121, 33}},
+      {{1200, 900}, "CmdSalir", {181, 764, 121, 33}},
+      {{1200, 900}, "CmdHlp", {903, 764, 121, 33}},
+      {{800, 600}, "TxbPe", {16, 6, 764, 103}},
+      {{800, 600}, "TxbRe0", {16, 135, 764, 103}},
+      {{800, 600}, "TxbRe1", {16, 246, 764, 103}},
+      {{800, 600}, "TxbRe2", {16, 358, 764, 103}},
+      {{800, 600}, "LN", {16, 117, 529, 17}},
+      {{800, 600}, "CuaInt", {345, 197, 57, 105}},
+      {{800, 600}, "CmdGuaPre", {342, 501, 121, 33}},
+      {{800, 600}, "CmdSalir", {114, 501, 121, 33}},
+      {{800, 600}, "CmdHlp", {569, 501, 121, 33}},
+      {{1254, 942}, "TxbPe", {16, 9, 1195, 161}},
+      {{1254, 942}, "TxbRe0", {16, 212, 1195, 161}},
+      {{1254, 942}, "TxbRe1", {16, 385, 1195, 161}},
+      {{1254, 942}, "TxbRe2", {16, 561, 1195, 161}},
+      {{1254, 942}, "LN", {16, 183, 529, 17}},
+      {{1254, 942}, "CuaInt", {572, 368, 57, 105}},
+      {{1254, 942}, "CmdGuaPre", {569, 801, 121, 33}},
+      {{1254, 942}, "CmdSalir", {190, 801, 121, 33}},
+      {{1254, 942}, "CmdHlp", {948, 801, 121, 33}},
+  };
+  QSize hecho;
+  for (const auto& c : casos) {
+    if (c.ventana != hecho) Tamano(c.ventana.width(), c.ventana.height());
+    hecho = c.ventana;
+    const QRect r = Control<QWidget>(*frm, c.control)->geometry();
+    SCOPED_TRACE(std::to_string(c.ventana.width()) + "x" + std::to_string(c.ventana.height()) + " " + c.control);
+    // A pixel either way: rounding twips to pixels.
+    EXPECT_LE(std::abs(r.x() - c.rectangulo.x()), 1);
+    EXPECT_LE(std::abs(r.y() - c.rectangulo.y()), 1);
+    EXPECT_LE(std::abs(r.width() - c.rectangulo.width()), 1);
+    EXPECT_LE(std::abs(r.height() - c.rectangulo.height()), 1);
   }
 }
 
 TEST_F(Dimensiones, LaEtiquetaSeAsientaEnLaSegundaPasada) {
-  FrmPr nueva(*mod);  // design sizes, no layout yet
+  FrmPr nueva(*mod, *plataforma);  // design sizes, no layout yet
   nueva.resize(1200, 900);
-  ASSERT_NEAR(nueva.TxbRe[0]->height() * 15.0, 1095, 15);
+  ASSERT_NEAR(TxbRe(nueva)[0]->height() * 15.0, 1095, 15);
   const double H = Twips::TamanoExterior(&nueva).height();
   nueva.Dimensiones();
-  EXPECT_NEAR(nueva.LN->y() * 15.0, (H - 1095) / 4.3, 15);
+  EXPECT_NEAR(Control<QLabel>(nueva, "LN")->y() * 15.0, (H - 1095) / 4.3, 15);
   nueva.Dimensiones();
-  EXPECT_NEAR(nueva.LN->y() * 15.0, (H - nueva.TxbRe[0]->height() * 15.0) / 4.3, 15);
+  EXPECT_NEAR(Control<QLabel>(nueva, "LN")->y() * 15.0, (H - TxbRe(nueva)[0]->height() * 15.0) / 4.3, 15);
 }
 
 TEST_F(Dimensiones, MaximizarYRestaurarRehacenLaDisposicion) {
   frm->show();
   QApplication::processEvents();
   const QSize normal = frm->size();
-  const QRect antes = frm->TxbPe->geometry();
-  const QRect botonAntes = frm->CmdHlp->geometry();
+  const QRect antes = Control<CajaTexto>(*frm, "TxbPe")->geometry();
+  const QRect botonAntes = Control<QPushButton>(*frm, "CmdHlp")->geometry();
   frm->showMaximized();
   QApplication::processEvents();
   ASSERT_NE(frm->size(), normal);
-  EXPECT_NE(frm->TxbPe->geometry(), antes);
-  EXPECT_NE(frm->CmdHlp->geometry(), botonAntes);
+  EXPECT_NE(Control<CajaTexto>(*frm, "TxbPe")->geometry(), antes);
+  EXPECT_NE(Control<QPushButton>(*frm, "CmdHlp")->geometry(), botonAntes);
   frm->showNormal();
   QApplication::processEvents();
   EXPECT_EQ(frm->size(), normal);
-  EXPECT_EQ(frm->TxbPe->geometry(), antes);
-  EXPECT_EQ(frm->CmdHlp->geometry(), botonAntes);
+  EXPECT_EQ(Control<CajaTexto>(*frm, "TxbPe")->geometry(), antes);
+  EXPECT_EQ(Control<QPushButton>(*frm, "CmdHlp")->geometry(), botonAntes);
 }
 
 TEST_F(Dimensiones, ElBordeNoSeArrastra) {
@@ -113,7 +125,7 @@ TEST_F(Dimensiones, UnaDisposicionAsentadaNoMueveNada) {
   QApplication::processEvents();
   frm->Dimensiones();
   Contador c;
-  for (QWidget* w : frm->Cliente->findChildren<QWidget*>()) w->installEventFilter(&c);
+  for (QWidget* w : Control<QWidget>(*frm, "Cliente")->findChildren<QWidget*>()) w->installEventFilter(&c);
   frm->Dimensiones();
   frm->repaint();
   QApplication::processEvents();

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "app/Aplicacion.h"
-#include "platform/Errores.h"
+#include "formato/Errores.h"
 
 namespace {
 class Lanzador : public QObject {

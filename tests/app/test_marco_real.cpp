@@ -7,7 +7,7 @@
 #include <QTest>
 #include <cmath>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "comun/Banco.h"
 
 namespace {
@@ -25,12 +25,12 @@ QMargins MarcoSegunXprop(const QWidget* v) {
 // The controls against the layout formulas for the outer size W × H (in twips), within a pixel.
 void ComprobarDisposicion(const FrmPr& f, double W, double H, const char* cuando, int vez) {
   const auto px = [](double twips) { return twips / 15.0; };
-  EXPECT_NEAR(f.TxbPe->width(), px(0.95 * W), 1.01) << cuando << ' ' << vez;
-  EXPECT_NEAR(f.TxbRe[2]->height(), px(0.17 * H), 1.01) << cuando << ' ' << vez;
-  EXPECT_NEAR(f.TxbRe[2]->y(), px((H - f.TxbRe[2]->height() * 15.0) / 1.4), 1.01) << cuando << ' ' << vez;
-  EXPECT_NEAR(f.CmdHlp->x(), px((W - 1815) / 1.2), 1.01) << cuando << ' ' << vez;
-  EXPECT_NEAR(f.CmdSalir->y(), px((H - 495) / 1.14), 1.01) << cuando << ' ' << vez;
-  EXPECT_NEAR(f.CuaInt->x() + f.CuaInt->width(), px(W / 2), 1.01) << cuando << ' ' << vez;
+  EXPECT_NEAR(Control<CajaTexto>(f, "TxbPe")->width(), px(0.95 * W), 1.01) << cuando << ' ' << vez;
+  EXPECT_NEAR(TxbRe(f)[2]->height(), px(0.17 * H), 1.01) << cuando << ' ' << vez;
+  EXPECT_NEAR(TxbRe(f)[2]->y(), px((H - TxbRe(f)[2]->height() * 15.0) / 1.4), 1.01) << cuando << ' ' << vez;
+  EXPECT_NEAR(Control<QPushButton>(f, "CmdHlp")->x(), px((W - 1815) / 1.2), 1.01) << cuando << ' ' << vez;
+  EXPECT_NEAR(Control<QPushButton>(f, "CmdSalir")->y(), px((H - 495) / 1.14), 1.01) << cuando << ' ' << vez;
+  EXPECT_NEAR(Control<QLabel>(f, "CuaInt")->x() + Control<QLabel>(f, "CuaInt")->width(), px(W / 2), 1.01) << cuando << ' ' << vez;
 }
 }  // namespace
 

@@ -11,7 +11,7 @@
 #include "platform/SistemaVentanas.h"
 
 namespace {
-TEST(SistemaVentanas, XWaylandIsPreferredUnlessTheUserChose) {
+TEST(SistemaVentanas, SePrefiereXWaylandSalvoQueElUsuarioElija) {
   struct Caso {
     const char* nombre;
     EntornoGrafico entorno;
@@ -64,7 +64,7 @@ class ServidorFalso {
   bool ok_ = false;
 };
 
-TEST(SistemaVentanas, ALocalDisplayCountsOnlyWhenItsServerListens) {
+TEST(SistemaVentanas, UnaPantallaLocalSoloCuentaSiSuServidorEscucha) {
   const int numero = 6000 + static_cast<int>(QCoreApplication::applicationPid() % 3000);
   const QByteArray n = QByteArray::number(numero);
   ASSERT_FALSE(PantallaXAlcanzable(":" + n)) << "display " << numero << " is in use here";

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "comun/Banco.h"
 #include "platform/DialogosQt.h"
 
@@ -16,37 +16,37 @@ class Teclas : public Banco {
     frm->show();
     frm->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
-    frm->CmdHlp->setFocus();
+    Control<QPushButton>(*frm, "CmdHlp")->setFocus();
   }
 };
 
 TEST_F(Teclas, IntroPulsaElBotonConElFoco) {
   // Editing: Enter on Guardar pregunta asks to save; on the help button, help for editing.
   frm->ActivarMenus(false);
-  frm->Modo = 2;
-  frm->CmdGuaPre->setEnabled(true);
-  frm->CmdGuaPre->show();
+  PonerModo(Modo::Edicion);
+  Control<QPushButton>(*frm, "CmdGuaPre")->setEnabled(true);
+  Control<QPushButton>(*frm, "CmdGuaPre")->show();
   mod->Temario = "nuevo.pre";
   dialogos->respuestas.push_back(Respuesta::No);
-  frm->CmdGuaPre->setFocus();
-  QTest::keyClick(frm->CmdGuaPre, Qt::Key_Return);
+  Control<QPushButton>(*frm, "CmdGuaPre")->setFocus();
+  QTest::keyClick(Control<QPushButton>(*frm, "CmdGuaPre"), Qt::Key_Return);
   EXPECT_EQ(UltimoMensaje().texto, "¿Guardar pregunta?");
-  frm->CmdHlp->setFocus();
-  QTest::keyClick(frm->CmdHlp, Qt::Key_Enter);
+  Control<QPushButton>(*frm, "CmdHlp")->setFocus();
+  QTest::keyClick(Control<QPushButton>(*frm, "CmdHlp"), Qt::Key_Enter);
   ASSERT_FALSE(visor->peticiones.empty());
   EXPECT_EQ(visor->peticiones.back().contexto, 120);
   // A text box keeps Enter for a new line.
-  frm->TxbPe->show();
-  frm->TxbPe->setEnabled(true);
-  frm->TxbPe->setReadOnly(false);
-  frm->TxbPe->setFocus();
-  QTest::keyClick(frm->TxbPe, Qt::Key_Return);
-  EXPECT_EQ(frm->Modo, 2);
-  EXPECT_EQ(frm->TxbPe->toPlainText(), "\n");
+  Control<CajaTexto>(*frm, "TxbPe")->show();
+  Control<CajaTexto>(*frm, "TxbPe")->setEnabled(true);
+  Control<CajaTexto>(*frm, "TxbPe")->setReadOnly(false);
+  Control<CajaTexto>(*frm, "TxbPe")->setFocus();
+  QTest::keyClick(Control<CajaTexto>(*frm, "TxbPe"), Qt::Key_Return);
+  EXPECT_EQ(frm->ModoActual(), Modo::Edicion);
+  EXPECT_EQ(Control<CajaTexto>(*frm, "TxbPe")->toPlainText(), "\n");
   // Idle: Enter on Salir ends the program.
   frm->CmdSalir_Click();
-  frm->CmdSalir->setFocus();
-  EsperarFin([&] { QTest::keyClick(frm->CmdSalir, Qt::Key_Return); });
+  Control<QPushButton>(*frm, "CmdSalir")->setFocus();
+  EsperarFin([&] { QTest::keyClick(Control<QPushButton>(*frm, "CmdSalir"), Qt::Key_Return); });
 }
 
 namespace {

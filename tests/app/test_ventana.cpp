@@ -9,7 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
+#include "catalogue/Catalogo.h"
 #include "comun/Banco.h"
 #include "platform/Instancia.h"
 
@@ -21,37 +22,37 @@ struct Estado {
 };
 
 Estado LeerEstado(FrmPr& f) {
-  const bool menus = f.MenArc->menuAction()->isEnabled();
-  EXPECT_EQ(f.MenOpciones->menuAction()->isEnabled(), menus);
-  EXPECT_EQ(f.MenEstdis->menuAction()->isEnabled(), menus);
-  EXPECT_TRUE(f.MenHlp->menuAction()->isEnabled());
-  EXPECT_TRUE(f.CmdSalir->isVisibleTo(&f) && f.CmdSalir->isEnabled());
-  EXPECT_TRUE(f.CmdHlp->isVisibleTo(&f) && f.CmdHlp->isEnabled());
+  const bool menus = Control<QMenu>(f, "MenArc")->menuAction()->isEnabled();
+  EXPECT_EQ(Control<QMenu>(f, "MenOpciones")->menuAction()->isEnabled(), menus);
+  EXPECT_EQ(Control<QMenu>(f, "MenEstdis")->menuAction()->isEnabled(), menus);
+  EXPECT_TRUE(Control<QMenu>(f, "MenHlp")->menuAction()->isEnabled());
+  EXPECT_TRUE(Control<QPushButton>(f, "CmdSalir")->isVisibleTo(&f) && Control<QPushButton>(f, "CmdSalir")->isEnabled());
+  EXPECT_TRUE(Control<QPushButton>(f, "CmdHlp")->isVisibleTo(&f) && Control<QPushButton>(f, "CmdHlp")->isEnabled());
   EXPECT_EQ(f.windowTitle(), "ZORVAL");
-  for (CajaTexto* c : f.TxbRe) {
-    EXPECT_EQ(c->isVisibleTo(&f), f.TxbPe->isVisibleTo(&f));
-    EXPECT_EQ(c->isReadOnly(), f.TxbPe->isReadOnly());
+  for (CajaTexto* c : TxbRe(f)) {
+    EXPECT_EQ(c->isVisibleTo(&f), Control<CajaTexto>(f, "TxbPe")->isVisibleTo(&f));
+    EXPECT_EQ(c->isReadOnly(), Control<CajaTexto>(f, "TxbPe")->isReadOnly());
   }
   return {menus,
-          f.CuaInt->isVisibleTo(&f),
-          f.LN->isVisibleTo(&f),
-          f.LN->isEnabled(),
-          f.TxbPe->isVisibleTo(&f),
-          f.TxbPe->isEnabled(),
-          f.TxbPe->isReadOnly(),
-          f.CmdGuaPre->isVisibleTo(&f) && f.CmdGuaPre->isEnabled(),
+          Control<QLabel>(f, "CuaInt")->isVisibleTo(&f),
+          Control<QLabel>(f, "LN")->isVisibleTo(&f),
+          Control<QLabel>(f, "LN")->isEnabled(),
+          Control<CajaTexto>(f, "TxbPe")->isVisibleTo(&f),
+          Control<CajaTexto>(f, "TxbPe")->isEnabled(),
+          Control<CajaTexto>(f, "TxbPe")->isReadOnly(),
+          Control<QPushButton>(f, "CmdGuaPre")->isVisibleTo(&f) && Control<QPushButton>(f, "CmdGuaPre")->isEnabled(),
           f.Fondo()};
 }
 
 void EsperarReposo(FrmPr& f) {
   const Estado e = LeerEstado(f);
-  EXPECT_EQ(f.Modo, 0);
+  EXPECT_EQ(f.ModoActual(), Modo::Reposo);
   EXPECT_TRUE(e.menus && e.cuaInt);
   EXPECT_FALSE(e.ln || e.lnActivo || e.cajas || e.cajasActivas || e.guardar);
   EXPECT_TRUE(e.cajasSoloLectura);
   EXPECT_EQ(e.fondo, 0x00FFFFFFu);
-  EXPECT_EQ(f.LN->text(), "Seleccione la respuesta correcta entre las tres siguientes:");
-  EXPECT_TRUE(f.TxbPe->toPlainText().isEmpty());
+  EXPECT_EQ(Control<QLabel>(f, "LN")->text(), "Seleccione la respuesta correcta entre las tres siguientes:");
+  EXPECT_TRUE(Control<CajaTexto>(f, "TxbPe")->toPlainText().isEmpty());
 }
 }  // namespace
 
@@ -59,82 +60,87 @@ class Ventana : public Banco {};
 
 TEST_F(Ventana, ArrancaEnReposoConSusTextos) {
   EsperarReposo(*frm);
-  EXPECT_EQ(frm->CmdGuaPre->text(), "Guardar pregunta  ");
-  EXPECT_EQ(frm->CmdSalir->text(), "Salir");
-  EXPECT_EQ(frm->CmdHlp->text(), "Ayuda");
-  EXPECT_EQ(frm->CuaInt->text(), "?");
+  EXPECT_EQ(Control<QPushButton>(*frm, "CmdGuaPre")->text(), "Guardar pregunta  ");
+  EXPECT_EQ(Control<QPushButton>(*frm, "CmdSalir")->text(), "Salir");
+  EXPECT_EQ(Control<QPushButton>(*frm, "CmdHlp")->text(), "Ayuda");
+  EXPECT_EQ(Control<QLabel>(*frm, "CuaInt")->text(), "?");
   EXPECT_EQ(mod->RutaApl, carpeta.path() + "/");
-  EXPECT_EQ(frm->ArchivoAyuda, carpeta.path() + "/ZORVAL.HLP");
+  EXPECT_EQ(frm->ArchivoAyuda(), carpeta.path() + "/ZORVAL.HLP");
   QStringList arriba;
   for (QAction* a : frm->menuBar()->actions()) arriba << a->text();
   EXPECT_EQ(arriba, QStringList({"&Temarios", "&Estudio", "Esta&dística", "&Ayuda"}));
   QStringList temarios;
-  for (QAction* a : frm->MenArc->actions()) temarios << (a->isSeparator() ? "-" : a->text());
+  for (QAction* a : Control<QMenu>(*frm, "MenArc")->actions()) temarios << (a->isSeparator() ? "-" : a->text());
   EXPECT_EQ(temarios, QStringList({"&Nuevo...", "&Eliminar...", "-", "&Añadir preguntas...", "-", "I&mprimir...",
                                    "-", "&Copia de seguridad", "-", "&Salir"}));
-  EXPECT_EQ(frm->MenCopTot->text(), "C&ompleta");
-  EXPECT_EQ(frm->MenCopPar->text(), "&Parcial");
-  EXPECT_EQ(frm->MenRepFal->text(), "&Repetir preguntas falladas");
-  EXPECT_EQ(frm->MenVer->text(), "&Versión");
-  EXPECT_EQ(frm->TxbPe->LongitudMaxima(), 597);
+  EXPECT_EQ(Control<QAction>(*frm, "MenCopTot")->text(), "C&ompleta");
+  EXPECT_EQ(Control<QAction>(*frm, "MenCopPar")->text(), "&Parcial");
+  EXPECT_EQ(Control<QAction>(*frm, "MenRepFal")->text(), "&Repetir preguntas falladas");
+  EXPECT_EQ(Control<QAction>(*frm, "MenVer")->text(), "&Versión");
+  EXPECT_EQ(Control<CajaTexto>(*frm, "TxbPe")->LongitudMaxima(), 597);
   // Tab order from the question box to the Exit button.
-  QWidget* w = frm->TxbPe;
+  QWidget* w = Control<CajaTexto>(*frm, "TxbPe");
   QStringList orden;
   for (int i = 0; i < 40 && orden.size() < 7; ++i, w = w->nextInFocusChain())
     if (w->objectName().startsWith("Txb") || w->objectName().startsWith("Cmd")) orden << w->objectName();
   EXPECT_EQ(orden, QStringList({"TxbPe", "TxbRe0", "TxbRe1", "TxbRe2", "CmdGuaPre", "CmdHlp", "CmdSalir"}));
 }
 
-TEST_F(Ventana, ActivarMenusConYSinSegundoArgumento) {
+TEST_F(Ventana, CadaModoTieneSuAspecto) {
+  // The menus alone, as while the name box or the chooser is open before editing.
   frm->ActivarMenus(false);
   Estado e = LeerEstado(*frm);
   EXPECT_FALSE(e.menus);
   EXPECT_FALSE(e.cajas);  // nothing else changes
   EXPECT_TRUE(e.cuaInt);
-  frm->ActivarMenus(false, ConControles{});
-  e = LeerEstado(*frm);
-  EXPECT_TRUE(e.ln && e.lnActivo && e.cajas && e.cajasActivas && e.cuaInt);
-  EXPECT_TRUE(e.cajasSoloLectura);
-  frm->ActivarMenus(true, ConControles{});
-  e = LeerEstado(*frm);
-  EXPECT_TRUE(e.menus);
-  EXPECT_FALSE(e.ln || e.cajas || e.cuaInt);
+  frm->ActivarMenus(true);
+
+  const struct {
+    Modo modo;
+    bool menus, cuaInt, ln, cajas, soloLectura, guardar;
+    unsigned fondo;
+    int textoLN;
+  } casos[] = {
+      {Modo::Preguntas, false, false, true, true, true, false, 16512, 13},
+      {Modo::Edicion, false, false, true, true, false, true, 16512, 10},
+      {Modo::Reposo, true, true, false, false, true, false, 0x00FFFFFF, 13},
+      {Modo::Edicion, false, false, true, true, false, true, 16512, 10},
+      {Modo::Reposo, true, true, false, false, true, false, 0x00FFFFFF, 13},
+  };
+  std::vector<Modo> anunciados;
+  QObject::connect(frm.get(), &FrmPr::modoCambiado, [&](Modo m) { anunciados.push_back(m); });
+  for (const auto& c : casos) {
+    SCOPED_TRACE(static_cast<int>(c.modo));
+    PonerModo(c.modo);
+    e = LeerEstado(*frm);
+    EXPECT_EQ(frm->ModoActual(), c.modo);
+    EXPECT_EQ(e.menus, c.menus);
+    EXPECT_EQ(e.cuaInt, c.cuaInt);
+    EXPECT_EQ(e.ln && e.lnActivo, c.ln);
+    EXPECT_EQ(e.cajas && e.cajasActivas, c.cajas);
+    EXPECT_EQ(e.cajasSoloLectura, c.soloLectura);
+    EXPECT_EQ(e.guardar, c.guardar);
+    EXPECT_EQ(e.fondo, c.fondo);
+    EXPECT_EQ(Control<QLabel>(*frm, "LN")->text(), Texto(c.textoLN));
+    EXPECT_EQ(anunciados.back(), c.modo);
+  }
+  EXPECT_EQ(anunciados.size(), std::size(casos));
 }
 
 TEST_F(Ventana, SalirDesdePreguntasYDesdeEdicionVuelveAlReposo) {
-  // Questioning, as a session sets it up.
-  frm->FijarFondo(16512);
-  frm->ActivarMenus(false, ConControles{});
-  frm->CuaInt->hide();
-  frm->Modo = 1;
-  frm->TxbPe->FijarTexto("Pregunta");
-  frm->TxbRe[1]->FijarTexto("Respuesta");
-  mod->NumPreguntas = 3;
-  mod->NumFallos = 1;
-  QTest::mouseClick(frm->CmdSalir, Qt::LeftButton);
+  PonerModo(Modo::Preguntas);
+  Control<CajaTexto>(*frm, "TxbPe")->FijarTexto("Pregunta");
+  TxbRe(*frm)[1]->FijarTexto("Respuesta");
+  RegistroSesion().NumPreguntas = 3;
+  RegistroSesion().NumFallos = 1;
+  QTest::mouseClick(Control<QPushButton>(*frm, "CmdSalir"), Qt::LeftButton);
   EsperarReposo(*frm);
-  EXPECT_EQ(mod->NumPreguntas, 3);  // the session record stays
-  EXPECT_EQ(mod->NumFallos, 1);
+  EXPECT_EQ(RegistroSesion().NumPreguntas, 3);  // the session record stays
+  EXPECT_EQ(RegistroSesion().NumFallos, 1);
 
-  // Editing, as a new syllabus sets it up; the typed question is dropped without asking.
-  frm->FijarFondo(16512);
-  frm->ActivarMenus(false);
-  frm->LN->setText("Introduzca: ...");
-  frm->LN->setEnabled(true);
-  frm->LN->show();
-  frm->TxbPe->setEnabled(true);
-  frm->TxbPe->show();
-  frm->TxbPe->setReadOnly(false);
-  for (CajaTexto* c : frm->TxbRe) {
-    c->setEnabled(true);
-    c->show();
-    c->setReadOnly(false);
-  }
-  frm->CuaInt->hide();
-  frm->CmdGuaPre->setEnabled(true);
-  frm->CmdGuaPre->show();
-  frm->Modo = 2;
-  frm->TxbPe->FijarTexto("a medias");
+  // Editing; the typed question is dropped without asking.
+  PonerModo(Modo::Edicion);
+  Control<CajaTexto>(*frm, "TxbPe")->FijarTexto("a medias");
   mod->Temario = "bio.pre";
   frm->CmdSalir_Click();
   EsperarReposo(*frm);
@@ -145,21 +151,21 @@ TEST_F(Ventana, SalirDesdePreguntasYDesdeEdicionVuelveAlReposo) {
 
 TEST_F(Ventana, SalirYEscEnReposoTerminan) {
   EsperarFin([&] { frm->CmdSalir_Click(); });
-  EsperarFin([&] { frm->MenS->trigger(); });
+  EsperarFin([&] { Disparar("MenS"); });
   frm->show();
-  EsperarFin([&] { QTest::keyClick(frm->CmdHlp, Qt::Key_Escape); });
+  EsperarFin([&] { QTest::keyClick(Control<QPushButton>(*frm, "CmdHlp"), Qt::Key_Escape); });
 }
 
 TEST_F(Ventana, EscEnEdicionEsElBotonSalir) {
   frm->ActivarMenus(false);
-  frm->Modo = 2;
+  PonerModo(Modo::Edicion);
   frm->show();
-  frm->TxbPe->show();
-  frm->TxbPe->setEnabled(true);
-  frm->TxbPe->setReadOnly(false);
-  frm->TxbPe->setFocus();
-  QTest::keyClicks(frm->TxbPe, "abc");
-  QTest::keyClick(frm->TxbPe, Qt::Key_Escape);
+  Control<CajaTexto>(*frm, "TxbPe")->show();
+  Control<CajaTexto>(*frm, "TxbPe")->setEnabled(true);
+  Control<CajaTexto>(*frm, "TxbPe")->setReadOnly(false);
+  Control<CajaTexto>(*frm, "TxbPe")->setFocus();
+  QTest::keyClicks(Control<CajaTexto>(*frm, "TxbPe"), "abc");
+  QTest::keyClick(Control<CajaTexto>(*frm, "TxbPe"), Qt::Key_Escape);
   EsperarReposo(*frm);
 }
 
@@ -168,7 +174,7 @@ TEST_F(Ventana, SegundaCopiaSeNiega) {
   ASSERT_TRUE(primera.Adquirir());
   auto segunda = std::make_shared<Instancia>(carpeta.path());
   plataforma->hayOtraCopia = [segunda] { return !segunda->Adquirir(); };
-  FrmPr otra(*mod);
+  FrmPr otra(*mod, *plataforma);
   EXPECT_FALSE(otra.Form_Load());
   EXPECT_EQ(UltimoMensaje().texto, "Error: Ya hay una instancia de la aplicación ejecutándose.");
   EXPECT_EQ(UltimoMensaje().estilo, 16);

@@ -2,8 +2,8 @@
 #include <QTemporaryDir>
 
 #include "backup/Disquete.h"
-#include "platform/Carpeta.h"
-#include "platform/Errores.h"
+#include "formato/Carpeta.h"
+#include "formato/Errores.h"
 #include "platform/UnidadesSistema.h"
 
 namespace {
@@ -72,7 +72,7 @@ TEST_F(CopiaSeguridad, SinTemariosAvisaYNoPreguntaNada) {
   Escribir(Ruta(".oculto.pre"), "x");  // hidden files are not syllabi
   Escribir(Ruta("notas.txt"), "x");
   Escribir(Ruta(".pre"), "x");
-  frm->MenCopTot->trigger();
+  Disparar("MenCopTot");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(52, 17)}));
   EXPECT_TRUE(dialogos->preguntas.empty());
 }
@@ -84,14 +84,14 @@ TEST_F(CopiaSeguridad, CompletaCopiaCadaTemarioEnLaRaizConSusBytes) {
   Escribir(Ruta(".oculto.pre"), "x");
   Escribir(Ruta("notas.txt"), "x");
   dialogos->entradas = {"A"};
-  frm->MenCopTot->trigger();
+  Disparar("MenCopTot");
   EXPECT_EQ(dialogos->preguntas, std::vector<QString>{Texto(44)});
   EXPECT_EQ(observados->titulos, std::vector<QString>{"ZORVAL"});
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));  // no message tells it is done
   EXPECT_EQ(Listado(unidadA.path()), (QStringList{"GEO.PRE", "historia.pre", "mates.Pre"}));
   for (const char* n : {"GEO.PRE", "historia.pre", "mates.Pre"}) CopiadoIgual(unidadA, n);
   EXPECT_TRUE(Listado(unidadB.path()).isEmpty());
-  EXPECT_EQ(frm->Modo, 0);
+  EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
   EXPECT_FALSE(mod->Ranura.Abierta());
 }
 
@@ -118,7 +118,7 @@ TEST_F(CopiaSeguridad, SoloLasCuatroLetrasExactasSirvenYLoDemasSePreguntaOtraVez
     QFile::remove(unidadA.filePath("historia.pre"));
     QFile::remove(unidadB.filePath("historia.pre"));
     dialogos->entradas = c.entradas;
-    frm->MenCopTot->trigger();
+    Disparar("MenCopTot");
     EXPECT_EQ(dialogos->preguntas.size(), c.entradas.size());
     const QString letra = QString::fromLatin1(c.letra);
     EXPECT_EQ(Mensajes(*dialogos), letra.isEmpty() ? Avisos{} : Avisos{Aviso(15, 65)});
@@ -130,10 +130,10 @@ TEST_F(CopiaSeguridad, SoloLasCuatroLetrasExactasSirvenYLoDemasSePreguntaOtraVez
 
 TEST_F(CopiaSeguridad, CancelarElDisqueteNoCopiaNada) {
   CrearTemario("historia.pre", 1);
-  for (QAction* orden : {frm->MenCopTot, frm->MenCopPar}) {
+  for (QAction* orden : {Control<QAction>(*frm, "MenCopTot"), Control<QAction>(*frm, "MenCopPar")}) {
     SCOPED_TRACE(orden->objectName().toStdString());
     dialogos->mensajes.clear();
-    if (orden == frm->MenCopPar) ElegirEnLista("historia.pre");
+    if (orden == Control<QAction>(*frm, "MenCopPar")) ElegirEnLista("historia.pre");
     dialogos->entradas = {"a"};
     dialogos->respuestas = {Respuesta::Cancelar};
     orden->trigger();
@@ -147,7 +147,7 @@ TEST_F(CopiaSeguridad, ParcialCopiaSoloElElegido) {
   CrearTemario("geo.pre", 2);
   ElegirEnLista("geo.pre");
   dialogos->entradas = {"b"};
-  frm->MenCopPar->trigger();
+  Disparar("MenCopPar");
   EXPECT_EQ(dialogos->mostrados, std::vector<QString>{"FrmCuadroLista"});
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
   EXPECT_EQ(Listado(unidadB.path()), QStringList{"geo.pre"});
@@ -157,7 +157,7 @@ TEST_F(CopiaSeguridad, ParcialCopiaSoloElElegido) {
 
 TEST_F(CopiaSeguridad, ParcialCanceladaEnLaListaNoPreguntaLaUnidad) {
   CrearTemario("historia.pre", 1);
-  frm->MenCopPar->trigger();  // the chooser is closed without a choice
+  Disparar("MenCopPar");  // the chooser is closed without a choice
   EXPECT_EQ(dialogos->mostrados, std::vector<QString>{"FrmCuadroLista"});
   EXPECT_TRUE(dialogos->preguntas.empty());
   EXPECT_TRUE(dialogos->mensajes.empty());
@@ -173,7 +173,7 @@ TEST_F(CopiaSeguridad, ParcialDeUnTemarioDesaparecidoTerminaElPrograma) {
     elegir(d);
     QFile::remove(Ruta("historia.pre"));
   };
-  EsperarFin([&] { frm->MenCopPar->trigger(); });
+  EsperarFin([&] { Disparar("MenCopPar"); });
   EXPECT_TRUE(dialogos->preguntas.empty());
   EXPECT_TRUE(Listado(unidadA.path()).isEmpty());
 }
@@ -183,7 +183,7 @@ TEST_F(CopiaSeguridad, UnaCopiaAnteriorSeSustituyeSinPreguntarAunqueDifieraEnMay
   Escribir(unidadA.filePath("HISTORIA.PRE"), "copia antigua");
   Escribir(unidadA.filePath("otro.pre"), "ajeno");
   dialogos->entradas = {"a"};
-  frm->MenCopTot->trigger();
+  Disparar("MenCopTot");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
   EXPECT_EQ(Listado(unidadA.path()), (QStringList{"HISTORIA.PRE", "otro.pre"}));
   EXPECT_EQ(Contenido(unidadA.filePath("HISTORIA.PRE")), Leer("historia.pre"));
@@ -200,7 +200,7 @@ TEST_F(CopiaSeguridad, GemelosEnMayusculasVaCadaUnoASuNombre) {
     SCOPED_TRACE(vuelta);
     dialogos->mensajes.clear();
     dialogos->entradas = {"a"};
-    frm->MenCopTot->trigger();
+    Disparar("MenCopTot");
     EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
     CopiadoIgual(unidadA, "a.pre");
     CopiadoIgual(unidadA, "A.PRE");
@@ -217,7 +217,7 @@ TEST_F(CopiaSeguridad, UnidadNoDisponibleAvisaUnaVezYNoCopiaMas) {
     for (const char* n : {"a.pre", "b.pre", "c.pre"}) CrearTemario(n, 1);
     dialogos->mensajes.clear();
     dialogos->entradas = {"A"};
-    frm->MenCopTot->trigger();
+    Disparar("MenCopTot");
     EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(37, 16)}));
     EXPECT_EQ(Listado(otra.path()), QStringList{"archivo"});
   }
@@ -229,7 +229,7 @@ TEST_F(CopiaSeguridad, OtroErrorDaElMensajeGeneralYTerminaLaOrden) {
   // A folder on the diskette with the second syllabus's name cannot be replaced by a file.
   ASSERT_TRUE(QDir(unidadA.path()).mkdir(orden[1]));
   dialogos->entradas = {"a"};
-  frm->MenCopTot->trigger();
+  Disparar("MenCopTot");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), AvisoGeneral()}));
   QStringList quedan{orden[0], orden[1]};
   quedan.sort();
@@ -239,7 +239,7 @@ TEST_F(CopiaSeguridad, OtroErrorDaElMensajeGeneralYTerminaLaOrden) {
   dialogos->mensajes.clear();
   ElegirEnLista(orden[1]);
   dialogos->entradas = {"a"};
-  frm->MenCopPar->trigger();
+  Disparar("MenCopPar");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), AvisoGeneral()}));
   EXPECT_EQ(Listado(unidadA.path()), quedan);
 }
@@ -249,23 +249,17 @@ TEST_F(CopiaSeguridad, TemarioDesaparecidoDuranteLaCompletaTerminaLaOrden) {
   const QStringList orden = Orden();
   observados->alPreguntar = [&] { QFile::remove(Ruta(orden[1])); };
   dialogos->entradas = {"a"};
-  frm->MenCopTot->trigger();
+  Disparar("MenCopTot");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), {(Texto(6) + orden[1]).toStdString(), 17}}));
   EXPECT_EQ(Listado(unidadA.path()), QStringList{orden[0]});
 }
 
-TEST(Unidades, PuntosDeMontajeConEscapes) {
-  const QByteArray info =
-      "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-      "40 22 0:35 / /media/floppy0 rw - vfat /dev/fd0 rw\n"
-      "41 22 0:36 / /media/mi\\040disco rw - vfat /dev/sdb1 rw\n";
-  struct Caso {
-    const char* carpeta;
+TEST(Unidades, SoloUnVolumenMontadoEsUnaUnidad) {
+  QTemporaryDir vacia;
+  const struct {
+    QString carpeta;
     bool montado;
-  };
-  for (const Caso& c : {Caso{"/media/floppy0", true}, Caso{"/media/mi disco", true}, Caso{"/media/mi\\040disco", false},
-                        Caso{"/media/floppy1", false}, Caso{"/media", false}, Caso{"/", true}}) {
-    EXPECT_EQ(UnidadesSistema::MontadoEn(info, c.carpeta), c.montado) << c.carpeta;
-  }
+  } casos[] = {{"/", true}, {"/proc", true}, {vacia.path(), false}, {vacia.filePath("no-existe"), false}};
+  for (const auto& c : casos) EXPECT_EQ(UnidadesSistema::EsPuntoDeMontaje(c.carpeta), c.montado) << c.carpeta.toStdString();
 }
 }  // namespace

@@ -10,38 +10,10 @@
 #include <QTimer>
 
 #include "backup/Disquete.h"
+#include "comun/Usuario.h"
 #include "platform/DialogosQt.h"
 
 namespace {
-// Runs each step on the next modal window that opens.
-class Usuario {
- public:
-  using Paso = std::function<void(QWidget*)>;
-  explicit Usuario(std::deque<Paso> pasos) : pasos_(std::move(pasos)) {
-    reloj_.setInterval(20);
-    QObject::connect(&reloj_, &QTimer::timeout, [this] {
-      QWidget* w = QApplication::activeModalWidget();
-      if (!w || w == ultimo_) return;
-      ultimo_ = w;
-      if (pasos_.empty()) {  // a window nobody expected: close it rather than hang
-        ADD_FAILURE() << "unexpected window " << w->windowTitle().toStdString();
-        w->close();
-        return;
-      }
-      Paso p = std::move(pasos_.front());
-      pasos_.pop_front();
-      p(w);
-    });
-    reloj_.start();
-  }
-  bool Terminado() const { return pasos_.empty(); }
-
- private:
-  std::deque<Paso> pasos_;
-  QTimer reloj_;
-  QPointer<QWidget> ultimo_;
-};
-
 Usuario::Paso Escribir(const QString& texto, std::vector<QString>* vistos) {
   return [texto, vistos](QWidget* w) {
     auto* d = qobject_cast<QInputDialog*>(w);
@@ -84,7 +56,7 @@ class CopiaEnVentanas : public Banco {
 TEST_F(CopiaEnVentanas, LetraMalEscritaSePreguntaOtraVezYLuegoSeCopia) {
   CrearTemario("historia.pre", 2);
   Usuario u({Escribir("a:", &vistos), Escribir("a", &vistos), Pulsar(QMessageBox::Ok, &vistos)});
-  frm->MenCopTot->trigger();
+  Disparar("MenCopTot");
   EXPECT_TRUE(u.Terminado());
   const QString pregunta = "ZORVAL|" + Texto(44) + "|";  // no answer filled in
   EXPECT_EQ(vistos, (std::vector<QString>{pregunta, pregunta, "ZORVAL|" + Texto(15)}));
@@ -94,7 +66,7 @@ TEST_F(CopiaEnVentanas, LetraMalEscritaSePreguntaOtraVezYLuegoSeCopia) {
 TEST_F(CopiaEnVentanas, CancelarEnElDisqueteNoCopia) {
   CrearTemario("historia.pre", 1);
   Usuario u({Escribir("A", &vistos), Pulsar(QMessageBox::Cancel, &vistos)});
-  frm->MenCopTot->trigger();
+  Disparar("MenCopTot");
   EXPECT_TRUE(u.Terminado());
   EXPECT_EQ(vistos.size(), 2u);
   EXPECT_TRUE(Listado(unidad.path()).isEmpty());

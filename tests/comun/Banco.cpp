@@ -1,9 +1,11 @@
 #include "comun/Banco.h"
 
+#include <QTest>
+
 #include <QFile>
 #include <QListWidget>
 
-#include "platform/Errores.h"
+#include "formato/Errores.h"
 #include "platform/UnidadesSistema.h"
 
 int DialogosGuion::MsgBox(const QString& texto, int estilo) {
@@ -56,26 +58,50 @@ QString SinBlancos(const QString& campo) {
   return s;
 }
 
-Banco::Banco() {
-  plataforma = std::make_unique<Plataforma>();
+std::unique_ptr<Plataforma> PlataformaDePrueba(const QString& carpeta, PartesDePrueba& partes) {
+  auto p = std::make_unique<Plataforma>();
   auto d = std::make_unique<DialogosGuion>();
-  dialogos = d.get();
-  plataforma->dialogos = std::move(d);
+  partes.dialogos = d.get();
+  p->dialogos = std::move(d);
   auto s = std::make_unique<SonidoRegistro>();
-  sonido = s.get();
-  plataforma->sonido = std::move(s);
+  partes.sonido = s.get();
+  p->sonido = std::move(s);
   auto v = std::make_unique<VisorAyudaRegistro>();
-  visor = v.get();
-  plataforma->ayuda = std::move(v);
+  partes.visor = v.get();
+  p->ayuda = std::move(v);
   auto i = std::make_unique<ImpresoraRegistro>();
-  impresora = i.get();
-  plataforma->impresora = std::move(i);
-  plataforma->unidades = std::make_unique<UnidadesSistema>();
-  plataforma->carpetaPrograma = carpeta.path();
-  plataforma->terminar = [] { throw ProgramaTerminado{}; };
-  mod = std::make_unique<ModArchivos>(*plataforma);
-  frm = std::make_unique<FrmPr>(*mod);
+  partes.impresora = i.get();
+  p->impresora = std::move(i);
+  p->unidades = std::make_unique<UnidadesSistema>();
+  p->carpetaPrograma = carpeta;
+  p->terminar = [] { throw ProgramaTerminado{}; };
+  return p;
+}
+
+Banco::Banco() {
+  PartesDePrueba partes;
+  plataforma = PlataformaDePrueba(carpeta.path(), partes);
+  dialogos = partes.dialogos;
+  sonido = partes.sonido;
+  visor = partes.visor;
+  impresora = partes.impresora;
+  mod = std::make_unique<Temarios>(*plataforma);
+  frm = std::make_unique<FrmPr>(*mod, *plataforma);
   EXPECT_TRUE(frm->Form_Load());
+}
+
+void Banco::Disparar(const char* nombre) {
+  QAction* a = Control<QAction>(*frm, nombre);
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(a->isEnabled()) << nombre;
+  for (auto* m = qobject_cast<QMenu*>(a->parent()); m; m = qobject_cast<QMenu*>(m->parent()))
+    EXPECT_TRUE(m->menuAction()->isEnabled()) << nombre << " is in the disabled menu " << m->objectName().toStdString();
+  a->trigger();
+}
+
+void Banco::EsperarModo(Modo m) {
+  EXPECT_TRUE(QTest::qWaitFor([&] { return frm->ModoActual() == m; }, 5000))
+      << "mode " << static_cast<int>(frm->ModoActual()) << ", expected " << static_cast<int>(m);
 }
 
 Banco::~Banco() {

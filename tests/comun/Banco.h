@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "app/FrmPr.h"
+#include "comun/Controles.h"
 #include "platform/Plataforma.h"
-#include "store/ModArchivos.h"
-#include "store/RegPregunta.h"
+#include "store/Temarios.h"
+#include "formato/RegPregunta.h"
+#include "study/Estudio.h"
 
 // Readable failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -80,6 +82,17 @@ RegPregunta Pregunta(const QString& enunciado, const QString& correcta, const QS
 // Text of a field with its trailing blanks removed.
 QString SinBlancos(const QString& campo);
 
+// The parts of a test platform, as the test reads them back.
+struct PartesDePrueba {
+  DialogosGuion* dialogos = nullptr;
+  SonidoRegistro* sonido = nullptr;
+  VisorAyudaRegistro* visor = nullptr;
+  ImpresoraRegistro* impresora = nullptr;
+};
+// Scripted dialogs, recorded sound, help and printer, the real drives, the program over carpeta;
+// "the program ends" throws ProgramaTerminado.
+std::unique_ptr<Plataforma> PlataformaDePrueba(const QString& carpeta, PartesDePrueba& partes);
+
 class Banco : public ::testing::Test {
  protected:
   Banco();
@@ -96,6 +109,19 @@ class Banco : public ::testing::Test {
   // Runs f and expects the program to end.
   void EsperarFin(const std::function<void()>& f);
   const DialogosGuion::Mensaje& UltimoMensaje() const;
+  // A menu command as a user chooses it: found by its name, expected enabled with every menu
+  // it is in, then triggered.
+  void Disparar(const char* nombre);
+  // Waits until the main window is in this mode; a failure if it is not within a few seconds.
+  void EsperarModo(Modo m);
+  // The main window in a mode as its commands enter it (editing an existing syllabus).
+  void PonerModo(Modo m) {
+    if (m == Modo::Preguntas) frm->EntrarPreguntas();
+    else if (m == Modo::Edicion) frm->EntrarEdicion(false);
+    else frm->VolverAlReposo();
+  }
+  // The record of the last question session.
+  SesionEstudio& RegistroSesion() { return frm->estudio->sesion; }
 
   QTemporaryDir carpeta;
   DialogosGuion* dialogos;
@@ -103,7 +129,7 @@ class Banco : public ::testing::Test {
   VisorAyudaRegistro* visor;
   ImpresoraRegistro* impresora;
   std::unique_ptr<Plataforma> plataforma;
-  std::unique_ptr<ModArchivos> mod;
+  std::unique_ptr<Temarios> mod;
   std::unique_ptr<FrmPr> frm;
 };
 

@@ -12,7 +12,7 @@
 
 #include "Version.h"
 #include "app/Ayuda.h"
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "comun/Banco.h"
 #include "help/Espera.h"
 #include "platform/Colores.h"
@@ -22,26 +22,10 @@
 namespace {
 class AyudaPr : public Banco {
  protected:
-  // The window as each mode leaves it, set up the way the commands do.
+  // The window as each mode leaves it, entered the way the commands do.
   void PonerModo(int modo, bool repaso = false) {
-    if (modo == 1) {
-      frm->ActivarMenus(false, ConControles{});
-      frm->CuaInt->hide();
-      frm->RepasoFalladas = repaso;
-    } else if (modo == 2) {
-      frm->ActivarMenus(false);
-      for (CajaTexto* c : {frm->TxbPe, frm->TxbRe[0], frm->TxbRe[1], frm->TxbRe[2]}) {
-        c->setEnabled(true);
-        c->setReadOnly(false);
-        c->show();
-      }
-      frm->CmdGuaPre->setEnabled(true);
-      frm->CmdGuaPre->show();
-      frm->TxbPe->setFocus();
-    } else {
-      frm->ActivarMenus(true);
-    }
-    frm->Modo = static_cast<qint16>(modo);
+    frm->estudio->pregunta.RepasoFalladas = modo == 1 && repaso;
+    Banco::PonerModo(static_cast<Modo>(modo));
   }
 
   const VisorAyudaRegistro::Peticion& Ultima() const {
@@ -51,7 +35,7 @@ class AyudaPr : public Banco {
   // The topic the last request opened in the registered help file; -1 if it was something else.
   int UltimoTema() const {
     const auto& p = Ultima();
-    return p.operacion == "tema" && p.archivo == frm->ArchivoAyuda ? p.contexto : -1;
+    return p.operacion == "tema" && p.archivo == frm->ArchivoAyuda() ? p.contexto : -1;
   }
   int F1En(QWidget* w) {
     const size_t antes = visor->peticiones.size();
@@ -61,8 +45,8 @@ class AyudaPr : public Banco {
 };
 
 TEST_F(AyudaPr, ElArchivoDeAyudaEsElDeLaCarpetaDelPrograma) {
-  EXPECT_EQ(frm->ArchivoAyuda, mod->RutaApl + "ZORVAL.HLP");
-  EXPECT_EQ(F1En(frm->CmdHlp), 1);
+  EXPECT_EQ(frm->ArchivoAyuda(), mod->RutaApl + "ZORVAL.HLP");
+  EXPECT_EQ(F1En(Control<QPushButton>(*frm, "CmdHlp")), 1);
 }
 
 TEST_F(AyudaPr, BotonAyudaAbreElTemaDelModoYVuelveAlUno) {
@@ -76,12 +60,12 @@ TEST_F(AyudaPr, BotonAyudaAbreElTemaDelModoYVuelveAlUno) {
     PonerModo(c.modo, c.repaso);
     const size_t antes = visor->peticiones.size();
     // While the request runs, CmdHlp carries the mode's number; the viewer has it on return.
-    frm->CmdHlp->click();
+    Control<QPushButton>(*frm, "CmdHlp")->click();
     ASSERT_EQ(visor->peticiones.size(), antes + 1);
     EXPECT_EQ(UltimoTema(), c.tema);
-    EXPECT_EQ(frm->CmdHlp->property("ContextoAyuda").toInt(), 1);
-    EXPECT_EQ(F1En(frm->CmdHlp), 1);
-    EXPECT_EQ(frm->Modo, c.modo);
+    EXPECT_EQ(Control<QPushButton>(*frm, "CmdHlp")->property("ContextoAyuda").toInt(), 1);
+    EXPECT_EQ(F1En(Control<QPushButton>(*frm, "CmdHlp")), 1);
+    EXPECT_EQ(frm->ModoActual(), static_cast<Modo>(c.modo));
   }
 }
 
@@ -89,41 +73,41 @@ TEST_F(AyudaPr, VersionAbreElTema60DondeEsteElFoco) {
   for (int modo : {0, 1, 2}) {
     SCOPED_TRACE(modo);
     PonerModo(modo);
-    frm->MenVer->trigger();
+    Disparar("MenVer");
     EXPECT_EQ(UltimoTema(), 60);
-    EXPECT_EQ(F1En(frm->CmdHlp), 1);
+    EXPECT_EQ(F1En(Control<QPushButton>(*frm, "CmdHlp")), 1);
   }
   // Typing a question, the focus in a text box.
   PonerModo(2);
-  frm->TxbRe[1]->setFocus();
-  frm->MenVer->trigger();
+  TxbRe(*frm)[1]->setFocus();
+  Disparar("MenVer");
   EXPECT_EQ(UltimoTema(), 60);
-  EXPECT_EQ(F1En(frm->TxbRe[1]), 1);
-  EXPECT_EQ(F1En(frm->CmdHlp), 1);
+  EXPECT_EQ(F1En(TxbRe(*frm)[1]), 1);
+  EXPECT_EQ(F1En(Control<QPushButton>(*frm, "CmdHlp")), 1);
 }
 
 TEST_F(AyudaPr, F1EnUnControlAbreElTemaDeLaVentana) {
   PonerModo(2);
-  for (QWidget* w : std::initializer_list<QWidget*>{frm->TxbPe, frm->TxbRe[0], frm->TxbRe[2], frm->CmdGuaPre,
-                                                    frm->CmdSalir, frm->CmdHlp, frm->LN, frm.get()}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[2], Control<QPushButton>(*frm, "CmdGuaPre"),
+                                                    Control<QPushButton>(*frm, "CmdSalir"), Control<QPushButton>(*frm, "CmdHlp"), Control<QLabel>(*frm, "LN"), frm.get()}) {
     SCOPED_TRACE(w->objectName().toStdString());
     EXPECT_EQ(F1En(w), 1);
   }
   // F1 is taken by the help: the text box being typed in does not get it.
-  EXPECT_TRUE(frm->TxbPe->toPlainText().isEmpty());
+  EXPECT_TRUE(Control<CajaTexto>(*frm, "TxbPe")->toPlainText().isEmpty());
 }
 
 TEST_F(AyudaPr, F1EnUnMenuResaltadoAbreSuNumero) {
   const std::pair<QAction*, int> tabla[] = {
-      {frm->MenCT, 77},       {frm->MenEli, 78},    {frm->MenAp, 79},     {frm->MenImp, 80},
-      {frm->MenCopSeg->menuAction(), 81},           {frm->MenCopTot, 403}, {frm->MenCopPar, 404},
-      {frm->MenS, 75},        {frm->MenSes, 82},    {frm->MenRepFal, 83}, {frm->MenGrf, 73},
-      {frm->MenCon, 74},      {frm->MenBus, 74},    {frm->MenVer, 74},    {frm->MenSob, 76},
+      {Control<QAction>(*frm, "MenCT"), 77},       {Control<QAction>(*frm, "MenEli"), 78},    {Control<QAction>(*frm, "MenAp"), 79},     {Control<QAction>(*frm, "MenImp"), 80},
+      {Control<QMenu>(*frm, "MenCopSeg")->menuAction(), 81},           {Control<QAction>(*frm, "MenCopTot"), 403}, {Control<QAction>(*frm, "MenCopPar"), 404},
+      {Control<QAction>(*frm, "MenS"), 75},        {Control<QAction>(*frm, "MenSes"), 82},    {Control<QAction>(*frm, "MenRepFal"), 83}, {Control<QAction>(*frm, "MenGrf"), 73},
+      {Control<QAction>(*frm, "MenCon"), 74},      {Control<QAction>(*frm, "MenBus"), 74},    {Control<QAction>(*frm, "MenVer"), 74},    {Control<QAction>(*frm, "MenSob"), 76},
   };
   for (const auto& [accion, numero] : tabla) {
     SCOPED_TRACE(accion->objectName().toStdString());
     QMenu* menu = nullptr;
-    for (QMenu* m : {frm->MenArc, frm->MenCopSeg, frm->MenOpciones, frm->MenEstdis, frm->MenHlp})
+    for (QMenu* m : {Control<QMenu>(*frm, "MenArc"), Control<QMenu>(*frm, "MenCopSeg"), Control<QMenu>(*frm, "MenOpciones"), Control<QMenu>(*frm, "MenEstdis"), Control<QMenu>(*frm, "MenHlp")})
       if (m->actions().contains(accion)) menu = m;
     ASSERT_NE(menu, nullptr);
     menu->popup(QPoint(10, 10));
@@ -136,7 +120,7 @@ TEST_F(AyudaPr, F1EnUnMenuResaltadoAbreSuNumero) {
   }
   // Opened, nothing highlighted in it yet: the menu's own number.
   const std::pair<QMenu*, int> menus[] = {
-      {frm->MenArc, 71}, {frm->MenOpciones, 72}, {frm->MenEstdis, 73}, {frm->MenHlp, 74}, {frm->MenCopSeg, 81}};
+      {Control<QMenu>(*frm, "MenArc"), 71}, {Control<QMenu>(*frm, "MenOpciones"), 72}, {Control<QMenu>(*frm, "MenEstdis"), 73}, {Control<QMenu>(*frm, "MenHlp"), 74}, {Control<QMenu>(*frm, "MenCopSeg"), 81}};
   for (const auto& [menu, numero] : menus) {
     SCOPED_TRACE(menu->objectName().toStdString());
     menu->popup(QPoint(10, 10));
@@ -146,7 +130,7 @@ TEST_F(AyudaPr, F1EnUnMenuResaltadoAbreSuNumero) {
   // A top menu highlighted in the menu bar (keyboard navigation of a shown window).
   frm->show();
   for (const auto& [menu, numero] : menus) {
-    if (menu == frm->MenCopSeg) continue;
+    if (menu == Control<QMenu>(*frm, "MenCopSeg")) continue;
     SCOPED_TRACE(menu->objectName().toStdString());
     frm->menuBar()->setActiveAction(menu->menuAction());
     ASSERT_EQ(frm->menuBar()->activeAction(), menu->menuAction());
@@ -176,15 +160,15 @@ TEST_F(AyudaPr, ContenidoYBusquedaEnCadaModo) {
   for (int modo : {0, 1, 2}) {
     SCOPED_TRACE(modo);
     PonerModo(modo);
-    EXPECT_TRUE(frm->MenHlp->menuAction()->isEnabled());
-    frm->MenCon->trigger();
+    EXPECT_TRUE(Control<QMenu>(*frm, "MenHlp")->menuAction()->isEnabled());
+    Disparar("MenCon");
     EXPECT_EQ(Ultima().operacion, "contenido");
     EXPECT_EQ(Ultima().archivo, mod->RutaApl + "zorval.hlp");
-    frm->MenBus->trigger();
+    Disparar("MenBus");
     EXPECT_EQ(Ultima().operacion, "busqueda");
     EXPECT_EQ(Ultima().archivo, mod->RutaApl + "zorval.hlp");
     EXPECT_TRUE(Ultima().palabra.isEmpty());
-    EXPECT_EQ(frm->Modo, modo);
+    EXPECT_EQ(frm->ModoActual(), static_cast<Modo>(modo));
   }
 }
 
@@ -198,12 +182,12 @@ TEST_F(AyudaPr, AcercaDeEnCadaModo) {
     SCOPED_TRACE(modo);
     PonerModo(modo);
     const size_t antes = dialogos->mensajes.size();
-    frm->MenSob->trigger();
+    Disparar("MenSob");
     ASSERT_EQ(dialogos->mensajes.size(), antes + 1);
     EXPECT_EQ(UltimoMensaje().estilo, 64);
     EXPECT_EQ(UltimoMensaje().texto.toUtf8(), esperado.toUtf8());
     EXPECT_FALSE(UltimoMensaje().texto.contains('\n'));
-    EXPECT_EQ(frm->Modo, modo);
+    EXPECT_EQ(frm->ModoActual(), static_cast<Modo>(modo));
   }
 }
 
@@ -225,12 +209,12 @@ class AyudaReal : public AyudaPr {
 
 TEST_F(AyudaReal, ElProgramaAbreSusTemasEnElVisor) {
   ASSERT_TRUE(QFile::copy(ZORVAL_CARPETA "/ZORVAL.HLP", Ruta("ZORVAL.HLP")));
-  frm->MenCon->trigger();
+  Disparar("MenCon");
   EXPECT_TRUE(Esperar([&] { return Visto().startsWith("contenido.html|"); })) << Visto().toStdString();
   PonerModo(2);
-  frm->CmdHlp->click();
+  Control<QPushButton>(*frm, "CmdHlp")->click();
   EXPECT_TRUE(Esperar([&] { return Visto().startsWith("escribir.html|"); })) << Visto().toStdString();
-  frm->MenVer->trigger();
+  Disparar("MenVer");
   EXPECT_TRUE(Esperar([&] { return Visto().startsWith("version.html|"); })) << Visto().toStdString();
   // The viewer stays beside the main window; the main window is not blocked.
   EXPECT_TRUE(real->Ventana()->isVisible());
@@ -238,29 +222,29 @@ TEST_F(AyudaReal, ElProgramaAbreSusTemasEnElVisor) {
 }
 
 TEST_F(AyudaReal, SinArchivoDeAyudaElProgramaSigue) {
-  frm->MenCon->trigger();
+  Disparar("MenCon");
   ASSERT_NE(real->Ventana(), nullptr);
   EXPECT_TRUE(Visto().contains("No se encuentra el archivo de ayuda")) << Visto().toStdString();
-  frm->CmdHlp->click();
-  frm->MenBus->trigger();
-  QTest::keyClick(frm->CmdHlp, Qt::Key_F1);
+  Control<QPushButton>(*frm, "CmdHlp")->click();
+  Disparar("MenBus");
+  QTest::keyClick(Control<QPushButton>(*frm, "CmdHlp"), Qt::Key_F1);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  EXPECT_EQ(frm->CmdHlp->property("ContextoAyuda").toInt(), 1);
-  frm->MenSob->trigger();
+  EXPECT_EQ(Control<QPushButton>(*frm, "CmdHlp")->property("ContextoAyuda").toInt(), 1);
+  Disparar("MenSob");
   EXPECT_EQ(UltimoMensaje().estilo, 64);
-  EXPECT_EQ(frm->Modo, 0);
+  EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
 }
 
 // The viewer is a program of the program folder; without it the user is told, and goes on.
 TEST_F(AyudaPr, SinElProgramaVisorSeAvisaYElProgramaSigue) {
   plataforma->ayuda = std::make_unique<VisorAyudaProceso>(carpeta.path(), *dialogos);
-  frm->MenCon->trigger();
+  Disparar("MenCon");
   ASSERT_EQ(dialogos->mensajes.size(), 1u);
   EXPECT_EQ(UltimoMensaje().estilo, 16);
   EXPECT_TRUE(UltimoMensaje().texto.startsWith("No se puede abrir la ayuda: falta el visor de ayuda "))
       << UltimoMensaje().texto.toStdString();
   EXPECT_TRUE(UltimoMensaje().texto.contains(carpeta.filePath("zorval-visor")));
-  EXPECT_EQ(frm->CmdHlp->property("ContextoAyuda").toInt(), 1);
-  EXPECT_EQ(frm->Modo, 0);
+  EXPECT_EQ(Control<QPushButton>(*frm, "CmdHlp")->property("ContextoAyuda").toInt(), 1);
+  EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
 }
 }  // namespace

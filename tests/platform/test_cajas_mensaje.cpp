@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "comun/Usuario.h"
 #include "platform/DialogosQt.h"
 
 namespace {
@@ -27,18 +28,15 @@ TEST(CajasDeMensaje, EnterPulsaElPrimerBotonDeCadaEstilo) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.estilo);
     bool mostrada = false;
-    QTimer reloj;
-    reloj.setInterval(20);
-    QObject::connect(&reloj, &QTimer::timeout, [&] {
-      auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!caja || mostrada) return;
+    Usuario usuario({[&](QWidget* w) {
+      auto* caja = qobject_cast<QMessageBox*>(w);
+      ASSERT_TRUE(caja);
       mostrada = true;
       // The key goes where the box put the focus, as a real key press does.
       QTest::keyClick(caja->focusWidget() ? caja->focusWidget() : caja, Qt::Key_Return);
       // A box that Enter did not close would hold the test: close it after a while.
       QTimer::singleShot(2000, caja, &QWidget::close);
-    });
-    reloj.start();
+    }});
     EXPECT_EQ(dialogos.MsgBox(pregunta, c.estilo), c.respuesta);
     EXPECT_TRUE(mostrada) << "no message box was shown";
   }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "print/Impresion.h"
-#include "store/RegPregunta.h"
+#include "formato/RegPregunta.h"
 
 namespace {
 const QChar CR(13);

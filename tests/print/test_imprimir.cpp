@@ -5,7 +5,7 @@
 
 #include "catalogue/Catalogo.h"
 #include "comun/Banco.h"
-#include "platform/Errores.h"
+#include "formato/Errores.h"
 #include "print/Impresion.h"
 
 namespace {
@@ -22,7 +22,7 @@ class Imprimir : public Banco {
   // Chooses the syllabus and prints it (the confirmation takes the scripted answers).
   void ImprimirTemario(const QString& nombre) {
     ElegirEnLista(nombre);
-    frm->MenImp->trigger();
+    Disparar("MenImp");
   }
 
   // The five lines of question k (from 1) of the last printout, checked for their shape.
@@ -71,7 +71,7 @@ TEST_F(Imprimir, ImprimeCadaPreguntaConSusRespuestasYSeparador) {
   preguntas[1].Enunciado = RegPregunta::Ajustar(QString(QStringLiteral("muy larga ")).repeated(40));
   preguntas[2].Falsa1 = RegPregunta::Ajustar(QStringLiteral("Primera línea\r\nsegunda línea"));
   CrearTemario(QStringLiteral("Historia.pre"), preguntas);
-  frm->NumPreg = 7;
+  frm->estudio->pregunta.NumPreg = 7;
 
   ImprimirTemario(QStringLiteral("Historia.pre"));
 
@@ -81,18 +81,16 @@ TEST_F(Imprimir, ImprimeCadaPreguntaConSusRespuestasYSeparador) {
   ASSERT_EQ(impresora->lineas.size(), 50u);
   EXPECT_EQ(impresora->documentos, 1);
   EXPECT_FALSE(mod->Ranura.Abierta());
-  int ultima = 0;
   for (int k = 1; k <= 10; ++k) {
     SCOPED_TRACE(k);
     const PreguntaImpresa p = Impresa(k);
     const RegPregunta& r = preguntas[static_cast<size_t>(k - 1)];
     EXPECT_EQ(p.enunciado, Impresion::PonerSalLinRetCar(r.Enunciado));
-    ultima = PosicionDeLaCorrecta(p, r);
-    EXPECT_NE(ultima, 0);
+    EXPECT_NE(PosicionDeLaCorrecta(p, r), 0);
   }
   EXPECT_TRUE(impresora->lineas[45].startsWith(QStringLiteral("10-¿Cuál")));
-  EXPECT_EQ(frm->NumPreg, 10);
-  EXPECT_EQ(frm->PosCorrecta, ultima);
+  // The printout numbers and draws for itself: the question on screen is not touched.
+  EXPECT_EQ(frm->estudio->pregunta.NumPreg, 7);
   EXPECT_EQ(mod->Reg.Enunciado, preguntas[9].Enunciado);
 }
 
@@ -115,7 +113,9 @@ TEST_F(Imprimir, SoloRegistrosEnteros) {
     EXPECT_EQ(dialogos->mensajes.size(), 1u);
     EXPECT_EQ(impresora->lineas.size(), static_cast<size_t>(5 * c.registros));
     EXPECT_EQ(impresora->documentos, 1);
-    EXPECT_EQ(frm->NumPreg, c.registros);
+    if (c.registros) {
+      EXPECT_TRUE(impresora->lineas[5 * (c.registros - 1)].startsWith(QString::number(c.registros) + "-"));
+    }
     EXPECT_FALSE(mod->Ranura.Abierta());
     EXPECT_EQ(Leer(QStringLiteral("Corto.pre")).size(), c.registros * LongRegistro + c.bytesExtra);
   }
@@ -123,20 +123,20 @@ TEST_F(Imprimir, SoloRegistrosEnteros) {
 
 TEST_F(Imprimir, CancelarNoAbreNingunArchivo) {
   CrearTemario(QStringLiteral("Historia.pre"), 2);
-  frm->NumPreg = 7;
+  frm->estudio->pregunta.NumPreg = 7;
 
   // The chooser closed with its button: no confirmation.
-  frm->MenImp->trigger();
+  Disparar("MenImp");
   EXPECT_TRUE(dialogos->mensajes.empty());
   EXPECT_EQ(mod->Temario, QString());
 
-  // Cancel in the confirmation: NumPreg is set only after it, just before the file is opened.
+  // Cancel in the confirmation.
   dialogos->respuestas = {Respuesta::Cancelar};
   ImprimirTemario(QStringLiteral("Historia.pre"));
   EXPECT_EQ(dialogos->mensajes.size(), 1u);
 
   EXPECT_EQ(dialogos->mostrados, (std::vector<QString>{"FrmCuadroLista", "FrmCuadroLista"}));
-  EXPECT_EQ(frm->NumPreg, 7);
+  EXPECT_EQ(frm->estudio->pregunta.NumPreg, 7);
   EXPECT_TRUE(impresora->lineas.empty());
   EXPECT_EQ(impresora->documentos, 0);
   EXPECT_FALSE(mod->Ranura.Abierta());
@@ -156,7 +156,7 @@ TEST_F(Imprimir, TemarioDesaparecidoTerminaElPrograma) {
   EXPECT_EQ(UltimoMensaje().texto, Texto(6) + QStringLiteral(" Historia.pre"));
   EXPECT_FALSE(QFile::exists(Ruta(QStringLiteral("Historia.pre"))));  // not created by opening
   EXPECT_TRUE(impresora->lineas.empty());
-  EXPECT_EQ(frm->NumPreg, 0);
+  EXPECT_EQ(frm->estudio->pregunta.NumPreg, 0);
 }
 
 TEST_F(Imprimir, FalloDeLaImpresoraCierraTodoYAvisa) {
@@ -171,7 +171,7 @@ TEST_F(Imprimir, FalloDeLaImpresoraCierraTodoYAvisa) {
   ASSERT_EQ(dialogos->mensajes.size(), 2u);
   EXPECT_EQ(UltimoMensaje().texto, Texto(34));
   EXPECT_EQ(UltimoMensaje().estilo, 16);
-  EXPECT_EQ(frm->NumPreg, 2);  // no further record read
+  EXPECT_EQ(SinBlancos(mod->Reg.Enunciado), "Pregunta 2");  // no further record read
 }
 
 namespace {

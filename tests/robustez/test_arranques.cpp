@@ -8,7 +8,7 @@
 namespace {
 // The first printout after a start, made in a fresh child each time: a generator left at
 // its default seed would give every start the same answer key.
-TEST(Arranques, EachStartPrintsItsOwnAnswerKey) {
+TEST(Arranques, CadaArranqueImprimeSuPropiaClave) {
   constexpr int kPreguntas = 30;  // equal keys by chance: one in 3^30
   if (!EnHijo()) {
     QTemporaryDir carpeta;

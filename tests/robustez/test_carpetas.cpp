@@ -16,10 +16,10 @@ void LeerTodo(Programa& p, const QString& unidad) {
   p.Elegir(QStringLiteral("t.pre"));
   p.frm->estudio->MenSes_Click();
   int preguntas = 0;
-  while (p.frm->Modo == 1 && preguntas < 5) {
+  while (p.frm->ModoActual() == Modo::Preguntas && preguntas < 5) {
     ++preguntas;
-    EXPECT_EQ(SinBlancos(p.frm->TxbPe->Texto()), QStringLiteral("Pregunta %1").arg(preguntas));
-    p.frm->estudio->TxbRe_Click(p.frm->PosCorrecta - 1);
+    EXPECT_EQ(SinBlancos(Control<CajaTexto>(*p.frm, "TxbPe")->Texto()), QStringLiteral("Pregunta %1").arg(preguntas));
+    p.frm->estudio->TxbRe_Click(p.frm->estudio->pregunta.PosCorrecta - 1);
   }
   EXPECT_EQ(preguntas, 2);
   p.Elegir(QStringLiteral("t.pre"));
@@ -33,7 +33,7 @@ void LeerTodo(Programa& p, const QString& unidad) {
             LeerTodo(QDir(p.mod->RutaApl).filePath(QStringLiteral("t.pre"))));
 }
 
-TEST(Carpetas, APathWithAccentsAndBlanksWorksThroughout) {
+TEST(Carpetas, UnaRutaConAcentosYBlancosFuncionaEnTodo) {
   QTemporaryDir base;
   const QString carpeta = base.filePath(QStringLiteral(" Mis temarios de Ñandú y acentuación "));
   ASSERT_TRUE(QDir().mkpath(carpeta));
@@ -46,9 +46,9 @@ TEST(Carpetas, APathWithAccentsAndBlanksWorksThroughout) {
     LeerTodo(p, unidad.path());
     // A new syllabus is made in that folder.
     Nombrar(*p.dialogos, QStringLiteral("Fauna"));
-    p.frm->MenCT->trigger();
+    Control<QAction>(*p.frm, "MenCT")->trigger();
     Teclear(*p.frm, QStringLiteral("¿Ñu?"), QStringLiteral("Sí"), QStringLiteral("No"), QStringLiteral("Quizá"));
-    p.frm->CmdGuaPre->click();
+    Control<QPushButton>(*p.frm, "CmdGuaPre")->click();
     EXPECT_EQ(LeerTodo(QDir(carpeta).filePath(QStringLiteral("Fauna.pre"))).left(6), QByteArray("\xbf\xd1u?  "));
     // The single-copy lock holds in that folder too.
     Programa segunda(carpeta, true);
@@ -61,7 +61,7 @@ TEST(Carpetas, APathWithAccentsAndBlanksWorksThroughout) {
 
 // A program folder on a read-only file system: everything that only reads works; the first
 // save of a new syllabus cannot create its file, says so, and ends the program.
-TEST(Carpetas, AReadOnlyProgramFolderReadsAndRefusesToWrite) {
+TEST(Carpetas, UnaCarpetaDeSoloLecturaSeLeeYNoSeEscribe) {
   QTemporaryDir carpeta;
   if (!EnHijo()) {
     if (!HayEspaciosDeUsuario()) GTEST_SKIP() << "user and mount namespaces are not available";
@@ -84,10 +84,10 @@ TEST(Carpetas, AReadOnlyProgramFolderReadsAndRefusesToWrite) {
   LeerTodo(p, unidad.path());
 
   Nombrar(*p.dialogos, QStringLiteral("Nuevo"));
-  p.frm->MenCT->trigger();
-  ASSERT_EQ(p.frm->Modo, 2);
+  Control<QAction>(*p.frm, "MenCT")->trigger();
+  ASSERT_EQ(p.frm->ModoActual(), Modo::Edicion);
   Teclear(*p.frm, QStringLiteral("P"), QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("G"));
-  EXPECT_THROW(p.frm->CmdGuaPre->click(), ProgramaTerminado);
+  EXPECT_THROW(Control<QPushButton>(*p.frm, "CmdGuaPre")->click(), ProgramaTerminado);
   const QString texto = p.dialogos->mensajes.back().texto;
   EXPECT_TRUE(texto.startsWith(QStringLiteral("Error "))) << texto.toStdString();
   EXPECT_TRUE(texto.endsWith(QChar(13) + Texto(33) + QStringLiteral("  Nuevo.pre") + QChar(13) + Texto(29)))

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "Programa.h"
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "backup/Copia.h"
 #include "catalogue/Catalogo.h"
 #include "print/Impresion.h"
@@ -54,9 +54,9 @@ class Danados : public Banco {
     QStringList vistas;
     ElegirEnLista(nombre);
     frm->estudio->MenSes_Click();
-    while (frm->Modo == 1 && vistas.size() < 1000) {
-      vistas << frm->TxbPe->Texto();
-      frm->estudio->TxbRe_Click(frm->PosCorrecta - 1);
+    while (frm->ModoActual() == Modo::Preguntas && vistas.size() < 1000) {
+      vistas << Control<CajaTexto>(*frm, "TxbPe")->Texto();
+      frm->estudio->TxbRe_Click(frm->estudio->pregunta.PosCorrecta - 1);
     }
     return vistas;
   }
@@ -66,7 +66,7 @@ class Danados : public Banco {
 
 QByteArray Campo(const QByteArray& texto) { return texto + QByteArray(LongCampo - texto.size(), ' '); }
 
-TEST_F(Danados, OddBytesAreShownPrintedAndCopiedAsTheyAreAndNothingElseChanges) {
+TEST_F(Danados, LosBytesRarosSeMuestranImprimenYCopianTalCualYNadaMasCambia) {
   std::mt19937 azar(20261220);
   QByteArray aleatorio(3 * LongRegistro + 77, Qt::Uninitialized);
   for (char& c : aleatorio) c = static_cast<char>(azar());
@@ -92,7 +92,7 @@ TEST_F(Danados, OddBytesAreShownPrintedAndCopiedAsTheyAreAndNothingElseChanges) 
     const QStringList vistas = Sesion(nombre);
     ASSERT_EQ(vistas.size(), c.registros);
     EXPECT_EQ(dialogos->mostrados.back(), QStringLiteral("FrmStp"));
-    EXPECT_EQ(frm->Modo, 0);
+    EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
     for (int k = 0; k < c.registros; ++k) {
       const RegPregunta r = RegPregunta::DesdeBytes(c.datos.mid(k * LongRegistro, LongRegistro));
       const QString e = TextoCajaACampo(CampoATextoCaja(r.Enunciado));
@@ -127,16 +127,16 @@ TEST_F(Danados, OddBytesAreShownPrintedAndCopiedAsTheyAreAndNothingElseChanges) 
 
 // A no-break space (byte 160) is a character of the code page like any other: typed, it is
 // stored; stored, it is shown.
-TEST_F(Danados, ANoBreakSpaceIsStoredAndShownAsItself) {
+TEST_F(Danados, UnEspacioDuroSeGuardaYMuestraComoTal) {
   const QString texto = QStringLiteral("Cap\u00EDtulo\u00A03 \u00BFs\u00ED?");
   dialogos->acciones.push_back([](QDialog& d) {
     d.findChild<QLineEdit*>(QStringLiteral("CuaT"))->setText(QStringLiteral("nbsp"));
     d.findChild<QPushButton*>(QStringLiteral("CmdAcep"))->click();
   });
-  frm->MenCT->trigger();
-  ASSERT_EQ(frm->Modo, 2);
-  for (CajaTexto* c : {frm->TxbPe, frm->TxbRe[0], frm->TxbRe[1], frm->TxbRe[2]}) c->insertPlainText(texto);
-  frm->CmdGuaPre->click();
+  Control<QAction>(*frm, "MenCT")->trigger();
+  ASSERT_EQ(frm->ModoActual(), Modo::Edicion);
+  for (CajaTexto* c : {Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[1], TxbRe(*frm)[2]}) c->insertPlainText(texto);
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   const QByteArray guardado = Leer(QStringLiteral("nbsp.pre"));
   ASSERT_EQ(guardado.size(), LongRegistro);
   EXPECT_EQ(guardado.left(12), QByteArray("Cap\xedtulo\xa0" "3 \xbf"));
@@ -144,13 +144,13 @@ TEST_F(Danados, ANoBreakSpaceIsStoredAndShownAsItself) {
 
   ElegirEnLista(QStringLiteral("nbsp.pre"));
   frm->estudio->MenSes_Click();
-  EXPECT_EQ(SinBlancos(frm->TxbPe->Texto()), texto);
+  EXPECT_EQ(SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->Texto()), texto);
 }
 
 // 100 MB are 43690 records, more than the 16-bit counts of the program reach: the session
 // asks what it can count, the printout refuses with its message, the backup copies it all;
 // none of them holds the file in memory.
-TEST_F(Danados, AHundredMegabyteFileKeepsMemoryFlat) {
+TEST_F(Danados, UnArchivoDeCienMegasNoHaceCrecerLaMemoria) {
   const qint64 tamano = 100LL * 1024 * 1024;
   CrearTemario(QStringLiteral("grande.pre"), 1);
   ASSERT_TRUE(QFile::resize(Ruta(QStringLiteral("grande.pre")), tamano));  // sparse: the rest reads as zeros
@@ -160,12 +160,12 @@ TEST_F(Danados, AHundredMegabyteFileKeepsMemoryFlat) {
 
   ElegirEnLista(QStringLiteral("grande.pre"));
   frm->estudio->MenSes_Click();
-  EXPECT_EQ(SinBlancos(frm->TxbPe->Texto()), QStringLiteral("Pregunta 1"));
-  frm->estudio->TxbRe_Click(frm->PosCorrecta - 1);
-  EXPECT_EQ(frm->Modo, 1);
-  EXPECT_EQ(frm->TxbPe->Texto(), QString(LongCampo, QChar(0))) << "a record of zero bytes";
+  EXPECT_EQ(SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->Texto()), QStringLiteral("Pregunta 1"));
+  frm->estudio->TxbRe_Click(frm->estudio->pregunta.PosCorrecta - 1);
+  EXPECT_EQ(frm->ModoActual(), Modo::Preguntas);
+  EXPECT_EQ(Control<CajaTexto>(*frm, "TxbPe")->Texto(), QString(LongCampo, QChar(0))) << "a record of zero bytes";
   frm->CmdSalir_Click();
-  EXPECT_EQ(frm->Modo, 0);
+  EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
 
   ElegirEnLista(QStringLiteral("grande.pre"));
   frm->impresion->MenImp_Click();

@@ -101,15 +101,15 @@ TEST(Entradas, LasEscriturasNoSalenDeLaCarpetaPorUnEnlace) {
     SCOPED_TRACE(c.nombre);
     p.Elegir(QLatin1String(c.nombre));
     p.frm->estudio->MenSes_Click();
-    EXPECT_EQ(SinBlancos(p.frm->TxbPe->Texto()), QStringLiteral("Lejana"));
+    EXPECT_EQ(SinBlancos(Control<CajaTexto>(*p.frm, "TxbPe")->Texto()), QStringLiteral("Lejana"));
     p.frm->CmdSalir_Click();
 
     p.Elegir(QLatin1String(c.nombre));
-    p.frm->MenAp->trigger();
-    ASSERT_EQ(p.frm->Modo, 2);
+    Control<QAction>(*p.frm, "MenAp")->trigger();
+    ASSERT_EQ(p.frm->ModoActual(), Modo::Edicion);
     Teclear(*p.frm, QStringLiteral("Nueva"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
     p.dialogos->mensajes.clear();
-    p.frm->CmdGuaPre->click();
+    Control<QPushButton>(*p.frm, "CmdGuaPre")->click();
     if (c.seAnade) {
       EXPECT_EQ(p.dialogos->mensajes.size(), 1u) << "only the question";
       EXPECT_EQ(LeerTodo(lejos(c.nombre)), uno + Pregunta("Nueva", "a", "b", "c").ABytes());
@@ -121,10 +121,10 @@ TEST(Entradas, LasEscriturasNoSalenDeLaCarpetaPorUnEnlace) {
   }
 
   Nombrar(*p.dialogos, QStringLiteral("fauna"));
-  p.frm->MenCT->trigger();
-  ASSERT_EQ(p.frm->Modo, 2);
+  Control<QAction>(*p.frm, "MenCT")->trigger();
+  ASSERT_EQ(p.frm->ModoActual(), Modo::Edicion);
   Teclear(*p.frm, QStringLiteral("P"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
-  EXPECT_THROW(p.frm->CmdGuaPre->click(), ProgramaTerminado);
+  EXPECT_THROW(Control<QPushButton>(*p.frm, "CmdGuaPre")->click(), ProgramaTerminado);
   EsperarFallo(*p.dialogos, QStringLiteral("fauna.pre"));
   EXPECT_FALSE(QFileInfo::exists(lejos("fauna.pre"))) << "a file was made through the link";
   EXPECT_EQ(QDir(fuera.path()).entryList(QDir::Files, QDir::Name),
@@ -161,15 +161,15 @@ TEST(Entradas, UnGuardadoFallidoSeDeshaceEnElArchivoQueSeEscribio) {
     ASSERT_EQ(::rename(QFile::encodeName(temporal).constData(), QFile::encodeName(ruta).constData()), 0);
   });
   p.Elegir(QStringLiteral("t.pre"));
-  p.frm->MenAp->trigger();
-  ASSERT_EQ(p.frm->Modo, 2);
+  Control<QAction>(*p.frm, "MenAp")->trigger();
+  ASSERT_EQ(p.frm->ModoActual(), Modo::Edicion);
   Teclear(*p.frm, QStringLiteral("P"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
-  p.frm->CmdGuaPre->click();
+  Control<QPushButton>(*p.frm, "CmdGuaPre")->click();
   ASSERT_EQ(p.dialogos->mensajes.back().texto, fallo);
   EXPECT_EQ(alAvisar, LongRegistro) << "the half record was still there when the message showed";
   EXPECT_EQ(LeerTodo(ruta), Registros(2, 'c')) << "the restored file was cut";
   EXPECT_FALSE(p.mod->Ranura.Abierta());
-  EXPECT_EQ(p.frm->Modo, 2);
+  EXPECT_EQ(p.frm->ModoActual(), Modo::Edicion);
   p.frm->CmdSalir_Click();
   ::umount2(QFile::encodeName(programa).constData(), MNT_DETACH);
 }

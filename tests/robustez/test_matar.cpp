@@ -35,18 +35,18 @@ void Guardar(const QString& carpeta) {
     if (hechas >= MaxPreg) continue;
     if (hechas == 0 && !QFile::exists(QDir(carpeta).filePath(archivo))) {
       Nombrar(*p.dialogos, Nombre(j));
-      p.frm->MenCT->trigger();
+      Control<QAction>(*p.frm, "MenCT")->trigger();
     } else {
       p.Elegir(archivo);
-      p.frm->MenAp->trigger();
+      Control<QAction>(*p.frm, "MenAp")->trigger();
     }
-    ASSERT_EQ(p.frm->Modo, 2);
+    ASSERT_EQ(p.frm->ModoActual(), Modo::Edicion);
     for (int k = static_cast<int>(hechas) + 1; k <= MaxPreg; ++k) {
       const RegPregunta r = Esperada(j, k);
       Teclear(*p.frm, SinBlancos(r.Enunciado), SinBlancos(r.Correcta), SinBlancos(r.Falsa1), SinBlancos(r.Falsa2));
-      p.frm->CmdGuaPre->click();
+      Control<QPushButton>(*p.frm, "CmdGuaPre")->click();
     }
-    ASSERT_EQ(p.frm->Modo, 0);
+    ASSERT_EQ(p.frm->ModoActual(), Modo::Reposo);
   }
 }
 
@@ -71,7 +71,7 @@ int Comprobar(const QString& carpeta) {
   return registros;
 }
 
-TEST(Matar, AKillWhileSavingLeavesWholeRecordsAndTheNextStartWorks) {
+TEST(Matar, MatarAlGuardarDejaRegistrosEnterosYElSiguienteArranqueFunciona) {
   if (EnHijo()) {
     Guardar(qEnvironmentVariable("ZORVAL_CARPETA_MATAR"));
     return;
@@ -106,6 +106,6 @@ TEST(Matar, AKillWhileSavingLeavesWholeRecordsAndTheNextStartWorks) {
   ASSERT_TRUE(p.cargado);
   p.Elegir(Nombre(0) + QStringLiteral(".pre"));
   p.frm->estudio->MenSes_Click();
-  EXPECT_EQ(p.frm->TxbPe->Texto(), Esperada(0, 1).Enunciado);
+  EXPECT_EQ(Control<CajaTexto>(*p.frm, "TxbPe")->Texto(), Esperada(0, 1).Enunciado);
 }
 }  // namespace

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "Programa.h"
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "backup/Copia.h"
-#include "platform/Carpeta.h"
+#include "formato/Carpeta.h"
 #include "print/Impresion.h"
 #include "store/Autoria.h"
 #include "study/Estudio.h"
@@ -44,8 +44,8 @@ class Nombres : public Banco {
   QString PrimeraPregunta(const QString& nombre) {
     ElegirTal(*dialogos, nombre);
     frm->estudio->MenSes_Click();
-    const QString t = SinBlancos(frm->TxbPe->Texto());
-    if (frm->Modo == 1) frm->CmdSalir_Click();
+    const QString t = SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->Texto());
+    if (frm->ModoActual() == Modo::Preguntas) frm->CmdSalir_Click();
     return t;
   }
   QString PrimeraImpresa(const QString& nombre) {
@@ -67,7 +67,7 @@ class Nombres : public Banco {
 // folder is altered, and opening the altered name would create a new file beside the real one.
 // Such a file is not listed and left as it is, but a full backup copies it under its own bytes,
 // so that the user who believes everything was copied is right.
-TEST_F(Nombres, ANameTheEncodingCannotSpellIsLeftAloneAndStillBackedUp) {
+TEST_F(Nombres, UnNombreQueLaCodificacionNoEscribeSeRespetaYSeCopia) {
   CrearTemario(QStringLiteral("bien.pre"), 1);
   const QByteArray raro = QFile::encodeName(carpeta.path()) + "/caf\xe9.pre";
   const QByteArray datos = Pregunta(QStringLiteral("Oculta"), QStringLiteral("a"), QStringLiteral("b"),
@@ -106,7 +106,7 @@ TEST_F(Nombres, ANameTheEncodingCannotSpellIsLeftAloneAndStillBackedUp) {
 }
 
 // Blanks at both ends are part of the name, wherever it is used.
-TEST_F(Nombres, BlanksAtBothEndsArePartOfTheName) {
+TEST_F(Nombres, LosBlancosDeAmbosExtremosSonDelNombre) {
   CrearTemario(QStringLiteral("Historia.pre"), {Pregunta(QStringLiteral("Sin blancos"), "a", "b", "c")});
   CrearTemario(QStringLiteral(" Historia .pre"), {Pregunta(QStringLiteral("Con blancos"), "a", "b", "c")});
   EXPECT_EQ(Lista(), (QStringList{QStringLiteral(" Historia .pre"), QStringLiteral("Historia.pre")}));
@@ -120,15 +120,15 @@ TEST_F(Nombres, BlanksAtBothEndsArePartOfTheName) {
     d.findChild<QLineEdit*>(QStringLiteral("CuaT"))->setText(QStringLiteral("  Geo  "));
     d.findChild<QPushButton*>(QStringLiteral("CmdAcep"))->click();
   });
-  frm->MenCT->trigger();
-  for (CajaTexto* c : {frm->TxbPe, frm->TxbRe[0], frm->TxbRe[1], frm->TxbRe[2]}) c->insertPlainText("x");
-  frm->CmdGuaPre->click();
+  Control<QAction>(*frm, "MenCT")->trigger();
+  for (CajaTexto* c : {Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[1], TxbRe(*frm)[2]}) c->insertPlainText("x");
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   EXPECT_EQ(Leer(QStringLiteral("  Geo  .pre")).size(), LongRegistro);
   EXPECT_EQ(Entradas(carpeta.path()).count("Geo.pre"), 0u);
 }
 
 // "a.pre" and "A.PRE" side by side are two syllabi: each use reaches the one chosen.
-TEST_F(Nombres, NamesDifferingInCaseAreEachTheirOwnFile) {
+TEST_F(Nombres, NombresQueDifierenEnMayusculasSonArchivosDistintos) {
   CrearTemario(QStringLiteral("a.pre"), {Pregunta(QStringLiteral("Minúscula"), "a", "b", "c")});
   CrearTemario(QStringLiteral("A.PRE"), {Pregunta(QStringLiteral("MAYÚSCULA"), "a", "b", "c")});
   const QByteArray a = Leer(QStringLiteral("a.pre"));
@@ -141,10 +141,10 @@ TEST_F(Nombres, NamesDifferingInCaseAreEachTheirOwnFile) {
   }
   // Adding a question to one leaves the other as it was.
   ElegirTal(*dialogos, QStringLiteral("A.PRE"));
-  frm->MenAp->trigger();
-  ASSERT_EQ(frm->Modo, 2);
-  for (CajaTexto* c : {frm->TxbPe, frm->TxbRe[0], frm->TxbRe[1], frm->TxbRe[2]}) c->insertPlainText("y");
-  frm->CmdGuaPre->click();
+  Control<QAction>(*frm, "MenAp")->trigger();
+  ASSERT_EQ(frm->ModoActual(), Modo::Edicion);
+  for (CajaTexto* c : {Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[1], TxbRe(*frm)[2]}) c->insertPlainText("y");
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   EXPECT_EQ(Leer(QStringLiteral("A.PRE")).size(), 2 * LongRegistro);
   EXPECT_EQ(Leer(QStringLiteral("a.pre")), a);
   // A copy of one takes that one.

@@ -1,6 +1,5 @@
 // How the real program ends, seen from the process that started it (a launcher, a script):
 // the exit status, and what it made durable on the way.
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,11 +17,11 @@ void Hijo(const QString& carpeta, const QString& accion) {
   p->impresora = std::make_unique<ImpresoraRegistro>();
   p->carpetaPrograma = carpeta;
   p->hayOtraCopia = nullptr;
-  ModArchivos mod(*p);
-  FrmPr frm(mod);
+  Temarios mod(*p);
+  FrmPr frm(mod, *p);
   ASSERT_TRUE(frm.Form_Load());
-  if (accion == "salir") frm.MenS->trigger();
-  if (accion == "esc") QTest::keyClick(frm.CmdHlp, Qt::Key_Escape);
+  if (accion == "salir") Control<QAction>(frm, "MenS")->trigger();
+  if (accion == "esc") QTest::keyClick(Control<QPushButton>(frm, "CmdHlp"), Qt::Key_Escape);
   if (accion == "cerrar") frm.close();
   if (accion == "falta") mod.ComprobarArchivo(QStringLiteral("ido.pre"));
   if (accion == "abrir") {
@@ -32,10 +31,10 @@ void Hijo(const QString& carpeta, const QString& accion) {
   if (accion == "guardar") {
     auto* d = static_cast<DialogosGuion*>(p->dialogos.get());
     Nombrar(*d, QStringLiteral("Nuevo"));
-    frm.MenCT->trigger();
+    Control<QAction>(frm, "MenCT")->trigger();
     Teclear(frm, QStringLiteral("P"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
-    frm.CmdGuaPre->click();
-    frm.MenS->trigger();
+    Control<QPushButton>(frm, "CmdGuaPre")->click();
+    Control<QAction>(frm, "MenS")->trigger();
   }
   ADD_FAILURE() << "the program did not end";
 }
@@ -72,19 +71,12 @@ TEST(Salida, ElPrimerGuardadoDeUnTemarioNuevoSincronizaLaCarpeta) {
   const QString carpeta = base.filePath(QStringLiteral("programa"));
   ASSERT_TRUE(QDir().mkpath(carpeta));
   const QString traza = base.filePath(QStringLiteral("traza.txt"));
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("ZORVAL_ROBUSTEZ_HIJO", "1");
-  env.insert("ZORVAL_SALIDA_CARPETA", carpeta);
-  env.insert("ZORVAL_SALIDA_ACCION", "guardar");
-  p.setProcessEnvironment(env);
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(QStringLiteral("strace"), {"-f", "-qq", "-e", "trace=openat,fsync,fdatasync", "-o", traza,
-                                     QCoreApplication::applicationFilePath(),
-                                     "--gtest_filter=Salida.ElPrimerGuardadoDeUnTemarioNuevoSincronizaLaCarpeta"});
-  ASSERT_TRUE(p.waitForStarted(10000)) << "strace cannot be started: " << p.errorString().toStdString();
-  ASSERT_TRUE(p.waitForFinished(60000)) << "the program did not end";
-  ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+  const QString salida = base.filePath(QStringLiteral("salida.txt"));
+  const pid_t pid = LanzarHijoCon({"strace", "-f", "-qq", "-e", "trace=openat,fsync,fdatasync", "-o", QFile::encodeName(traza)},
+                                  salida, {"ZORVAL_SALIDA_CARPETA=" + QFile::encodeName(carpeta), "ZORVAL_SALIDA_ACCION=guardar"});
+  ASSERT_GT(pid, 0) << "strace cannot be started";
+  const int estado = EsperarHijoHasta(pid, 60);
+  ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << LeerTodo(salida).toStdString();
   ASSERT_EQ(LeerTodo(QDir(carpeta).filePath(QStringLiteral("Nuevo.pre"))).size(), LongRegistro);
 
   // The file is created, its record synced, then the folder opened and synced.

@@ -23,7 +23,7 @@ void EnHijoSinSincronia(const QString& carpeta, std::vector<QByteArray> variable
 
 // The save is confirmed only once the record is on the disk: otherwise the failure message,
 // the file as it was, and the question still on screen to be saved again.
-TEST(Sincronia, AQuestionThatCannotReachTheDiskIsNotSaved) {
+TEST(Sincronia, UnaPreguntaQueNoLlegaAlDiscoNoSeGuarda) {
   if (!EnHijo()) {
     QTemporaryDir carpeta;
     EnHijoSinSincronia(carpeta.path(), {"ZORVAL_CARPETA_SYNC=" + QFile::encodeName(carpeta.path())});
@@ -37,10 +37,10 @@ TEST(Sincronia, AQuestionThatCannotReachTheDiskIsNotSaved) {
   Programa p(carpeta);
   ASSERT_TRUE(p.cargado);
   p.Elegir(QStringLiteral("t.pre"));
-  p.frm->MenAp->trigger();
-  ASSERT_EQ(p.frm->Modo, 2);
+  Control<QAction>(*p.frm, "MenAp")->trigger();
+  ASSERT_EQ(p.frm->ModoActual(), Modo::Edicion);
   Teclear(*p.frm, QStringLiteral("P"), QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("G"));
-  p.frm->CmdGuaPre->click();
+  Control<QPushButton>(*p.frm, "CmdGuaPre")->click();
 
   ASSERT_EQ(p.dialogos->mensajes.size(), 2u);
   EXPECT_EQ(p.dialogos->mensajes[0].texto, QStringLiteral("¿") + Texto(46) + QStringLiteral("?"));
@@ -48,13 +48,13 @@ TEST(Sincronia, AQuestionThatCannotReachTheDiskIsNotSaved) {
   EXPECT_EQ(p.dialogos->mensajes[1].estilo, Estilo::StopAceptar);
   EXPECT_EQ(LeerTodo(ruta), antes);
   EXPECT_FALSE(p.mod->Ranura.Abierta());
-  EXPECT_EQ(p.frm->Modo, 2);
-  EXPECT_EQ(p.frm->TxbPe->Texto(), QStringLiteral("P"));
+  EXPECT_EQ(p.frm->ModoActual(), Modo::Edicion);
+  EXPECT_EQ(Control<CajaTexto>(*p.frm, "TxbPe")->Texto(), QStringLiteral("P"));
 }
 
 // A copy that cannot be synced to the diskette is reported and leaves nothing there: no
 // renamed empty or partial copy for the user to take away.
-TEST(Sincronia, ABackupThatCannotReachTheDisketteLeavesNoCopy) {
+TEST(Sincronia, UnaCopiaQueNoLlegaAlDisqueteNoDejaCopia) {
   if (!EnHijo()) {
     QTemporaryDir carpeta, unidad;
     EnHijoSinSincronia(unidad.path(), {"ZORVAL_CARPETA_SYNC=" + QFile::encodeName(carpeta.path()),
@@ -68,7 +68,7 @@ TEST(Sincronia, ABackupThatCannotReachTheDisketteLeavesNoCopy) {
   Programa p(carpeta);
   ASSERT_TRUE(p.cargado);
   p.dialogos->entradas.push_back(QStringLiteral("A"));
-  p.frm->MenCopTot->trigger();
+  Control<QAction>(*p.frm, "MenCopTot")->trigger();
 
   ASSERT_EQ(p.dialogos->mensajes.size(), 2u);
   EXPECT_EQ(p.dialogos->mensajes[0].texto, Texto(15));

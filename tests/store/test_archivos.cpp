@@ -7,8 +7,8 @@
 
 #include "catalogue/Catalogo.h"
 #include "comun/Banco.h"
-#include "platform/Errores.h"
-#include "store/Windows1252.h"
+#include "formato/Errores.h"
+#include "formato/Windows1252.h"
 
 TEST(Registro, CamposFijosDe600EnWindows1252) {
   RegPregunta r = Pregunta(QStringLiteral("¿Año?"), QStringLiteral("ñu"), QString(), QString(700, 'x'));

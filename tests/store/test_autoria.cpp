@@ -10,7 +10,7 @@
 #include <QTest>
 #include <utility>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "catalogue/Catalogo.h"
 #include "comun/Banco.h"
 #include "platform/Colores.h"
@@ -18,7 +18,7 @@
 #include "platform/Twips.h"
 #include "store/Autoria.h"
 #include "store/FrmImpBox.h"
-#include "store/Windows1252.h"
+#include "formato/Windows1252.h"
 
 namespace {
 // Key presses carrying any character, as a keyboard layout would send them.
@@ -36,8 +36,8 @@ class PruebaAutoria : public Banco {
       auto* caja = d.findChild<QLineEdit*>(QStringLiteral("CuaT"));
       ASSERT_NE(caja, nullptr);
       EXPECT_TRUE(caja->text().isEmpty()) << "the name dialog opens empty";
-      EXPECT_FALSE(frm->MenArc->menuAction()->isEnabled()) << "menus are off while the dialog is shown";
-      EXPECT_EQ(frm->Modo, 0);
+      EXPECT_FALSE(Control<QMenu>(*frm, "MenArc")->menuAction()->isEnabled()) << "menus are off while the dialog is shown";
+      EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
       caja->setText(nombre);
       d.findChild<QPushButton*>(QStringLiteral("CmdAcep"))->click();
     });
@@ -54,7 +54,7 @@ class PruebaAutoria : public Banco {
     dialogos->acciones.push_back([](QDialog& d) { d.close(); });
   }
 
-  std::array<CajaTexto*, 4> Cajas() const { return {frm->TxbPe, frm->TxbRe[0], frm->TxbRe[1], frm->TxbRe[2]}; }
+  std::array<CajaTexto*, 4> Cajas() const { return {Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[1], TxbRe(*frm)[2]}; }
 
   // Text put into the four boxes as the user would paste it.
   void Escribir(const QString& e, const QString& c, const QString& f1, const QString& f2) {
@@ -66,43 +66,43 @@ class PruebaAutoria : public Banco {
   }
 
   bool MenusActivos() const {
-    const bool arc = frm->MenArc->menuAction()->isEnabled();
-    EXPECT_EQ(frm->MenOpciones->menuAction()->isEnabled(), arc);
-    EXPECT_EQ(frm->MenEstdis->menuAction()->isEnabled(), arc);
-    EXPECT_TRUE(frm->MenHlp->menuAction()->isEnabled());
+    const bool arc = Control<QMenu>(*frm, "MenArc")->menuAction()->isEnabled();
+    EXPECT_EQ(Control<QMenu>(*frm, "MenOpciones")->menuAction()->isEnabled(), arc);
+    EXPECT_EQ(Control<QMenu>(*frm, "MenEstdis")->menuAction()->isEnabled(), arc);
+    EXPECT_TRUE(Control<QMenu>(*frm, "MenHlp")->menuAction()->isEnabled());
     return arc;
   }
 
   void EsperarEdicion() {
-    EXPECT_EQ(frm->Modo, 2);
+    EXPECT_EQ(frm->ModoActual(), Modo::Edicion);
     EXPECT_FALSE(MenusActivos());
     EXPECT_EQ(frm->Fondo(), Color::Marron);
-    EXPECT_EQ(frm->LN->text(), Texto(10));
-    EXPECT_TRUE(frm->LN->isEnabled());
-    EXPECT_FALSE(frm->LN->isHidden());
+    EXPECT_EQ(Control<QLabel>(*frm, "LN")->text(), Texto(10));
+    EXPECT_TRUE(Control<QLabel>(*frm, "LN")->isEnabled());
+    EXPECT_FALSE(Control<QLabel>(*frm, "LN")->isHidden());
     for (CajaTexto* c : Cajas()) {
       EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
       EXPECT_FALSE(c->isHidden()) << c->objectName().toStdString();
       EXPECT_FALSE(c->isReadOnly()) << c->objectName().toStdString();
     }
-    EXPECT_TRUE(frm->CuaInt->isHidden());
-    EXPECT_TRUE(frm->CmdGuaPre->isEnabled());
-    EXPECT_FALSE(frm->CmdGuaPre->isHidden());
-    EXPECT_EQ(frm->focusWidget(), frm->TxbPe);
+    EXPECT_TRUE(Control<QLabel>(*frm, "CuaInt")->isHidden());
+    EXPECT_TRUE(Control<QPushButton>(*frm, "CmdGuaPre")->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(*frm, "CmdGuaPre")->isHidden());
+    EXPECT_EQ(frm->focusWidget(), Control<CajaTexto>(*frm, "TxbPe"));
   }
 
   void EsperarReposo() {
-    EXPECT_EQ(frm->Modo, 0);
+    EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
     EXPECT_TRUE(MenusActivos());
     EXPECT_EQ(frm->Fondo(), Color::Blanco);
-    EXPECT_TRUE(frm->LN->isHidden());
+    EXPECT_TRUE(Control<QLabel>(*frm, "LN")->isHidden());
     for (CajaTexto* c : Cajas()) {
       EXPECT_TRUE(c->isHidden());
       EXPECT_TRUE(c->isReadOnly());
       EXPECT_TRUE(c->toPlainText().isEmpty());
     }
-    EXPECT_FALSE(frm->CuaInt->isHidden());
-    EXPECT_TRUE(frm->CmdGuaPre->isHidden());
+    EXPECT_FALSE(Control<QLabel>(*frm, "CuaInt")->isHidden());
+    EXPECT_TRUE(Control<QPushButton>(*frm, "CmdGuaPre")->isHidden());
   }
 
   QStringList Archivos() const { return QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden); }
@@ -122,7 +122,7 @@ class PruebaAutoria : public Banco {
   }
 };
 
-TEST(ValidarNombre, OnlyUnaccentedLettersEnyeAndBlank) {
+TEST(ValidarNombre, SoloLetrasSinAcentoEnyeYBlanco) {
   struct Caso {
     const char* nombre;
     bool ok;
@@ -155,12 +155,12 @@ TEST(ValidarNombre, OnlyUnaccentedLettersEnyeAndBlank) {
   }
 }
 
-TEST_F(PruebaAutoria, NewSyllabusAsksAgainSilentlyUntilAValidName) {
-  frm->CmdHlp->move(0, 0);
+TEST_F(PruebaAutoria, ElTemarioNuevoPideOtraVezSinAvisoHastaUnNombreValido) {
+  Control<QPushButton>(*frm, "CmdHlp")->move(0, 0);
   for (const char* malo : {"tema1", "Qué", "bio.pre", "a,b"}) DarNombre(QString::fromUtf8(malo));
   DarNombre(QStringLiteral("Biología"));  // an accented vowel, refused too
   DarNombre(QStringLiteral("Historia"));
-  frm->MenCT->trigger();
+  Disparar("MenCT");
 
   EXPECT_EQ(dialogos->mostrados.size(), 6u);
   for (const QString& m : dialogos->mostrados) EXPECT_EQ(m, QStringLiteral("FrmImpBox"));
@@ -170,23 +170,23 @@ TEST_F(PruebaAutoria, NewSyllabusAsksAgainSilentlyUntilAValidName) {
   // The help button is put back where the layout puts it.
   const QSizeF W = Twips::TamanoExterior(frm.get());
   const double tx = Twips::PorPixelX(frm.get()), ty = Twips::PorPixelY(frm.get());
-  const double w = frm->CmdHlp->width() * tx, h = frm->CmdHlp->height() * ty;
-  EXPECT_EQ(frm->CmdHlp->x(), std::lround((W.width() - w) / 1.2 / tx));
-  EXPECT_EQ(frm->CmdHlp->y(), std::lround((W.height() - h) / 1.14 / ty));
+  const double w = Control<QPushButton>(*frm, "CmdHlp")->width() * tx, h = Control<QPushButton>(*frm, "CmdHlp")->height() * ty;
+  EXPECT_EQ(Control<QPushButton>(*frm, "CmdHlp")->x(), std::lround((W.width() - w) / 1.2 / tx));
+  EXPECT_EQ(Control<QPushButton>(*frm, "CmdHlp")->y(), std::lround((W.height() - h) / 1.14 / ty));
   // No file until the first save; leaving at once leaves none behind.
   EXPECT_TRUE(Archivos().isEmpty());
-  frm->CmdSalir->click();
+  Control<QPushButton>(*frm, "CmdSalir")->click();
   EsperarReposo();
   EXPECT_TRUE(Archivos().isEmpty());
   EXPECT_EQ(mod->Temario, QStringLiteral("Historia.pre"));
 }
 
-TEST_F(PruebaAutoria, CancellingTheNameEndsWithMenusOn) {
+TEST_F(PruebaAutoria, CancelarElNombreAcabaConLosMenusActivos) {
   for (int forma = 0; forma < 2; ++forma) {
     SCOPED_TRACE(forma == 0 ? "Cancelar" : "Esc");
     mod->Temario = QStringLiteral("bio.pre");
     forma == 0 ? Cancelar() : PulsarEsc();
-    frm->MenCT->trigger();
+    Disparar("MenCT");
     EXPECT_EQ(mod->Temario, QString());
     EsperarReposo();
   }
@@ -195,7 +195,7 @@ TEST_F(PruebaAutoria, CancellingTheNameEndsWithMenusOn) {
 }
 
 // The close box leaves Temario as it was; what is left there is then tested as a typed name.
-TEST_F(PruebaAutoria, ClosingTheNameDialogKeepsTemario) {
+TEST_F(PruebaAutoria, CerrarLaCajaDelNombreConservaTemario) {
   struct Caso {
     QString antes;
     size_t mostrados;
@@ -210,52 +210,52 @@ TEST_F(PruebaAutoria, ClosingTheNameDialogKeepsTemario) {
     mod->Temario = c.antes;
     CerrarVentana();
     if (c.mostrados == 2) Cancelar();
-    frm->MenCT->trigger();
+    Disparar("MenCT");
     EXPECT_EQ(dialogos->mostrados.size(), c.mostrados);
     EsperarReposo();
   }
   // A valid name left in Temario is taken, as if typed again.
   mod->Temario = QStringLiteral("Fisica");
   CerrarVentana();
-  frm->MenCT->trigger();
+  Disparar("MenCT");
   EXPECT_EQ(mod->Temario, QStringLiteral("Fisica.pre"));
-  EXPECT_EQ(frm->Modo, 2);
+  EXPECT_EQ(frm->ModoActual(), Modo::Edicion);
 }
 
-TEST_F(PruebaAutoria, BlanksOnlyNameAndASaveAnsweredNoLeaveAnEmptyListedFile) {
+TEST_F(PruebaAutoria, NombreDeBlancosYGuardarConNoDejanUnArchivoVacioEnLaLista) {
   DarNombre(QStringLiteral("   "));
-  frm->MenCT->trigger();
+  Disparar("MenCT");
   EXPECT_EQ(mod->Temario, QStringLiteral("   .pre"));
   Escribir(QStringLiteral("P"), QStringLiteral("C"), QStringLiteral("F1"), QStringLiteral("F2"));
   dialogos->respuestas = {Respuesta::No};
-  frm->CmdGuaPre->click();
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   ASSERT_EQ(dialogos->mensajes.size(), 1u);
   EXPECT_EQ(dialogos->mensajes[0].texto, Guardar());
   EXPECT_EQ(dialogos->mensajes[0].estilo, 36);
   EXPECT_TRUE(QFile::exists(Ruta(QStringLiteral("   .pre"))));
   EXPECT_EQ(Leer(QStringLiteral("   .pre")).size(), 0);
   EXPECT_FALSE(mod->Ranura.Abierta());
-  EXPECT_EQ(frm->TxbPe->toPlainText(), QStringLiteral("P"));
+  EXPECT_EQ(Control<CajaTexto>(*frm, "TxbPe")->toPlainText(), QStringLiteral("P"));
   EsperarEdicion();
 
-  frm->CmdSalir->click();
+  Control<QPushButton>(*frm, "CmdSalir")->click();
   ElegirEnLista(QStringLiteral("   .pre"));  // the chooser lists it
-  frm->MenAp->trigger();
+  Disparar("MenAp");
   EXPECT_EQ(mod->Temario, QStringLiteral("   .pre"));
   EsperarEdicion();
 }
 
-TEST_F(PruebaAutoria, SavedQuestionsAreAppendedAndTheBoxesEmptied) {
+TEST_F(PruebaAutoria, LasPreguntasGuardadasSeAnadenYLasCajasSeVacian) {
   CrearTemario(QStringLiteral("bio.pre"), 3);
-  frm->CmdHlp->move(0, 0);
+  Control<QPushButton>(*frm, "CmdHlp")->move(0, 0);
   ElegirEnLista(QStringLiteral("bio.pre"));
-  frm->MenAp->trigger();
+  Disparar("MenAp");
   EsperarEdicion();
-  EXPECT_EQ(frm->CmdHlp->pos(), QPoint(0, 0)) << "only a new syllabus moves the help button";
+  EXPECT_EQ(Control<QPushButton>(*frm, "CmdHlp")->pos(), QPoint(0, 0)) << "only a new syllabus moves the help button";
 
   Escribir(QStringLiteral("¿Dos líneas?\nSí"), QStringLiteral("Correcta"), QString(), QStringLiteral("€"));
-  frm->TxbRe[1]->setFocus();
-  frm->CmdGuaPre->click();
+  TxbRe(*frm)[1]->setFocus();
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   ASSERT_EQ(dialogos->mensajes.size(), 1u);
   EXPECT_EQ(dialogos->mensajes[0].texto, Guardar());
   EXPECT_EQ(dialogos->mensajes[0].estilo, 36);
@@ -269,28 +269,28 @@ TEST_F(PruebaAutoria, SavedQuestionsAreAppendedAndTheBoxesEmptied) {
 
   // A second question goes behind it.
   Escribir(QStringLiteral("Otra"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
-  frm->CmdGuaPre->click();
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   EXPECT_EQ(Leer(QStringLiteral("bio.pre")).size(), 5 * LongRegistro);
   EXPECT_EQ(Leer(QStringLiteral("bio.pre")).mid(4 * LongRegistro),
             Pregunta(QStringLiteral("Otra"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")).ABytes());
 }
 
-TEST_F(PruebaAutoria, AnIncompleteTailIsWrittenOver) {
+TEST_F(PruebaAutoria, UnFinalIncompletoSeSobrescribe) {
   CrearTemario(QStringLiteral("bio.pre"), {Pregunta("a", "b", "c", "d"), Pregunta("e", "f", "g", "h")}, 1000);
   ElegirEnLista(QStringLiteral("bio.pre"));
-  frm->MenAp->trigger();
+  Disparar("MenAp");
   Escribir(QStringLiteral("q"), QStringLiteral("r"), QStringLiteral("s"), QStringLiteral("t"));
-  frm->CmdGuaPre->click();
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   EXPECT_EQ(Leer(QStringLiteral("bio.pre")),
             Registros({Pregunta("a", "b", "c", "d"), Pregunta("e", "f", "g", "h"), Pregunta("q", "r", "s", "t")}));
 }
 
-TEST_F(PruebaAutoria, TheTenthQuestionIsTheLastAndEndsEditing) {
+TEST_F(PruebaAutoria, LaDecimaPreguntaEsLaUltimaYAcabaLaEdicion) {
   CrearTemario(QStringLiteral("bio.pre"), 9);
   ElegirEnLista(QStringLiteral("bio.pre"));
-  frm->MenAp->trigger();
+  Disparar("MenAp");
   Escribir(QStringLiteral("Diez"), QStringLiteral("c"), QStringLiteral("f"), QStringLiteral("g"));
-  frm->CmdGuaPre->click();
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   ASSERT_EQ(dialogos->mensajes.size(), 2u);
   EXPECT_EQ(dialogos->mensajes[0].texto, Guardar());
   EXPECT_EQ(dialogos->mensajes[0].estilo, 36);
@@ -299,23 +299,23 @@ TEST_F(PruebaAutoria, TheTenthQuestionIsTheLastAndEndsEditing) {
   EXPECT_EQ(Leer(QStringLiteral("bio.pre")),
             Registros(9) + Pregunta(QStringLiteral("Diez"), QStringLiteral("c"), QStringLiteral("f"), QStringLiteral("g")).ABytes());
   EsperarReposo();
-  EXPECT_EQ(frm->LN->text(), Texto(13));
+  EXPECT_EQ(Control<QLabel>(*frm, "LN")->text(), Texto(13));
 }
 
-TEST_F(PruebaAutoria, WithNineStoredANoWritesNothing) {
+TEST_F(PruebaAutoria, ConNueveGuardadasUnNoNoEscribeNada) {
   CrearTemario(QStringLiteral("bio.pre"), 9);
   ElegirEnLista(QStringLiteral("bio.pre"));
-  frm->MenAp->trigger();
+  Disparar("MenAp");
   Escribir(QStringLiteral("Diez"), QString(), QString(), QString());
   dialogos->respuestas = {Respuesta::No};
-  frm->CmdGuaPre->click();
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   EXPECT_EQ(dialogos->mensajes.size(), 1u);
   EXPECT_EQ(Leer(QStringLiteral("bio.pre")), Registros(9));
-  EXPECT_EQ(frm->TxbPe->toPlainText(), QStringLiteral("Diez"));
+  EXPECT_EQ(Control<CajaTexto>(*frm, "TxbPe")->toPlainText(), QStringLiteral("Diez"));
   EsperarEdicion();
 }
 
-TEST_F(PruebaAutoria, AFullSyllabusIsRefused) {
+TEST_F(PruebaAutoria, UnTemarioLlenoSeRechaza) {
   for (int n : {10, 12}) {
     SCOPED_TRACE(n);
     dialogos->mensajes.clear();
@@ -323,7 +323,7 @@ TEST_F(PruebaAutoria, AFullSyllabusIsRefused) {
     const QByteArray antes = Leer(QStringLiteral("bio.pre"));
 
     ElegirEnLista(QStringLiteral("bio.pre"));
-    frm->MenAp->trigger();
+    Disparar("MenAp");
     ASSERT_EQ(dialogos->mensajes.size(), 1u);
     EXPECT_EQ(dialogos->mensajes[0].texto,
               QStringLiteral("BIO.PRE Temario lleno. No se pueden introducir más preguntas."));
@@ -333,85 +333,85 @@ TEST_F(PruebaAutoria, AFullSyllabusIsRefused) {
 
     // A new syllabus of the same name appends to it: every save is refused.
     DarNombre(QStringLiteral("bio"));
-    frm->MenCT->trigger();
+    Disparar("MenCT");
     EXPECT_EQ(mod->Temario, QStringLiteral("bio.pre"));
     for (int vez = 0; vez < 2; ++vez) {
       Escribir(QStringLiteral("Once"), QString(), QString(), QString());
-      frm->CmdGuaPre->click();
+      Control<QPushButton>(*frm, "CmdGuaPre")->click();
       EXPECT_EQ(UltimoMensaje().texto, Texto(38));
       EXPECT_EQ(UltimoMensaje().estilo, 16);
     }
     EXPECT_EQ(dialogos->mensajes.size(), 3u) << "no question is asked";
     EXPECT_EQ(Leer(QStringLiteral("bio.pre")), antes);
-    EXPECT_EQ(frm->TxbPe->toPlainText(), QStringLiteral("Once"));
+    EXPECT_EQ(Control<CajaTexto>(*frm, "TxbPe")->toPlainText(), QStringLiteral("Once"));
     EsperarEdicion();
-    frm->CmdSalir->click();
+    Control<QPushButton>(*frm, "CmdSalir")->click();
   }
 }
 
-TEST_F(PruebaAutoria, AddingWithTheChooserCancelledChangesNothing) {
+TEST_F(PruebaAutoria, AnadirConElSelectorCanceladoNoCambiaNada) {
   CrearTemario(QStringLiteral("bio.pre"), 1);
-  frm->MenAp->trigger();
+  Disparar("MenAp");
   EXPECT_EQ(dialogos->mostrados, std::vector<QString>{QStringLiteral("FrmCuadroLista")});
   EXPECT_TRUE(mod->Temario.isEmpty());
   EXPECT_TRUE(dialogos->mensajes.empty());
   EsperarReposo();
 }
 
-TEST_F(PruebaAutoria, AddingToAFileThatVanishedStartsItAgainEmpty) {
+TEST_F(PruebaAutoria, AnadirAUnArchivoDesaparecidoLoEmpiezaVacio) {
   CrearTemario(QStringLiteral("bio.pre"), 2);
   dialogos->acciones.push_back([this](QDialog& d) {
     auto* lista = d.findChild<QListWidget*>(QStringLiteral("CuadList"));
     QFile::remove(Ruta(QStringLiteral("bio.pre")));
     lista->setCurrentRow(0);
   });
-  frm->MenAp->trigger();
+  Disparar("MenAp");
   EsperarEdicion();
   EXPECT_EQ(Leer(QStringLiteral("bio.pre")).size(), 0);
   EXPECT_TRUE(QFile::exists(Ruta(QStringLiteral("bio.pre"))));
 }
 
-TEST_F(PruebaAutoria, TypedTextReachesTheFileAsWindows1252) {
+TEST_F(PruebaAutoria, ElTextoEscritoLlegaAlArchivoEnWindows1252) {
   DarNombre(QStringLiteral("Quimica"));
-  frm->MenCT->trigger();
+  Disparar("MenCT");
   frm->show();
   frm->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
-  ASSERT_EQ(QApplication::focusWidget(), frm->TxbPe);
-  Teclear(frm->TxbPe, QStringLiteral("¿Qué año?"));
-  QTest::keyClick(frm->TxbPe, Qt::Key_Return);
-  Teclear(frm->TxbPe, QStringLiteral("Ñu"));
-  QTest::keyClick(frm->TxbPe, Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), frm->TxbRe[0]);
-  Teclear(frm->TxbRe[0], QStringLiteral("Sí"));
-  QTest::mouseClick(frm->CmdGuaPre, Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), Control<CajaTexto>(*frm, "TxbPe"));
+  Teclear(Control<CajaTexto>(*frm, "TxbPe"), QStringLiteral("¿Qué año?"));
+  QTest::keyClick(Control<CajaTexto>(*frm, "TxbPe"), Qt::Key_Return);
+  Teclear(Control<CajaTexto>(*frm, "TxbPe"), QStringLiteral("Ñu"));
+  QTest::keyClick(Control<CajaTexto>(*frm, "TxbPe"), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), TxbRe(*frm)[0]);
+  Teclear(TxbRe(*frm)[0], QStringLiteral("Sí"));
+  QTest::mouseClick(Control<QPushButton>(*frm, "CmdGuaPre"), Qt::LeftButton);
 
   auto campo = [](const QByteArray& b) { return b + QByteArray(LongCampo - b.size(), ' '); };
   const QByteArray esperado = campo("\xBFQu\xE9 a\xF1o?\r\n\xD1u") + campo("S\xED") + campo("") + campo("");
   EXPECT_EQ(Leer(QStringLiteral("Quimica.pre")), esperado);
-  EXPECT_TRUE(frm->TxbPe->toPlainText().isEmpty());
+  EXPECT_TRUE(Control<CajaTexto>(*frm, "TxbPe")->toPlainText().isEmpty());
 
   // A question session over the new syllabus shows what was typed.
-  frm->CmdSalir->click();
+  Control<QPushButton>(*frm, "CmdSalir")->click();
   ElegirEnLista(QStringLiteral("Quimica.pre"));
-  frm->MenSes->trigger();
-  ASSERT_EQ(frm->Modo, 1);
-  EXPECT_EQ(SinBlancos(frm->TxbPe->toPlainText()), QStringLiteral("¿Qué año?\nÑu"));
-  EXPECT_EQ(SinBlancos(frm->TxbRe[frm->PosCorrecta - 1]->toPlainText()), QStringLiteral("Sí"));
+  Disparar("MenSes");
+  ASSERT_EQ(frm->ModoActual(), Modo::Preguntas);
+  EXPECT_EQ(SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->toPlainText()), QStringLiteral("¿Qué año?\nÑu"));
+  EXPECT_EQ(SinBlancos(TxbRe(*frm)[frm->estudio->pregunta.PosCorrecta - 1]->toPlainText()), QStringLiteral("Sí"));
 }
 
-TEST_F(PruebaAutoria, DeletingAsksWithTheNameInCapitals) {
+TEST_F(PruebaAutoria, EliminarPreguntaConElNombreEnMayusculas) {
   CrearTemario(QStringLiteral("Bio.pre"), 2);
-  mod->TemarioSesion = QStringLiteral("Bio.pre");
-  mod->NumPreguntas = 3;
-  mod->NumFallos = 1;
+  RegistroSesion().Temario = QStringLiteral("Bio.pre");
+  RegistroSesion().NumPreguntas = 3;
+  RegistroSesion().NumFallos = 1;
   CrearTemario(QStringLiteral("otro.pre"), 1);
   for (int respuesta : {Respuesta::Cancelar, Respuesta::Aceptar}) {
     SCOPED_TRACE(respuesta);
     dialogos->mensajes.clear();
     dialogos->respuestas = {respuesta};
     ElegirEnLista(QStringLiteral("Bio.pre"));
-    frm->MenEli->trigger();
+    Disparar("MenEli");
     ASSERT_EQ(dialogos->mensajes.size(), 1u);
     EXPECT_EQ(dialogos->mensajes[0].texto, QStringLiteral("Está seguro de querer borrar el temario BIO.PRE?"));
     EXPECT_EQ(dialogos->mensajes[0].estilo, 33);
@@ -420,12 +420,12 @@ TEST_F(PruebaAutoria, DeletingAsksWithTheNameInCapitals) {
     EsperarReposo();
   }
   // The record of the last session is not the file's: it stays.
-  EXPECT_EQ(mod->TemarioSesion, QStringLiteral("Bio.pre"));
-  EXPECT_EQ(mod->NumPreguntas, 3);
-  EXPECT_EQ(mod->NumFallos, 1);
+  EXPECT_EQ(RegistroSesion().Temario, QStringLiteral("Bio.pre"));
+  EXPECT_EQ(RegistroSesion().NumPreguntas, 3);
+  EXPECT_EQ(RegistroSesion().NumFallos, 1);
   // Cancelling the chooser asks nothing.
   dialogos->mensajes.clear();
-  frm->MenEli->trigger();
+  Disparar("MenEli");
   EXPECT_TRUE(dialogos->mensajes.empty());
   EXPECT_TRUE(QFile::exists(Ruta(QStringLiteral("otro.pre"))));
 }
@@ -440,7 +440,7 @@ class DialogosConGancho : public DialogosGuion {
   }
 };
 
-TEST_F(PruebaAutoria, AFailedDeleteIsReportedAndTheCommandEnds) {
+TEST_F(PruebaAutoria, UnBorradoFallidoSeAvisaYLaOrdenTermina) {
   auto gancho = std::make_unique<DialogosConGancho>();
   dialogos = gancho.get();
   plataforma->dialogos = std::move(gancho);
@@ -448,7 +448,7 @@ TEST_F(PruebaAutoria, AFailedDeleteIsReportedAndTheCommandEnds) {
   // The file goes while the confirmation is on screen.
   static_cast<DialogosConGancho*>(dialogos)->alPreguntar = [this] { QFile::remove(Ruta(QStringLiteral("bio.pre"))); };
   ElegirEnLista(QStringLiteral("bio.pre"));
-  frm->MenEli->trigger();
+  Disparar("MenEli");
   ASSERT_EQ(dialogos->mensajes.size(), 2u);
   EXPECT_EQ(dialogos->mensajes[1].texto,
             Texto(33) + QLatin1Char(',') + Texto(42) + QLatin1Char('(') + Texto(43) + QLatin1Char(')'));
@@ -457,7 +457,7 @@ TEST_F(PruebaAutoria, AFailedDeleteIsReportedAndTheCommandEnds) {
   EsperarReposo();
 }
 
-TEST_F(PruebaAutoria, DeletingAFileThatVanishedEndsTheProgram) {
+TEST_F(PruebaAutoria, EliminarUnArchivoDesaparecidoTerminaElPrograma) {
   CrearTemario(QStringLiteral("bio.pre"), 1);
   dialogos->acciones.push_back([this](QDialog& d) {
     QFile::remove(Ruta(QStringLiteral("bio.pre")));

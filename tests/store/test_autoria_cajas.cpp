@@ -3,7 +3,7 @@
 #include <QClipboard>
 #include <QTest>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "comun/Banco.h"
 
 namespace {
@@ -26,7 +26,7 @@ class CajasAutoria : public ::testing::Test {
   CajaTexto caja;
 };
 
-TEST_F(CajasAutoria, TypingStopsAt597) {
+TEST_F(CajasAutoria, LaEscrituraSeDetieneEn597) {
   caja.FijarTexto(QString(595, QLatin1Char('x')));
   caja.moveCursor(QTextCursor::End);
   QTest::keyClicks(&caja, QStringLiteral("abcd"));
@@ -34,7 +34,7 @@ TEST_F(CajasAutoria, TypingStopsAt597) {
   EXPECT_EQ(caja.Longitud(), 597);
 }
 
-TEST_F(CajasAutoria, ALineBreakCountsAsTwo) {
+TEST_F(CajasAutoria, UnSaltoDeLineaCuentaDos) {
   caja.FijarTexto(QString(596, QLatin1Char('x')));
   caja.moveCursor(QTextCursor::End);
   QTest::keyClick(&caja, Qt::Key_Return);
@@ -47,7 +47,7 @@ TEST_F(CajasAutoria, ALineBreakCountsAsTwo) {
   EXPECT_EQ(caja.Texto().size(), 597);
 }
 
-TEST_F(CajasAutoria, PastingKeepsWhatFits) {
+TEST_F(CajasAutoria, PegarConservaLoQueCabe) {
   struct Caso {
     const char* nombre;
     int antes;  // characters already in the box
@@ -72,7 +72,7 @@ TEST_F(CajasAutoria, PastingKeepsWhatFits) {
 }
 
 // What a syllabus file cannot hold is shown as "?" at once, so the user sees what is stored.
-TEST_F(CajasAutoria, CharactersTheFileCannotHoldShowAsQuestionMarks) {
+TEST_F(CajasAutoria, LosCaracteresQueElArchivoNoGuardaSeVenComoInterrogaciones) {
   Pegar(QStringLiteral("€ ok ☃ 😀 e\u0301 ¿?"), 0);
   EXPECT_EQ(caja.toPlainText(), QStringLiteral("€ ok ? ? é ¿?"));
   QTest::sendKeyEvent(QTest::Click, &caja, Qt::Key_unknown, QStringLiteral("Ω"), Qt::NoModifier);
@@ -83,7 +83,7 @@ TEST_F(CajasAutoria, CharactersTheFileCannotHoldShowAsQuestionMarks) {
   EXPECT_EQ(caja.toPlainText(), QStringLiteral("?") + QString(596, QLatin1Char('x')));
 }
 
-TEST_F(CajasAutoria, UndoTakesBackACutPasteWhole) {
+TEST_F(CajasAutoria, DeshacerRetiraEnteroUnPegadoRecortado) {
   caja.FijarTexto(QStringLiteral("abc"));
   Pegar(QString(700, QLatin1Char('p')) + QStringLiteral("☃"), 3);
   ASSERT_EQ(caja.Longitud(), 597);
@@ -91,7 +91,7 @@ TEST_F(CajasAutoria, UndoTakesBackACutPasteWhole) {
   EXPECT_EQ(caja.toPlainText(), QStringLiteral("abc"));
 }
 
-TEST_F(CajasAutoria, TheProgramMaySetLongerText) {
+TEST_F(CajasAutoria, ElProgramaPuedePonerUnTextoMasLargo) {
   caja.FijarTexto(QString(700, QLatin1Char('y')));
   EXPECT_EQ(caja.toPlainText().size(), 700);
 }

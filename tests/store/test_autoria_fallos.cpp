@@ -16,18 +16,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "catalogue/Catalogo.h"
 #include "comun/Banco.h"
+#include "comun/Hijo.h"
 #include "platform/Dialogos.h"
 
 extern char** environ;
 
 namespace {
-constexpr const char* kHijo = "ZORVAL_AUTORIA_HIJO";
 constexpr const char* kCarpeta = "ZORVAL_AUTORIA_CARPETA";
-
-bool EnHijo() { return qEnvironmentVariableIsSet(kHijo); }
 
 struct FinHijo {
   int estado = -1;  // from waitpid
@@ -36,37 +34,14 @@ struct FinHijo {
 
 // Runs the current test in a child process (under "unshare -rm" when espacioPropio) and waits.
 FinHijo EjecutarEnHijo(bool espacioPropio, const QString& carpetaPadre) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const QByteArray filtro = QByteArray("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-  const QByteArray yo = QCoreApplication::applicationFilePath().toLocal8Bit();
-  std::vector<QByteArray> args;
-  if (espacioPropio) args = {"unshare", "-rm"};
-  args.push_back(yo);
-  args.push_back(filtro);
-  std::vector<char*> argv;
-  for (QByteArray& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  std::vector<QByteArray> entorno = {QByteArray(kHijo) + "=1", QByteArray(kCarpeta) + "=" + carpetaPadre.toLocal8Bit()};
-  for (char** e = environ; *e; ++e) entorno.emplace_back(*e);
-  std::vector<char*> envp;
-  for (QByteArray& e : entorno) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  const QByteArray registro = (carpetaPadre + QStringLiteral("/salida-hijo.txt")).toLocal8Bit();
-  posix_spawn_file_actions_t acciones;
-  posix_spawn_file_actions_init(&acciones);
-  posix_spawn_file_actions_addopen(&acciones, 1, registro.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&acciones, 1, 2);
-  pid_t pid = 0;
+  const QString registro = carpetaPadre + QStringLiteral("/salida-hijo.txt");
+  QFile::remove(registro);
   FinHijo fin;
-  const int r = posix_spawnp(&pid, argv[0], &acciones, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&acciones);
-  if (r != 0) return fin;
-  waitpid(pid, &fin.estado, 0);
-  QFile f(QString::fromLocal8Bit(registro));
-  if (f.open(QIODevice::ReadOnly)) fin.salida = f.readAll();
-  QFile::remove(QString::fromLocal8Bit(registro));
+  const pid_t pid = LanzarHijo(registro, {QByteArray(kCarpeta) + "=" + carpetaPadre.toLocal8Bit()}, espacioPropio);
+  if (pid < 0) return fin;
+  fin.estado = EsperarHijo(pid);
+  fin.salida = LeerTodo(registro);
+  QFile::remove(registro);
   return fin;
 }
 
@@ -101,15 +76,15 @@ class FallosAutoria : public Banco {
   }
 
   void Escribir(const QString& texto) {
-    for (CajaTexto* c : {frm->TxbPe, frm->TxbRe[0], frm->TxbRe[1], frm->TxbRe[2]}) {
+    for (CajaTexto* c : {Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[1], TxbRe(*frm)[2]}) {
       c->clear();
       c->insertPlainText(texto);
     }
   }
   void Anadir(const QString& nombre) {
     ElegirEnLista(nombre);
-    frm->MenAp->trigger();
-    ASSERT_EQ(frm->Modo, 2);
+    Disparar("MenAp");
+    ASSERT_EQ(frm->ModoActual(), Modo::Edicion);
   }
   void EsperarFalloAlGuardar(const QString& nombre, const QByteArray& antes) {
     ASSERT_FALSE(dialogos->mensajes.empty());
@@ -117,16 +92,16 @@ class FallosAutoria : public Banco {
     EXPECT_EQ(UltimoMensaje().estilo, 16);
     EXPECT_FALSE(mod->Ranura.Abierta());
     EXPECT_EQ(Leer(nombre), antes) << "earlier records unchanged";
-    EXPECT_EQ(frm->Modo, 2);
-    EXPECT_FALSE(frm->MenArc->menuAction()->isEnabled());
-    EXPECT_EQ(frm->TxbPe->toPlainText(), QStringLiteral("No cabe"));
-    EXPECT_EQ(frm->TxbRe[2]->toPlainText(), QStringLiteral("No cabe"));
+    EXPECT_EQ(frm->ModoActual(), Modo::Edicion);
+    EXPECT_FALSE(Control<QMenu>(*frm, "MenArc")->menuAction()->isEnabled());
+    EXPECT_EQ(Control<CajaTexto>(*frm, "TxbPe")->toPlainText(), QStringLiteral("No cabe"));
+    EXPECT_EQ(TxbRe(*frm)[2]->toPlainText(), QStringLiteral("No cabe"));
   }
 
   bool montado_ = false;
 };
 
-TEST_F(FallosAutoria, SavingOnAFullDiskKeepsTheQuestionAndTheFile) {
+TEST_F(FallosAutoria, GuardarEnUnDiscoLlenoConservaLaPreguntaYElArchivo) {
   EN_HIJO_EN_ESPACIO_PROPIO();
   MontarTmpfs("8k");  // two pages: three records fit, a fourth does not
   CrearTemario(QStringLiteral("bio.pre"), 3);
@@ -135,19 +110,19 @@ TEST_F(FallosAutoria, SavingOnAFullDiskKeepsTheQuestionAndTheFile) {
   Escribir(QStringLiteral("No cabe"));
   for (int vez = 1; vez <= 2; ++vez) {
     SCOPED_TRACE(vez);
-    frm->CmdGuaPre->click();
+    Control<QPushButton>(*frm, "CmdGuaPre")->click();
     EsperarFalloAlGuardar(QStringLiteral("bio.pre"), antes);
   }
   // With room again the same question is saved once, behind the three.
   Remontar("size=64k");
   dialogos->mensajes.clear();
-  frm->CmdGuaPre->click();
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   EXPECT_EQ(dialogos->mensajes.size(), 1u);
   EXPECT_EQ(Leer(QStringLiteral("bio.pre")), antes + Pregunta("No cabe", "No cabe", "No cabe", "No cabe").ABytes());
-  EXPECT_TRUE(frm->TxbPe->toPlainText().isEmpty());
+  EXPECT_TRUE(Control<CajaTexto>(*frm, "TxbPe")->toPlainText().isEmpty());
 }
 
-TEST_F(FallosAutoria, SavingIntoAReadOnlyFileFailsWithItsMessage) {
+TEST_F(FallosAutoria, GuardarEnUnArchivoDeSoloLecturaFallaConSuMensaje) {
   EN_HIJO_EN_ESPACIO_PROPIO();
   MontarTmpfs("64k");
   CrearTemario(QStringLiteral("bio.pre"), 2);
@@ -155,17 +130,17 @@ TEST_F(FallosAutoria, SavingIntoAReadOnlyFileFailsWithItsMessage) {
   Remontar(nullptr, MS_RDONLY);
   Anadir(QStringLiteral("bio.pre"));
   Escribir(QStringLiteral("No cabe"));
-  frm->CmdGuaPre->click();
+  Control<QPushButton>(*frm, "CmdGuaPre")->click();
   EsperarFalloAlGuardar(QStringLiteral("bio.pre"), antes);
 }
 
-TEST_F(FallosAutoria, DeletingFromAReadOnlyFolderKeepsTheFile) {
+TEST_F(FallosAutoria, EliminarEnUnaCarpetaDeSoloLecturaConservaElArchivo) {
   EN_HIJO_EN_ESPACIO_PROPIO();
   MontarTmpfs("64k");
   CrearTemario(QStringLiteral("bio.pre"), 2);
   Remontar(nullptr, MS_RDONLY);
   ElegirEnLista(QStringLiteral("bio.pre"));
-  frm->MenEli->trigger();
+  Disparar("MenEli");
   ASSERT_EQ(dialogos->mensajes.size(), 2u);
   EXPECT_EQ(dialogos->mensajes[0].estilo, 33);
   EXPECT_EQ(dialogos->mensajes[1].texto,
@@ -175,21 +150,21 @@ TEST_F(FallosAutoria, DeletingFromAReadOnlyFolderKeepsTheFile) {
                            "reincida.)"));
   EXPECT_EQ(dialogos->mensajes[1].estilo, 16);
   EXPECT_TRUE(QFile::exists(Ruta(QStringLiteral("bio.pre"))));
-  EXPECT_EQ(frm->Modo, 0);
-  EXPECT_TRUE(frm->MenArc->menuAction()->isEnabled());
+  EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
+  EXPECT_TRUE(Control<QMenu>(*frm, "MenArc")->menuAction()->isEnabled());
 }
 
 // A confirmed save is in the file when the program is killed right after it.
-TEST_F(FallosAutoria, ASavedQuestionSurvivesAKill) {
+TEST_F(FallosAutoria, UnaPreguntaGuardadaSobreviveAMatarElPrograma) {
   if (EnHijo()) {
     mod->RutaApl = qEnvironmentVariable(kCarpeta) + QLatin1Char('/');
     dialogos->acciones.push_back([](QDialog& d) {
       d.findChild<QLineEdit*>(QStringLiteral("CuaT"))->setText(QStringLiteral("Vida"));
       d.findChild<QPushButton*>(QStringLiteral("CmdAcep"))->click();
     });
-    frm->MenCT->trigger();
+    Disparar("MenCT");
     Escribir(QStringLiteral("Célula"));
-    frm->CmdGuaPre->click();
+    Control<QPushButton>(*frm, "CmdGuaPre")->click();
     ::raise(SIGKILL);
     return;
   }

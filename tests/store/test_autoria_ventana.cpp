@@ -10,7 +10,7 @@
 #include <QWindow>
 #include <cmath>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "catalogue/Catalogo.h"
 #include "comun/Banco.h"
 #include "platform/Twips.h"
@@ -39,7 +39,7 @@ class VentanaNombre : public Banco {
   }
 };
 
-TEST_F(VentanaNombre, KeysAndCloseBoxGiveTheResult) {
+TEST_F(VentanaNombre, LasTeclasYElCierreDanElResultado) {
   struct Caso {
     const char* nombre;
     std::function<void(FrmImpBox&)> usuario;
@@ -73,7 +73,7 @@ TEST_F(VentanaNombre, KeysAndCloseBoxGiveTheResult) {
   }
 }
 
-TEST_F(VentanaNombre, OpensWithFocusInTheEntryAndTabsInOrder) {
+TEST_F(VentanaNombre, AbreConElFocoEnLaEntradaYTabEnOrden) {
   Mostrar([](FrmImpBox& d) {
     EXPECT_EQ(d.focusWidget(), d.CuaT);
     const QWidget* orden[] = {d.CmdAcep, d.CmdCanc, d.CuaT};
@@ -85,7 +85,7 @@ TEST_F(VentanaNombre, OpensWithFocusInTheEntryAndTabsInOrder) {
   });
 }
 
-TEST_F(VentanaNombre, LooksAndStandsAsDesigned) {
+TEST_F(VentanaNombre, SeVeYSeColocaComoSeDiseno) {
   Mostrar([this](FrmImpBox& d) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("ZORVAL"));
     EXPECT_FALSE(d.windowIcon().isNull());
@@ -117,7 +117,7 @@ TEST_F(VentanaNombre, LooksAndStandsAsDesigned) {
 }
 
 // The name dialog shown for real by the new-syllabus command.
-TEST_F(VentanaNombre, NewSyllabusThroughTheRealDialog) {
+TEST_F(VentanaNombre, TemarioNuevoPorLaVentanaReal) {
   for (const char* nombre : {"Geo 1", "Geografia"}) {
     dialogos->acciones.push_back([nombre](QDialog& d) {
       QTimer::singleShot(0, &d, [&d, nombre] {
@@ -130,10 +130,10 @@ TEST_F(VentanaNombre, NewSyllabusThroughTheRealDialog) {
       d.exec();
     });
   }
-  frm->MenCT->trigger();
+  Disparar("MenCT");
   EXPECT_EQ(dialogos->mostrados.size(), 2u);
   EXPECT_EQ(mod->Temario, QStringLiteral("Geografia.pre"));
-  EXPECT_EQ(frm->Modo, 2);
-  EXPECT_EQ(frm->focusWidget(), static_cast<QWidget*>(frm->TxbPe));
+  EXPECT_EQ(frm->ModoActual(), Modo::Edicion);
+  EXPECT_EQ(frm->focusWidget(), static_cast<QWidget*>(Control<CajaTexto>(*frm, "TxbPe")));
 }
 }  // namespace

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 #include "comun/Banco.h"
 #include "study/Estudio.h"
 
@@ -15,12 +15,12 @@ class BancoEstudio : public Banco {
 
   void Empezar(const QString& temario) {
     ElegirEnLista(temario);
-    estudio().MenSes_Click();
+    Disparar("MenSes");
   }
 
   // Answers the question on screen right or wrong, by a click on the box; logs the verdict.
   void Responder(bool bien) { estudio().TxbRe_Click(Indice(bien)); }
-  int Indice(bool bien) const { return bien ? frm->PosCorrecta - 1 : frm->PosCorrecta % 3; }
+  int Indice(bool bien) const { return bien ? frm->estudio->pregunta.PosCorrecta - 1 : frm->estudio->pregunta.PosCorrecta % 3; }
 
   // The next verdict box is read before it closes.
   void LeerVeredicto() {
@@ -32,7 +32,7 @@ class BancoEstudio : public Banco {
 
   // The number in the question on screen ("Pregunta 4" → 4), 0 when none.
   int PreguntaEnPantalla() const {
-    const QString t = SinBlancos(frm->TxbPe->toPlainText());
+    const QString t = SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->toPlainText());
     return t.startsWith(QStringLiteral("Pregunta ")) ? t.mid(9).toInt() : 0;
   }
 
@@ -40,14 +40,14 @@ class BancoEstudio : public Banco {
     return static_cast<int>(std::count(dialogos->mostrados.begin(), dialogos->mostrados.end(), ventana));
   }
 
-  void EsperarReposo() const {
-    EXPECT_EQ(frm->Modo, 0);
+  void EsperarReposo() {
+    EsperarModo(Modo::Reposo);
     EXPECT_EQ(frm->Fondo(), 0x00FFFFFFu);
-    EXPECT_TRUE(frm->MenOpciones->menuAction()->isEnabled());
-    EXPECT_TRUE(frm->CuaInt->isVisibleTo(frm.get()));
-    EXPECT_FALSE(frm->TxbPe->isVisibleTo(frm.get()));
-    EXPECT_TRUE(frm->TxbPe->toPlainText().isEmpty());
-    for (CajaTexto* c : frm->TxbRe) EXPECT_TRUE(c->toPlainText().isEmpty());
+    EXPECT_TRUE(Control<QMenu>(*frm, "MenOpciones")->menuAction()->isEnabled());
+    EXPECT_TRUE(Control<QLabel>(*frm, "CuaInt")->isVisibleTo(frm.get()));
+    EXPECT_FALSE(Control<CajaTexto>(*frm, "TxbPe")->isVisibleTo(frm.get()));
+    EXPECT_TRUE(Control<CajaTexto>(*frm, "TxbPe")->toPlainText().isEmpty());
+    for (CajaTexto* c : TxbRe(*frm)) EXPECT_TRUE(c->toPlainText().isEmpty());
   }
 
   std::vector<QString> veredictos;

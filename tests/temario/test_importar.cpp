@@ -12,7 +12,7 @@ QByteArray Registro(const QByteArray& e, const QByteArray& c, const QByteArray& 
 }
 
 // What spreadsheets and editors write: every form reads as the same two questions.
-TEST(Importar, SeparatorsLineEndsMarkAndHeaderReadAlike) {
+TEST(Importar, SeparadoresFinesDeLineaMarcaYCabeceraSeLeenIgual) {
   const QByteArray esperado = Registro("\xbf" "Qu\xe9?", "S\xed", "No", "Quiz\xe1s") +
                               Registro("Dos\r\nl\xed" "neas", "a, b", "\"c\"", "d;e");
   const struct {
@@ -37,7 +37,7 @@ TEST(Importar, SeparatorsLineEndsMarkAndHeaderReadAlike) {
 }
 
 // The separator of the first row: the one that makes four fields, else the more frequent.
-TEST(Importar, SeparatorOfTheFirstRow) {
+TEST(Importar, SeparadorDeLaPrimeraFila) {
   const struct {
     const char* fila;
     char separador;
@@ -46,7 +46,7 @@ TEST(Importar, SeparatorOfTheFirstRow) {
   for (const auto& c : casos) EXPECT_EQ(Csv::DetectarSeparador(c.fila), c.separador) << c.fila;
 }
 
-TEST(Importar, FieldsAreStoredAsTheProgramStoresThem) {
+TEST(Importar, LosCamposSeGuardanComoLosGuardaElPrograma) {
   // 597 characters fit with a line break counted as two; a decomposed accent is the one byte é.
   const QByteArray largo = QByteArray(594, 'x') + "\n" + "y";
   const Temario::Importacion imp = Temario::DesdeCsv("\"" + largo + "\",e\xcc\x81,\xe2\x82\xac,\" \"\n");
@@ -61,7 +61,7 @@ TEST(Importar, FieldsAreStoredAsTheProgramStoresThem) {
 
 // Each fault of the input with its row and column, nothing written, and the faults of a
 // file all told at once.
-TEST(Importar, EachFaultIsToldWithItsRowAndColumnAndNothingIsWritten) {
+TEST(Importar, CadaFalloSeDiceConSuFilaYColumnaYNoSeEscribeNada) {
   const QByteArray bien = "¿P?,C,F1,F2\n";
   const struct {
     QByteArray csv;
@@ -114,7 +114,7 @@ TEST(Importar, EachFaultIsToldWithItsRowAndColumnAndNothingIsWritten) {
   }
 }
 
-TEST(Importar, MoreThanTenQuestionsOnlyWhenAsked) {
+TEST(Importar, MasDeDiezPreguntasSoloSiSePide) {
   QTemporaryDir dir;
   QByteArray csv;
   for (int k = 1; k <= 12; ++k) csv += QStringLiteral("P%1,C,F1,F2\n").arg(k).toUtf8();

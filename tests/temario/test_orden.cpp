@@ -22,7 +22,7 @@ class Orden : public ::testing::Test {
 };
 
 // The example syllabus and the sheets LibreOffice Calc wrote come back byte for byte.
-TEST_F(Orden, RoundTripsAreExact) {
+TEST_F(Orden, LasIdasYVueltasSonExactas) {
   const QByteArray ejemplo = Contenido(kEjemplo);
   for (const QString& sep : {QStringLiteral(","), QStringLiteral(";")}) {
     SCOPED_TRACE(sep.toStdString());
@@ -60,7 +60,7 @@ TEST_F(Orden, RoundTripsAreExact) {
 
 // An existing syllabus, in any letter case, is never replaced unless asked; a failed import
 // leaves the old one whole and no temporary file.
-TEST_F(Orden, ExistingFilesAreKeptUnlessReplacing) {
+TEST_F(Orden, LosArchivosExistentesSeConservanSalvoAlReemplazar) {
   const QByteArray viejo = Registro("Vieja");
   Escribir(Ruta(QStringLiteral("bio.pre")), viejo);
   Escribir(Ruta(QStringLiteral("nuevo.csv")), "Nueva,C,F1,F2\n");
@@ -91,7 +91,7 @@ TEST_F(Orden, ExistingFilesAreKeptUnlessReplacing) {
 }
 
 // A disk that fills during the write: the message, and nothing left on it.
-TEST_F(Orden, AFullDiskLeavesNothingHalfWritten) {
+TEST_F(Orden, UnDiscoLlenoNoDejaNadaAMedias) {
   if (std::system("unshare -rm true >/dev/null 2>&1") != 0) GTEST_SKIP() << "sin espacios de nombres de usuario";
   QByteArray csv;
   for (int k = 0; k < 40; ++k) csv += "P,C,F1,F2\n";
@@ -108,7 +108,7 @@ TEST_F(Orden, AFullDiskLeavesNothingHalfWritten) {
   EXPECT_EQ(s.salida, QString());  // the folder is empty
 }
 
-TEST_F(Orden, CommandLineMistakesAndMissingFiles) {
+TEST_F(Orden, ErroresDeLaLineaDeOrdenesYArchivosQueFaltan) {
   Escribir(Ruta(QStringLiteral("ambiguo.csv")), "a;b;c;d,e,f,g\n");
   const struct {
     QStringList args;
@@ -150,7 +150,7 @@ TEST_F(Orden, CommandLineMistakesAndMissingFiles) {
 }
 
 // What the program would not have written, with the question and field it is in.
-TEST_F(Orden, CheckTellsWhatTheProgramWouldNotHaveWritten) {
+TEST_F(Orden, ComprobarDiceLoQueElProgramaNoHabriaEscrito) {
   const struct {
     QByteArray bytes;
     int estado;
@@ -201,7 +201,7 @@ TEST_F(Orden, CheckTellsWhatTheProgramWouldNotHaveWritten) {
 }
 
 // The folder as the chooser shows it; by default the folder the tool itself is in.
-TEST_F(Orden, ListShowsTheChoosersOrderWithCounts) {
+TEST_F(Orden, ListarMuestraElOrdenDelSelectorConCuentas) {
   Escribir(Ruta(QStringLiteral("b.pre")), Registro("P"));
   Escribir(Ruta(QStringLiteral("A.PRE")), {});
   Escribir(Ruta(QStringLiteral("Árbol.pre")), Registro("P").repeated(3) + "xyz");

@@ -8,7 +8,7 @@ namespace {
 class TemarioDeCalc : public BancoEstudio {};
 
 // A sheet saved by LibreOffice Calc, imported by the tool, is asked by the program as typed.
-TEST_F(TemarioDeCalc, IsAskedByARealSession) {
+TEST_F(TemarioDeCalc, LoPreguntaUnaSesionReal) {
   const Salida s = ZorvalTemario({QStringLiteral("importar"), Fixtura(QStringLiteral("calc/hoja.csv")), Ruta(QStringLiteral("De Calc.pre"))});
   ASSERT_EQ(s.estado, 0) << s.error.toStdString();
 
@@ -19,17 +19,17 @@ TEST_F(TemarioDeCalc, IsAskedByARealSession) {
   };
   Empezar(QStringLiteral("De Calc.pre"));
   for (const auto& [pregunta, respuestas] : esperadas) {
-    ASSERT_EQ(frm->Modo, 1);
-    EXPECT_EQ(SinBlancos(frm->TxbPe->toPlainText()), pregunta);
+    ASSERT_EQ(frm->ModoActual(), Modo::Preguntas);
+    EXPECT_EQ(SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->toPlainText()), pregunta);
     QSet<QString> mostradas;
-    for (CajaTexto* c : frm->TxbRe) mostradas << SinBlancos(c->toPlainText());
+    for (CajaTexto* c : TxbRe(*frm)) mostradas << SinBlancos(c->toPlainText());
     EXPECT_EQ(mostradas, QSet<QString>(respuestas.begin(), respuestas.end()));
-    EXPECT_EQ(SinBlancos(frm->TxbRe[frm->PosCorrecta - 1]->toPlainText()), respuestas.first());
+    EXPECT_EQ(SinBlancos(TxbRe(*frm)[frm->estudio->pregunta.PosCorrecta - 1]->toPlainText()), respuestas.first());
     LeerVeredicto();
     Responder(true);
   }
   EXPECT_EQ(veredictos, std::vector<QString>(3, QStringLiteral("Enhorabuena, respuesta correcta")));
-  EXPECT_EQ(mod->NumFallos, 0);
+  EXPECT_EQ(RegistroSesion().NumFallos, 0);
   EsperarReposo();
 }
 

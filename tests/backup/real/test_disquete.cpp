@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "backup/Disquete.h"
-#include "platform/Carpeta.h"
+#include "formato/Carpeta.h"
 
 namespace {
 constexpr const char* kDentro = "ZORVAL_PRUEBA_EN_ESPACIO";
@@ -48,7 +48,7 @@ class Disquete : public Banco {
   void CopiaCompleta(const QString& letra) {
     dialogos->mensajes.clear();
     dialogos->entradas = {letra};
-    frm->MenCopTot->trigger();
+    Disparar("MenCopTot");
   }
 };
 
@@ -76,7 +76,7 @@ TEST_F(Disquete, LlenoAvisaYSigueConElSiguienteSinDejarCopiasCortadas) {
   dialogos->mensajes.clear();
   ElegirEnLista(orden[1]);
   dialogos->entradas = {"a"};
-  frm->MenCopPar->trigger();
+  Disparar("MenCopPar");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(36, 16)}));
   EXPECT_EQ(Listado(D()), todos);
   EXPECT_EQ(Contenido(QDir(D()).filePath(orden[1])), "segunda copia antigua");

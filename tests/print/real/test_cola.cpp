@@ -180,7 +180,7 @@ TEST_F(ColaReal, DiezPreguntasLleganAlPapelComoSeEnviaron) {
   EXPECT_EQ(Textos(informe.value("mensajes").toArray()),
             QStringList{QStringLiteral("33 ") + Texto(31) + QStringLiteral(" HISTORIA.PRE?")});
   EXPECT_FALSE(informe.value("ranuraAbierta").toBool());
-  EXPECT_EQ(informe.value("numPreg").toInt(), 10);
+  EXPECT_EQ(informe.value("ultimoLeido").toInt(), 10);
 
   // Every row the program sent, blank rows included, in order.
   QStringList filas;
@@ -300,7 +300,7 @@ TEST_F(ColaReal, SinImpresoraOConUnaQueNoEmpiezaSeAvisaYNadaQuedaAbierto) {
               (QStringList{QStringLiteral("33 ") + Texto(31) + QStringLiteral(" HISTORIA.PRE?"),
                            QStringLiteral("16 ") + Texto(34)}));
     EXPECT_EQ(informe.value("numLineas").toInt(), 0);
-    EXPECT_EQ(informe.value("numPreg").toInt(), 1);  // no record after the first
+    EXPECT_EQ(informe.value("ultimoLeido").toInt(), 1);  // no record after the first
     EXPECT_FALSE(informe.value("ranuraAbierta").toBool());
     EXPECT_FALSE(informe.value("terminado").toBool());
   }

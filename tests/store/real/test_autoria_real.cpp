@@ -172,7 +172,7 @@ std::vector<std::string> Campos(const QByteArray& b) {
   return r;
 }
 
-TEST_F(ProgramaReal, ANewUserWritesTwoQuestionsAndIsAskedThem) {
+TEST_F(ProgramaReal, UnUsuarioNuevoEscribeDosPreguntasYSeLasPreguntan) {
   programa_.setProcessEnvironment(entorno_);
   programa_.setProcessChannelMode(QProcess::MergedChannels);
   programa_.setStandardOutputFile(carpeta_.filePath(QStringLiteral("programa.log")));

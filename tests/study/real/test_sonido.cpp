@@ -64,7 +64,7 @@ class SonidoReal : public BancoEstudio {
     if (!demonio_) return;
     Ejecutar(Programa("pulseaudio"), {"--kill"}, entorno_);
     // The daemon removes its own files as it goes; the folder is removed after that.
-    for (int i = 0; i < 50 && QFile::exists(runtime_.filePath(QStringLiteral("pulse/pid"))); ++i) QTest::qWait(100);
+    (void)QTest::qWaitFor([&] { return !QFile::exists(runtime_.filePath(QStringLiteral("pulse/pid"))); }, 5000);
     QTest::qWait(200);
   }
 
@@ -75,11 +75,9 @@ class SonidoReal : public BancoEstudio {
                  entorno_, &codigo);
     ASSERT_EQ(codigo, 0) << salida.toStdString();
     demonio_ = true;
-    for (int i = 0; i < 50; ++i) {
-      if (Ejecutar(Programa("pactl"), {"list", "short", "sinks"}, entorno_).contains("auto_null")) return;
-      QTest::qWait(100);
-    }
-    FAIL() << "the null sink never appeared";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Ejecutar(Programa("pactl"), {"list", "short", "sinks"}, entorno_).contains("auto_null"); }, 5000))
+        << "the null sink never appeared";
   }
 
   void Grabar(const QString& archivo) {
@@ -114,7 +112,7 @@ class SonidoReal : public BancoEstudio {
   bool demonio_ = false;
 };
 
-TEST_F(SonidoReal, RightAndWrongAnswersSoundDifferentThroughThePlatform) {
+TEST_F(SonidoReal, AciertoYFalloSuenanDistintoPorLaPlataforma) {
   ASSERT_NO_FATAL_FAILURE(ArrancarDemonio());
   Empezar(QStringLiteral("t.pre"));
   struct Caso {
@@ -134,11 +132,11 @@ TEST_F(SonidoReal, RightAndWrongAnswersSoundDifferentThroughThePlatform) {
     if (c.bien) EXPECT_GT(agudos, 2 * graves) << "the right-answer chime is high";
     else EXPECT_GT(graves, 2 * agudos) << "the wrong-answer buzz is low";
   }
-  EXPECT_EQ(mod->NumFallos, 1);
+  EXPECT_EQ(RegistroSesion().NumFallos, 1);
   EXPECT_TRUE(dialogos->mensajes.empty());
 }
 
-TEST_F(SonidoReal, MissingSoundFileIsSilenceAndNoMessage) {
+TEST_F(SonidoReal, SinArchivoDeSonidoHaySilencioYNingunMensaje) {
   ASSERT_NO_FATAL_FAILURE(ArrancarDemonio());
   ASSERT_TRUE(QFile::remove(Ruta(QStringLiteral("Zorval2.wav"))));
   Empezar(QStringLiteral("t.pre"));
@@ -147,18 +145,18 @@ TEST_F(SonidoReal, MissingSoundFileIsSilenceAndNoMessage) {
   Responder(false);
   ASSERT_NO_FATAL_FAILURE(PararGrabacion());
   EXPECT_LT(Rms(QStringLiteral("nada.wav"), {}), 0.001) << "a sound played without its file";
-  EXPECT_EQ(mod->NumFallos, 1);
+  EXPECT_EQ(RegistroSesion().NumFallos, 1);
   EXPECT_EQ(PreguntaEnPantalla(), 2);
   EXPECT_TRUE(dialogos->mensajes.empty());
 }
 
-TEST_F(SonidoReal, WithoutASoundServerTheSessionGoesOnSilently) {
+TEST_F(SonidoReal, SinServidorDeSonidoLaSesionSigueEnSilencio) {
   // No daemon: the socket named above does not exist.
   Empezar(QStringLiteral("t.pre"));
   for (bool bien : {true, false, true, true}) Responder(bien);
-  EXPECT_EQ(frm->Modo, 0);
-  EXPECT_EQ(mod->NumPreguntas, 5);
-  EXPECT_EQ(mod->NumFallos, 1);
+  EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
+  EXPECT_EQ(RegistroSesion().NumPreguntas, 5);
+  EXPECT_EQ(RegistroSesion().NumFallos, 1);
   EXPECT_TRUE(dialogos->mensajes.empty());
   EXPECT_EQ(dialogos->mostrados.back(), QStringLiteral("FrmStp"));
 }

@@ -115,14 +115,14 @@ class Escritorio : public Banco {
   void Sesion(int n) {
     CrearTemario(QStringLiteral("Historia.pre"), n);
     Conducir();
-    frm->MenGrf->trigger();
-    frm->MenSes->trigger();
-    ASSERT_EQ(frm->Modo, 1) << "the chooser did not start the session";
-    for (int i = 0; i < n && frm->Modo == 1; ++i) QTest::keyClick(frm.get(), Qt::Key_F2);
-    EXPECT_EQ(frm->Modo, 0) << "the session did not end";
-    EXPECT_EQ(mod->NumPreguntas, n + 1);
-    EXPECT_EQ(mod->TemarioSesion, QStringLiteral("Historia.pre"));
-    frm->MenGrf->trigger();
+    Disparar("MenGrf");
+    Disparar("MenSes");
+    ASSERT_EQ(frm->ModoActual(), Modo::Preguntas) << "the chooser did not start the session";
+    for (int i = 0; i < n && frm->ModoActual() == Modo::Preguntas; ++i) QTest::keyClick(frm.get(), Qt::Key_F2);
+    EXPECT_EQ(frm->ModoActual(), Modo::Reposo) << "the session did not end";
+    EXPECT_EQ(RegistroSesion().NumPreguntas, n + 1);
+    EXPECT_EQ(RegistroSesion().Temario, QStringLiteral("Historia.pre"));
+    Disparar("MenGrf");
     conductor_->stop();
 
     std::vector<QString> nombres;
@@ -143,7 +143,7 @@ class Escritorio : public Banco {
   QTimer* conductor_ = nullptr;
 };
 
-TEST_F(Escritorio, WaylandAloneRunsASessionToItsEnd) {
+TEST_F(Escritorio, SoloConWaylandUnaSesionLlegaAlFinal) {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland"));
   Mostrar();
   Sesion(3);
@@ -173,7 +173,7 @@ TEST_F(Escritorio, WaylandAloneRunsASessionToItsEnd) {
 // when it has no parent; a dialog (transient for the main window) is placed by weston's shell at a
 // place of its own. The position an X window manager reads from the window is checked for
 // every dialog; where weston put each is printed.
-TEST_F(Escritorio, WithXWaylandTheDialogsAskForTheirPlaceInTheLayout) {
+TEST_F(Escritorio, ConXWaylandLosDialogosPidenSuLugarEnLaDisposicion) {
   ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
   Mostrar();
   const EnX principal = MedirEnX(frm.get());

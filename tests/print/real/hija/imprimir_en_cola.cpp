@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,7 +18,7 @@
 #include "comun/Banco.h"
 #include "platform/ImpresoraQt.h"
 #include "platform/UnidadesSistema.h"
-#include "store/ModArchivos.h"
+#include "store/Temarios.h"
 
 namespace {
 // The real printer, keeping a copy of each line it accepted.
@@ -66,8 +67,8 @@ int main(int argc, char** argv) {
   p.unidades = std::make_unique<UnidadesSistema>();
   p.carpetaPrograma = args.at(1);
   p.terminar = [] { throw ProgramaTerminado{}; };
-  ModArchivos mod(p);
-  FrmPr frm(mod);
+  Temarios mod(p);
+  FrmPr frm(mod, p);
   if (!frm.Form_Load()) return 3;
 
   // The user picks the syllabus in the chooser; the confirmation gets its first button (OK).
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
   reloj.start();
   bool terminado = false;
   try {
-    frm.MenImp->trigger();
+    Control<QAction>(frm, "MenImp")->trigger();
   } catch (const ProgramaTerminado&) {
     terminado = true;
   }
@@ -96,13 +97,22 @@ int main(int argc, char** argv) {
   QJsonArray mensajes;
   for (const auto& m : dialogos.mensajes)
     mensajes.append(QJsonObject{{"texto", m.texto}, {"estilo", m.estilo}});
+  // The last record the printout read, by its place in the file; 0 none.
+  int ultimoLeido = 0;
+  if (!mod.Temario.isEmpty() && QFile::exists(mod.Ruta(mod.Temario))) {
+    RanuraArchivo r;
+    r.Abrir(mod.Ruta(mod.Temario));
+    for (std::int64_t k = 1; k <= r.NumRegistros() && !ultimoLeido; ++k)
+      if (r.Leer(k).Enunciado == mod.Reg.Enunciado && !mod.Reg.Enunciado.isEmpty()) ultimoLeido = static_cast<int>(k);
+    r.Cerrar();
+  }
   const QJsonObject informe{{"elegido", elegido},
                             {"mensajes", mensajes},
                             {"lineas", impresora.lineas},
                             {"numLineas", impresora.numLineas},
                             {"documentos", impresora.documentos},
                             {"ranuraAbierta", mod.Ranura.Abierta()},
-                            {"numPreg", frm.NumPreg},
+                            {"ultimoLeido", ultimoLeido},
                             {"terminado", terminado},
                             {"milisegundos", ms},
                             {"memoriaMaximaKiB", static_cast<qint64>(uso.ru_maxrss)}};

@@ -1,4 +1,4 @@
-#include "store/Windows1252.h"
+#include "formato/Windows1252.h"
 
 #include <array>
 
@@ -10,6 +10,8 @@ constexpr std::array<char16_t, 32> kAlto = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 }  // namespace
 
+// Our own table rather than Qt's codec: that one turns what the code page lacks into "?" in
+// silence, and the program has to know character by character what a file can hold.
 namespace Windows1252 {
 QString Decodificar(const QByteArray& bytes) {
   QString s(bytes.size(), Qt::Uninitialized);

@@ -25,16 +25,16 @@ class Grafico : public BancoEstudio {
   static int Pixeles(double twips) { return static_cast<int>(std::lround(twips / 15.0)); }
 };
 
-TEST_F(Grafico, BeforeAnySessionRefusesWithTextFiftyOne) {
+TEST_F(Grafico, AntesDeUnaSesionSeNiegaConElTextoCincuentaYUno) {
   estudio().MenGrf_Click();
   EXPECT_EQ(UltimoMensaje().texto, Texto(51));
   EXPECT_EQ(UltimoMensaje().estilo, 16);
   EXPECT_TRUE(dialogos->mostrados.empty());
 }
 
-TEST_F(Grafico, CountsAndBarsDivideByTheDraws) {
+TEST_F(Grafico, CuentasYBarrasDividenEntreLasTiradas) {
   CrearTemario(QStringLiteral("t.pre"), 10);
-  mod->TemarioSesion = QStringLiteral("t.pre");
+  RegistroSesion().Temario = QStringLiteral("t.pre");
   struct Caso {
     qint16 preguntas, fallos;
     QString f, a;
@@ -44,8 +44,8 @@ TEST_F(Grafico, CountsAndBarsDivideByTheDraws) {
                {1, 0, "0", "0", 0, 0}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.preguntas);
-    mod->NumPreguntas = c.preguntas;
-    mod->NumFallos = c.fallos;
+    RegistroSesion().NumPreguntas = c.preguntas;
+    RegistroSesion().NumFallos = c.fallos;
     Abrir([&](FrmGRF& g) {
       EXPECT_EQ(g.EtiF->text(), c.f);
       EXPECT_EQ(g.EtiA->text(), c.a);
@@ -54,15 +54,15 @@ TEST_F(Grafico, CountsAndBarsDivideByTheDraws) {
       EXPECT_EQ(g.CuadroErr->y(), g.CuadroAci->y());  // both hang from the same edge
     });
   }
-  EXPECT_EQ(mod->NumPreguntas, 1);  // the chart only reads
+  EXPECT_EQ(RegistroSesion().NumPreguntas, 1);  // the chart only reads
 }
 
-TEST_F(Grafico, AfterASessionAndItsReviewShowsTheSession) {
+TEST_F(Grafico, TrasUnaSesionYSuRepasoMuestraLaSesion) {
   CrearTemario(QStringLiteral("t.pre"), 10);
   Empezar(QStringLiteral("t.pre"));
-  while (frm->Modo == 1) Responder(frm->NumPreg % 3 != 0);  // 3, 6 and 9 wrong
+  while (frm->ModoActual() == Modo::Preguntas) Responder(frm->estudio->pregunta.NumPreg % 3 != 0);  // 3, 6 and 9 wrong
   estudio().MenRepFal_Click();
-  while (frm->Modo == 1) Responder(false);
+  while (frm->ModoActual() == Modo::Preguntas) Responder(false);
   Abrir([&](FrmGRF& g) {
     EXPECT_EQ(g.EtiF->text(), QStringLiteral("3"));
     EXPECT_EQ(g.EtiA->text(), QStringLiteral("7"));
@@ -71,10 +71,10 @@ TEST_F(Grafico, AfterASessionAndItsReviewShowsTheSession) {
   });
 }
 
-TEST_F(Grafico, SizedFromTheMainWindowThenLaidOutFromItsOwnSize) {
+TEST_F(Grafico, MedidoDesdeLaVentanaPrincipalYDispuestoDesdeSuPropioTamano) {
   CrearTemario(QStringLiteral("t.pre"), 1);
-  mod->TemarioSesion = QStringLiteral("t.pre");
-  mod->NumPreguntas = 1;
+  RegistroSesion().Temario = QStringLiteral("t.pre");
+  RegistroSesion().NumPreguntas = 1;
   frm->resize(1000, 700);
   const QSizeF P = Twips::TamanoExterior(frm.get());
   Abrir([&](FrmGRF& g) {
@@ -102,11 +102,11 @@ TEST_F(Grafico, SizedFromTheMainWindowThenLaidOutFromItsOwnSize) {
   });
 }
 
-TEST_F(Grafico, OnAPortraitScreenEveryControlStaysInsideAndTheCountsBesideTheirCaptions) {
+TEST_F(Grafico, EnPantallaVerticalTodoQuedaDentroYLasCuentasJuntoASusRotulos) {
   CrearTemario(QStringLiteral("t.pre"), 10);
-  mod->TemarioSesion = QStringLiteral("t.pre");
-  mod->NumPreguntas = 11;
-  mod->NumFallos = 3;
+  RegistroSesion().Temario = QStringLiteral("t.pre");
+  RegistroSesion().NumPreguntas = 11;
+  RegistroSesion().NumFallos = 3;
   // The main window as start-up sizes it on screens of 768 × 1024 and 600 × 1024.
   for (const QSize pantalla : {QSize(768, 1024), QSize(600, 1024)}) {
     SCOPED_TRACE(pantalla.width());
@@ -134,10 +134,10 @@ TEST_F(Grafico, OnAPortraitScreenEveryControlStaysInsideAndTheCountsBesideTheirC
   }
 }
 
-TEST_F(Grafico, LabelsShowTheirTextsColoursAndItalicFonts) {
+TEST_F(Grafico, LasEtiquetasMuestranSusTextosColoresYCursivas) {
   CrearTemario(QStringLiteral("t.pre"), 1);
-  mod->TemarioSesion = QStringLiteral("t.pre");
-  mod->NumPreguntas = 1;
+  RegistroSesion().Temario = QStringLiteral("t.pre");
+  RegistroSesion().NumPreguntas = 1;
   Abrir([&](FrmGRF& g) {
     EXPECT_EQ(g.windowTitle(), QStringLiteral("ZORVAL"));
     EXPECT_EQ(g.palette().color(QPalette::Window), QColor(Qt::white));
@@ -164,10 +164,10 @@ TEST_F(Grafico, LabelsShowTheirTextsColoursAndItalicFonts) {
   });
 }
 
-TEST_F(Grafico, MissingSyllabusEndsTheProgramBeforeTheChartIsSeen) {
+TEST_F(Grafico, SinTemarioElProgramaTerminaAntesDeVerElGrafico) {
   CrearTemario(QStringLiteral("t.pre"), 2);
   Empezar(QStringLiteral("t.pre"));
-  frm->CmdSalir->click();
+  Control<QPushButton>(*frm, "CmdSalir")->click();
   ASSERT_TRUE(QFile::remove(Ruta(QStringLiteral("t.pre"))));
   EsperarFin([&] { estudio().MenGrf_Click(); });
   EXPECT_EQ(UltimoMensaje().texto, Texto(6) + QStringLiteral(" t.pre"));

@@ -1,4 +1,4 @@
-#include "app/CajaTexto.h"
+#include "ui/CajaTexto.h"
 
 #include <QMouseEvent>
 #include <algorithm>
@@ -7,8 +7,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "store/RegPregunta.h"
-#include "store/Windows1252.h"
+#include "formato/RegPregunta.h"
+#include "formato/Windows1252.h"
 
 namespace {
 // The text as it stands: toPlainText() would also turn a no-break space into a blank.

@@ -1,6 +1,6 @@
-#include "store/RegPregunta.h"
+#include "formato/RegPregunta.h"
 
-#include "store/Windows1252.h"
+#include "formato/Windows1252.h"
 
 QString RegPregunta::Ajustar(const QString& texto) {
   if (texto.size() >= LongCampo) return texto.left(LongCampo);

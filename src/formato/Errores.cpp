@@ -1,4 +1,4 @@
-#include "platform/Errores.h"
+#include "formato/Errores.h"
 
 #include <cerrno>
 
@@ -32,6 +32,8 @@ QString DescripcionError(int numero) {
   }
 }
 
+// From errno, not QFileDevice::FileError: Qt folds a full disk, a missing drive and a refused
+// write into one error, and messages 61, 68 and 70 tell them apart.
 int NumeroDesdeErrno(int errnum) {
   switch (errnum) {
     case ENOENT: return Err::ArchivoNoEncontrado;

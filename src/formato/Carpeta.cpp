@@ -1,4 +1,4 @@
-#include "platform/Carpeta.h"
+#include "formato/Carpeta.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -11,7 +11,7 @@
 namespace {
 class Cajas : public BancoEstudio {};
 
-TEST_F(Cajas, VerdictBoxTextsSizeAndPlace) {
+TEST_F(Cajas, TextosTamanoYLugarDelVeredicto) {
   frm->resize(900, 640);
   const QSizeF P = Twips::TamanoExterior(frm.get());
   FrmMB bien(frm.get(), 4);
@@ -35,7 +35,7 @@ TEST_F(Cajas, VerdictBoxTextsSizeAndPlace) {
   EXPECT_EQ(otra.pos(), mal.pos());
 }
 
-TEST_F(Cajas, EndBoxTextsSizeAndPlace) {
+TEST_F(Cajas, TextosTamanoYLugarDelFin) {
   frm->resize(900, 640);
   const QSizeF P = Twips::TamanoExterior(frm.get());
   FrmStp fin(frm.get());
@@ -53,14 +53,14 @@ TEST_F(Cajas, EndBoxTextsSizeAndPlace) {
 }
 
 // Each box closes by its button, Enter, Esc and the title bar's close.
-TEST_F(Cajas, EveryBoxClosesEveryWay) {
+TEST_F(Cajas, CadaCuadroSeCierraDeTodasLasManeras) {
   CrearTemario(QStringLiteral("t.pre"), 1);
-  mod->TemarioSesion = QStringLiteral("t.pre");
-  mod->NumPreguntas = 1;
+  RegistroSesion().Temario = QStringLiteral("t.pre");
+  RegistroSesion().NumPreguntas = 1;
   const std::function<std::unique_ptr<QDialog>()> hacer[] = {
       [&] { return std::make_unique<FrmMB>(frm.get(), 4); },
       [&] { return std::make_unique<FrmStp>(frm.get()); },
-      [&] { return std::make_unique<FrmGRF>(*mod, frm.get()); }};
+      [&] { return std::make_unique<FrmGRF>(RegistroSesion(), *mod, frm.get()); }};
   const std::function<void(QDialog&)> maneras[] = {
       [](QDialog& d) { d.findChild<QPushButton*>()->click(); },
       [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Return); },

@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "store/RegPregunta.h"
+#include "formato/RegPregunta.h"
 
 // The single file slot: one syllabus open for random access with 2400-byte records.
 // Failures throw ErrorPlataforma.

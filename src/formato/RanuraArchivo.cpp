@@ -1,4 +1,4 @@
-#include "store/RanuraArchivo.h"
+#include "formato/RanuraArchivo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <QFile>
 #include <cerrno>
 
-#include "platform/Errores.h"
+#include "formato/Errores.h"
 
 RanuraArchivo::~RanuraArchivo() {
   if (fd_ >= 0) ::close(fd_);

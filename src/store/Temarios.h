@@ -3,24 +3,21 @@
 #include <QtGlobal>
 
 #include "platform/Plataforma.h"
-#include "store/RanuraArchivo.h"
-#include "store/RegPregunta.h"
+#include "formato/RanuraArchivo.h"
+#include "formato/RegPregunta.h"
 
 // Thrown by the test platform's terminar(), so that "the program ends" can be observed.
 struct ProgramaTerminado {};
 
-// The shared state of the program and its two file procedures. One object, passed by reference.
-class ModArchivos {
+// The syllabus store: the program folder, the chosen syllabus, the record buffer and the file
+// slot, with the two file procedures and their messages. One object, passed by reference.
+class Temarios {
  public:
-  explicit ModArchivos(Plataforma& plataforma);
-
-  Plataforma& plataforma;
+  // Uses the platform's message boxes and its end of the program, nothing else of it.
+  explicit Temarios(Plataforma& plataforma);
   RegPregunta Reg;          // RegPregunta: every read and write passes through it
   QString Temario;          // file name with ".pre", without folder; "" none or cancelled
   QString RutaApl;          // program folder, ending in the separator
-  QString TemarioSesion;    // syllabus of the last question session
-  qint16 NumPreguntas = 0;  // draws of the last session
-  qint16 NumFallos = 0;     // wrong answers of the last session
   RanuraArchivo Ranura;     // file slot 1
 
   // Opens RutaApl + nombre in the slot (mode 0: random access, 2400-byte records).
@@ -36,7 +33,10 @@ class ModArchivos {
   // Closes the slot, ignoring errors (error handlers close every open file).
   void CerrarTodo() noexcept;
 
-  int MsgBox(const QString& texto, int estilo) { return plataforma.dialogos->MsgBox(texto, estilo); }
+  int MsgBox(const QString& texto, int estilo) { return plataforma_.dialogos->MsgBox(texto, estilo); }
+
+ private:
+  Plataforma& plataforma_;
 };
 
 // Fixes the trailing separator of the program folder as found.

@@ -13,23 +13,23 @@ QString Mal(int p) { return QStringLiteral("Lo siento. La respuesta correcta es 
 
 class Sesion : public BancoEstudio {};
 
-TEST_F(Sesion, RightWrongRightRecordsTheWrongOneAndEndsIdle) {
+TEST_F(Sesion, BienMalBienAnotaLaFalladaYAcabaEnReposo) {
   CrearTemario(QStringLiteral("tres.pre"), 3);
   Empezar(QStringLiteral("tres.pre"));
-  EXPECT_EQ(frm->Modo, 1);
+  EXPECT_EQ(frm->ModoActual(), Modo::Preguntas);
   EXPECT_EQ(frm->Fondo(), 16512u);
-  EXPECT_FALSE(frm->MenOpciones->menuAction()->isEnabled());
-  EXPECT_FALSE(frm->CuaInt->isVisibleTo(frm.get()));
-  EXPECT_TRUE(frm->TxbRe[0]->isReadOnly());
+  EXPECT_FALSE(Control<QMenu>(*frm, "MenOpciones")->menuAction()->isEnabled());
+  EXPECT_FALSE(Control<QLabel>(*frm, "CuaInt")->isVisibleTo(frm.get()));
+  EXPECT_TRUE(TxbRe(*frm)[0]->isReadOnly());
 
   std::vector<QString> esperados;
   for (bool bien : {true, false, true}) {
-    EXPECT_EQ(PreguntaEnPantalla(), frm->NumPreg);
-    esperados.push_back(bien ? kBien : Mal(frm->PosCorrecta));
+    EXPECT_EQ(PreguntaEnPantalla(), frm->estudio->pregunta.NumPreg);
+    esperados.push_back(bien ? kBien : Mal(frm->estudio->pregunta.PosCorrecta));
     LeerVeredicto();
     // While the verdict is on screen nothing has been recorded yet.
-    dialogos->acciones.back() = [this, antes = mod->NumFallos, leer = dialogos->acciones.back()](QDialog& d) {
-      EXPECT_EQ(mod->NumFallos, antes);
+    dialogos->acciones.back() = [this, antes = RegistroSesion().NumFallos, leer = dialogos->acciones.back()](QDialog& d) {
+      EXPECT_EQ(RegistroSesion().NumFallos, antes);
       leer(d);
     };
     Responder(bien);
@@ -37,11 +37,11 @@ TEST_F(Sesion, RightWrongRightRecordsTheWrongOneAndEndsIdle) {
   EXPECT_EQ(veredictos, esperados);
   EXPECT_EQ(dialogos->mostrados,
             (std::vector<QString>{"FrmCuadroLista", "FrmMB", "FrmMB", "FrmMB", "FrmStp"}));
-  EXPECT_EQ(mod->NumPreguntas, 4);
-  EXPECT_EQ(mod->NumFallos, 1);
-  EXPECT_EQ(frm->Falladas[1], 2);
-  EXPECT_EQ(frm->Falladas[2], 0);
-  EXPECT_EQ(mod->TemarioSesion, QStringLiteral("tres.pre"));
+  EXPECT_EQ(RegistroSesion().NumPreguntas, 4);
+  EXPECT_EQ(RegistroSesion().NumFallos, 1);
+  EXPECT_EQ(RegistroSesion().Fallada(1), 2);
+  EXPECT_EQ(RegistroSesion().Fallada(2), 0);
+  EXPECT_EQ(RegistroSesion().Temario, QStringLiteral("tres.pre"));
   EsperarReposo();
   EXPECT_FALSE(mod->Ranura.Abierta());
 
@@ -51,7 +51,7 @@ TEST_F(Sesion, RightWrongRightRecordsTheWrongOneAndEndsIdle) {
   EXPECT_EQ(sonido->paradas, 3);  // each sound first stops the one before
 }
 
-TEST_F(Sesion, FileLengthCountsWholeRecordsOnly) {
+TEST_F(Sesion, LaLongitudCuentaSoloRegistrosEnteros) {
   struct Caso {
     int registros, bytesExtra, preguntas;
   } casos[] = {{0, 0, 0}, {3, 1000, 3}, {0, 2399, 0}, {1, 0, 1}};
@@ -63,21 +63,21 @@ TEST_F(Sesion, FileLengthCountsWholeRecordsOnly) {
     dialogos->mostrados.clear();
     Empezar(QStringLiteral("t.pre"));
     int preguntas = 0;
-    while (frm->Modo == 1) {
+    while (frm->ModoActual() == Modo::Preguntas) {
       ++preguntas;
       EXPECT_EQ(PreguntaEnPantalla(), preguntas);
       Responder(true);
     }
     EXPECT_EQ(preguntas, c.preguntas);
-    EXPECT_EQ(mod->NumPreguntas, c.preguntas + 1);
-    EXPECT_EQ(mod->NumFallos, 0);
-    EXPECT_EQ(mod->TemarioSesion, QStringLiteral("t.pre"));
+    EXPECT_EQ(RegistroSesion().NumPreguntas, c.preguntas + 1);
+    EXPECT_EQ(RegistroSesion().NumFallos, 0);
+    EXPECT_EQ(RegistroSesion().Temario, QStringLiteral("t.pre"));
     EXPECT_EQ(dialogos->mostrados.back(), QStringLiteral("FrmStp"));
     EsperarReposo();
   }
 }
 
-TEST_F(Sesion, ExitMidSessionKeepsWhatWasDrawnAndShowsNoEndBox) {
+TEST_F(Sesion, SalirAMitadConservaLoSorteadoYNoMuestraElFin) {
   CrearTemario(QStringLiteral("cinco.pre"), 5);
   for (bool porTecla : {false, true}) {
     SCOPED_TRACE(porTecla ? "Esc" : "CmdSalir");
@@ -85,68 +85,68 @@ TEST_F(Sesion, ExitMidSessionKeepsWhatWasDrawnAndShowsNoEndBox) {
     Empezar(QStringLiteral("cinco.pre"));
     Responder(false);
     Responder(true);
-    if (porTecla) QTest::keyClick(frm->TxbRe[1], Qt::Key_Escape);
-    else frm->CmdSalir->click();
-    EXPECT_EQ(mod->NumPreguntas, 3);
-    EXPECT_EQ(mod->NumFallos, 1);
-    EXPECT_EQ(frm->Falladas[1], 1);
+    if (porTecla) QTest::keyClick(TxbRe(*frm)[1], Qt::Key_Escape);
+    else Control<QPushButton>(*frm, "CmdSalir")->click();
+    EXPECT_EQ(RegistroSesion().NumPreguntas, 3);
+    EXPECT_EQ(RegistroSesion().NumFallos, 1);
+    EXPECT_EQ(RegistroSesion().Fallada(1), 1);
     EXPECT_EQ(Vistos(QStringLiteral("FrmStp")), 0);
     EsperarReposo();
   }
 }
 
-TEST_F(Sesion, CancelledChooserChangesNothing) {
+TEST_F(Sesion, ElSelectorCanceladoNoCambiaNada) {
   CrearTemario(QStringLiteral("a.pre"), 3);
   CrearTemario(QStringLiteral("b.pre"), 3);
   Empezar(QStringLiteral("a.pre"));
   Responder(false);
-  frm->CmdSalir->click();
+  Control<QPushButton>(*frm, "CmdSalir")->click();
   estudio().MenSes_Click();  // the chooser closes with nothing chosen
-  EXPECT_EQ(mod->TemarioSesion, QStringLiteral("a.pre"));
-  EXPECT_EQ(mod->NumPreguntas, 2);
-  EXPECT_EQ(mod->NumFallos, 1);
-  EXPECT_EQ(frm->Falladas[1], 1);
+  EXPECT_EQ(RegistroSesion().Temario, QStringLiteral("a.pre"));
+  EXPECT_EQ(RegistroSesion().NumPreguntas, 2);
+  EXPECT_EQ(RegistroSesion().NumFallos, 1);
+  EXPECT_EQ(RegistroSesion().Fallada(1), 1);
   EsperarReposo();
 }
 
-TEST_F(Sesion, VerdictNamesTheBoxOfTheRightAnswer) {
+TEST_F(Sesion, ElVeredictoNombraLaCajaDeLaRespuestaCorrecta) {
   CrearTemario(QStringLiteral("t.pre"), 5);
   Empezar(QStringLiteral("t.pre"));
   for (int p = 1; p <= 3; ++p) {
-    const qint16 numero = frm->NumPreg;
-    frm->PosCorrecta = static_cast<qint16>(p);
+    const qint16 numero = frm->estudio->pregunta.NumPreg;
+    frm->estudio->pregunta.PosCorrecta = static_cast<qint16>(p);
     LeerVeredicto();
     estudio().TxbRe_Click(p % 3);
     EXPECT_EQ(veredictos.back(), Mal(p));
-    EXPECT_EQ(frm->Falladas[p], numero);
+    EXPECT_EQ(RegistroSesion().Fallada(p), numero);
   }
 }
 
 // Each box shows its field whole, in the order the right answer's place gives.
-TEST_F(Sesion, ArrangementFollowsThePlaceOfTheRightAnswer) {
+TEST_F(Sesion, LaColocacionSigueElLugarDeLaCorrecta) {
   RegPregunta r = Pregunta(QStringLiteral("Primera línea\r\nsegunda línea"), QStringLiteral("Correcta"),
                            QStringLiteral("Falsa uno"), QStringLiteral("Falsa dos"));
   CrearTemario(QStringLiteral("t.pre"), std::vector<RegPregunta>(40, r));
   Empezar(QStringLiteral("t.pre"));
   const QString e = QStringLiteral("Primera línea\nsegunda línea") + QString(600 - 28, QLatin1Char(' '));
-  ASSERT_EQ(frm->TxbPe->toPlainText(), e);
+  ASSERT_EQ(Control<CajaTexto>(*frm, "TxbPe")->toPlainText(), e);
   const std::map<int, std::vector<QString>> tabla = {{1, {"Correcta", "Falsa uno", "Falsa dos"}},
                                                      {2, {"Falsa uno", "Correcta", "Falsa dos"}},
                                                      {3, {"Falsa dos", "Falsa uno", "Correcta"}}};
   std::set<int> vistos;
-  while (frm->Modo == 1) {
-    vistos.insert(frm->PosCorrecta);
-    const auto& fila = tabla.at(frm->PosCorrecta);
+  while (frm->ModoActual() == Modo::Preguntas) {
+    vistos.insert(frm->estudio->pregunta.PosCorrecta);
+    const auto& fila = tabla.at(frm->estudio->pregunta.PosCorrecta);
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(frm->TxbRe[i]->toPlainText().size(), 600);
-      EXPECT_EQ(SinBlancos(frm->TxbRe[i]->toPlainText()), fila[i]) << "PosCorrecta " << frm->PosCorrecta;
+      EXPECT_EQ(TxbRe(*frm)[i]->toPlainText().size(), 600);
+      EXPECT_EQ(SinBlancos(TxbRe(*frm)[i]->toPlainText()), fila[i]) << "PosCorrecta " << frm->estudio->pregunta.PosCorrecta;
     }
     Responder(true);
   }
   EXPECT_EQ(vistos.size(), 3u);
 }
 
-TEST(Azar, ReseedsWithinOneMillisecondStillGiveEveryPlace) {
+TEST(Azar, ResembrarEnUnMilisegundoDaTodosLosLugares) {
   Azar azar;
   int dentro = 0;  // batches that fitted in one millisecond; a loaded machine may stretch some
   for (int intento = 0; intento < 100 && dentro < 5; ++intento) {
@@ -169,7 +169,7 @@ TEST(Azar, ReseedsWithinOneMillisecondStillGiveEveryPlace) {
   EXPECT_GT(dentro, 0) << "no batch of draws fitted in one millisecond";
 }
 
-TEST_F(Sesion, FunctionKeysAnswerOnlyWhileQuestioning) {
+TEST_F(Sesion, LasTeclasDeFuncionContestanSoloAlPreguntar) {
   CrearTemario(QStringLiteral("t.pre"), 10);
   struct Caso {
     int modo;
@@ -184,46 +184,46 @@ TEST_F(Sesion, FunctionKeysAnswerOnlyWhileQuestioning) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::unique_ptr<char[]>(QTest::toString(c.tecla)).get());  // toString's copy is ours to free
     SCOPED_TRACE(c.modo);
-    frm->Modo = static_cast<qint16>(c.modo);
-    frm->PosCorrecta = 2;
-    const qint16 antes = mod->NumPreguntas;
+    PonerModo(static_cast<Modo>(c.modo));
+    frm->estudio->pregunta.PosCorrecta = 2;
+    const qint16 antes = RegistroSesion().NumPreguntas;
     veredictos.clear();
     dialogos->acciones.clear();
     LeerVeredicto();
-    QTest::keyClick(frm->TxbRe[0], c.tecla, c.mods);
+    QTest::keyClick(TxbRe(*frm)[0], c.tecla, c.mods);
     if (c.caja < 0) {
       EXPECT_TRUE(veredictos.empty());
-      EXPECT_EQ(mod->NumPreguntas, antes);
+      EXPECT_EQ(RegistroSesion().NumPreguntas, antes);
     } else {
       ASSERT_EQ(veredictos.size(), 1u);
       EXPECT_EQ(veredictos[0], c.caja == 1 ? kBien : Mal(2));
-      EXPECT_EQ(mod->NumPreguntas, antes + 1);
+      EXPECT_EQ(RegistroSesion().NumPreguntas, antes + 1);
     }
-    frm->Modo = 1;
+    PonerModo(Modo::Preguntas);
   }
 }
 
-TEST_F(Sesion, ClickInEditingModeDoesNothing) {
+TEST_F(Sesion, UnClicAlEditarNoHaceNada) {
   CrearTemario(QStringLiteral("t.pre"), 3);
   Empezar(QStringLiteral("t.pre"));
-  frm->Modo = 2;
+  PonerModo(Modo::Edicion);
   estudio().TxbRe_Click(0);
-  EXPECT_EQ(mod->NumPreguntas, 1);
+  EXPECT_EQ(RegistroSesion().NumPreguntas, 1);
   EXPECT_TRUE(sonido->reproducidos.empty());
   EXPECT_EQ(Vistos(QStringLiteral("FrmMB")), 0);
 }
 
-TEST_F(Sesion, FileThatGrowsOrShrinksWhileQuestionsRun) {
+TEST_F(Sesion, ArchivoQueCreceOMenguaDuranteLasPreguntas) {
   CrearTemario(QStringLiteral("t.pre"), 2);
   Empezar(QStringLiteral("t.pre"));
   CrearTemario(QStringLiteral("t.pre"), 4);  // another program appends two
   std::vector<int> preguntas{PreguntaEnPantalla()};
-  while (frm->Modo == 1) {
+  while (frm->ModoActual() == Modo::Preguntas) {
     Responder(true);
-    if (frm->Modo == 1) preguntas.push_back(PreguntaEnPantalla());
+    if (frm->ModoActual() == Modo::Preguntas) preguntas.push_back(PreguntaEnPantalla());
   }
   EXPECT_EQ(preguntas, (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_EQ(mod->NumPreguntas, 5);
+  EXPECT_EQ(RegistroSesion().NumPreguntas, 5);
 
   // Cut to 2 records while question 4 is on screen: the last remaining one comes next, then the end.
   CrearTemario(QStringLiteral("t.pre"), 5);
@@ -233,10 +233,10 @@ TEST_F(Sesion, FileThatGrowsOrShrinksWhileQuestionsRun) {
   CrearTemario(QStringLiteral("t.pre"), 2);
   Responder(false);
   EXPECT_EQ(PreguntaEnPantalla(), 2);
-  EXPECT_EQ(frm->Falladas[1], 4);
+  EXPECT_EQ(RegistroSesion().Fallada(1), 4);
   Responder(true);
   EsperarReposo();
-  EXPECT_EQ(mod->NumPreguntas, 6);
+  EXPECT_EQ(RegistroSesion().NumPreguntas, 6);
 
   // Emptied while a question is on screen: the session ends as at its end, no record 0 is read.
   CrearTemario(QStringLiteral("t.pre"), 3);
@@ -246,24 +246,24 @@ TEST_F(Sesion, FileThatGrowsOrShrinksWhileQuestionsRun) {
   dialogos->mostrados.clear();
   Responder(true);
   EXPECT_EQ(dialogos->mostrados, (std::vector<QString>{"FrmMB", "FrmStp"}));
-  EXPECT_EQ(mod->NumPreguntas, 3);
+  EXPECT_EQ(RegistroSesion().NumPreguntas, 3);
   EsperarReposo();
 }
 
-TEST_F(Sesion, HugeFileEndsBeforeTheCountersWrap) {
+TEST_F(Sesion, UnArchivoEnormeAcabaAntesDeQueLosContadoresDenLaVuelta) {
   CrearTemario(QStringLiteral("t.pre"), 1);
   ASSERT_TRUE(QFile::resize(Ruta(QStringLiteral("t.pre")), 40000LL * 2400));  // sparse
   Empezar(QStringLiteral("t.pre"));
-  frm->NumPreg = 32765;  // as if the user had come this far
+  frm->estudio->pregunta.NumPreg = 32765;  // as if the user had come this far
   Responder(true);
-  EXPECT_EQ(frm->NumPreg, 32766);
-  EXPECT_EQ(frm->Modo, 1);
+  EXPECT_EQ(frm->estudio->pregunta.NumPreg, 32766);
+  EXPECT_EQ(frm->ModoActual(), Modo::Preguntas);
   Responder(true);
   EXPECT_EQ(dialogos->mostrados.back(), QStringLiteral("FrmStp"));
   EsperarReposo();
 }
 
-TEST_F(Sesion, VanishedFileEndsTheProgramWithTheMissingFileMessage) {
+TEST_F(Sesion, UnArchivoDesaparecidoTerminaElProgramaConSuMensaje) {
   CrearTemario(QStringLiteral("t.pre"), 3);
   Empezar(QStringLiteral("t.pre"));
   ASSERT_TRUE(QFile::remove(Ruta(QStringLiteral("t.pre"))));
@@ -272,31 +272,31 @@ TEST_F(Sesion, VanishedFileEndsTheProgramWithTheMissingFileMessage) {
   EXPECT_EQ(UltimoMensaje().estilo, 16);
 }
 
-TEST_F(Sesion, FailuresPastTheListAreKeptForTheReview) {
+TEST_F(Sesion, LasFalladasSinTopeSeGuardanParaElRepaso) {
   CrearTemario(QStringLiteral("largo.pre"), 130);
   Empezar(QStringLiteral("largo.pre"));
-  while (frm->Modo == 1) Responder(false);
-  EXPECT_EQ(mod->NumFallos, 130);
-  EXPECT_EQ(mod->NumPreguntas, 131);
-  EXPECT_EQ(frm->Falladas[125], 125);
-  for (int k : {1, 125, 126, 130}) EXPECT_EQ(estudio().Fallada(k), k);
-  EXPECT_EQ(estudio().Fallada(131), 0);
+  while (frm->ModoActual() == Modo::Preguntas) Responder(false);
+  EXPECT_EQ(RegistroSesion().NumFallos, 130);
+  EXPECT_EQ(RegistroSesion().NumPreguntas, 131);
+  EXPECT_EQ(RegistroSesion().Fallada(125), 125);
+  for (int k : {1, 125, 126, 130}) EXPECT_EQ(RegistroSesion().Fallada(k), k);
+  EXPECT_EQ(RegistroSesion().Fallada(131), 0);
 
   std::vector<int> repaso;
   estudio().MenRepFal_Click();
-  while (frm->Modo == 1) {
+  while (frm->ModoActual() == Modo::Preguntas) {
     repaso.push_back(PreguntaEnPantalla());
     Responder(false);
   }
   ASSERT_EQ(repaso.size(), 130u);
   EXPECT_EQ(repaso[125], 126);
   EXPECT_EQ(repaso.back(), 130);
-  EXPECT_EQ(mod->NumFallos, 130);
+  EXPECT_EQ(RegistroSesion().NumFallos, 130);
 
   // A new session forgets them.
   CrearTemario(QStringLiteral("uno.pre"), 1);
   Empezar(QStringLiteral("uno.pre"));
-  EXPECT_EQ(estudio().Fallada(126), 0);
-  EXPECT_EQ(frm->Falladas[1], 0);
+  EXPECT_EQ(RegistroSesion().Fallada(126), 0);
+  EXPECT_EQ(RegistroSesion().Fallada(1), 0);
 }
 }  // namespace

@@ -10,13 +10,13 @@ class Repaso : public BancoEstudio {
   void SesionFallando(int n, std::initializer_list<int> fallar) {
     CrearTemario(QStringLiteral("t.pre"), n);
     Empezar(QStringLiteral("t.pre"));
-    while (frm->Modo == 1) Responder(std::find(fallar.begin(), fallar.end(), frm->NumPreg) == fallar.end());
+    while (frm->ModoActual() == Modo::Preguntas) Responder(std::find(fallar.begin(), fallar.end(), frm->estudio->pregunta.NumPreg) == fallar.end());
   }
   // Answers the review through, alternately right and wrong; the questions asked.
   std::vector<int> RepasarHastaElFin(int maximo = 1000) {
     std::vector<int> r;
     bool bien = true;
-    while (frm->Modo == 1 && maximo-- > 0) {
+    while (frm->ModoActual() == Modo::Preguntas && maximo-- > 0) {
       r.push_back(PreguntaEnPantalla());
       Responder(bien);
       bien = !bien;
@@ -29,9 +29,9 @@ class Repaso : public BancoEstudio {
   }
 };
 
-TEST_F(Repaso, AsksTheFailedInOrderAndLeavesTheSessionRecordAlone) {
+TEST_F(Repaso, PreguntaLasFalladasEnOrdenSinTocarElRegistroDeLaSesion) {
   SesionFallando(5, {2, 5});
-  const auto falladas = frm->Falladas;
+  const auto falladas = RegistroSesion().Falladas;
   // Appended questions move no record number; another syllabus chosen since plays no part.
   CrearTemario(QStringLiteral("t.pre"), 7);
   CrearTemario(QStringLiteral("otro.pre"), 1);
@@ -40,24 +40,24 @@ TEST_F(Repaso, AsksTheFailedInOrderAndLeavesTheSessionRecordAlone) {
     SCOPED_TRACE(vez);
     dialogos->mostrados.clear();
     estudio().MenRepFal_Click();
-    EXPECT_TRUE(frm->RepasoFalladas);
-    EXPECT_EQ(frm->Modo, 1);
+    EXPECT_TRUE(frm->estudio->pregunta.RepasoFalladas);
+    EXPECT_EQ(frm->ModoActual(), Modo::Preguntas);
     EXPECT_EQ(frm->Fondo(), 16512u);
-    EXPECT_FALSE(frm->MenEstdis->menuAction()->isEnabled());
-    EXPECT_FALSE(frm->CuaInt->isVisibleTo(frm.get()));
+    EXPECT_FALSE(Control<QMenu>(*frm, "MenEstdis")->menuAction()->isEnabled());
+    EXPECT_FALSE(Control<QLabel>(*frm, "CuaInt")->isVisibleTo(frm.get()));
     EXPECT_EQ(RepasarHastaElFin(), (std::vector<int>{2, 5}));
     EXPECT_EQ(dialogos->mostrados, (std::vector<QString>{"FrmMB", "FrmMB", "FrmStp"}));
-    EXPECT_EQ(frm->IndFallada, 0);
-    EXPECT_EQ(mod->NumFallos, 2);
-    EXPECT_EQ(mod->NumPreguntas, 6);
-    EXPECT_EQ(frm->Falladas, falladas);
-    EXPECT_TRUE(frm->RepasoFalladas);
+    EXPECT_EQ(frm->estudio->pregunta.IndFallada, 0);
+    EXPECT_EQ(RegistroSesion().NumFallos, 2);
+    EXPECT_EQ(RegistroSesion().NumPreguntas, 6);
+    EXPECT_EQ(RegistroSesion().Falladas, falladas);
+    EXPECT_TRUE(frm->estudio->pregunta.RepasoFalladas);
     EsperarReposo();
   }
   EXPECT_EQ(sonido->reproducidos.size(), 5u + 4u);  // the review sounds as a session does
 }
 
-TEST_F(Repaso, NothingFailedRefusesWithTextFifty) {
+TEST_F(Repaso, SinFalladasSeNiegaConElTextoCincuenta) {
   for (bool conSesion : {false, true}) {
     SCOPED_TRACE(conSesion);
     if (conSesion) SesionFallando(3, {});
@@ -68,47 +68,47 @@ TEST_F(Repaso, NothingFailedRefusesWithTextFifty) {
     EXPECT_EQ(UltimoMensaje().texto, Texto(50));
     EXPECT_EQ(UltimoMensaje().estilo, 16);
     EXPECT_TRUE(dialogos->mostrados.empty());
-    EXPECT_FALSE(frm->RepasoFalladas);
+    EXPECT_FALSE(frm->estudio->pregunta.RepasoFalladas);
     EsperarReposo();
   }
 }
 
-TEST_F(Repaso, LeftWithExitGoesOnWhereItStopped) {
+TEST_F(Repaso, DejadoConSalirSigueDondeSeQuedo) {
   SesionFallando(4, {1, 3, 4});
   estudio().MenRepFal_Click();
   EXPECT_EQ(PreguntaEnPantalla(), 1);
-  frm->CmdSalir->click();
-  EXPECT_EQ(frm->IndFallada, 1);
+  Control<QPushButton>(*frm, "CmdSalir")->click();
+  EXPECT_EQ(frm->estudio->pregunta.IndFallada, 1);
   EsperarReposo();
   EXPECT_EQ(Comenzar(), (std::vector<int>{3, 4}));
-  EXPECT_EQ(frm->IndFallada, 0);
+  EXPECT_EQ(frm->estudio->pregunta.IndFallada, 0);
 
   // Left on its last question: asked to repeat, the review starts again from the first.
   estudio().MenRepFal_Click();
   RepasarHastaElFin(2);
   ASSERT_EQ(PreguntaEnPantalla(), 4);
-  frm->CmdSalir->click();
-  EXPECT_EQ(frm->IndFallada, 3);
+  Control<QPushButton>(*frm, "CmdSalir")->click();
+  EXPECT_EQ(frm->estudio->pregunta.IndFallada, 3);
   EXPECT_EQ(Comenzar(), (std::vector<int>{1, 3, 4}));
 }
 
-TEST_F(Repaso, RecordsTheRemadeFileNoLongerHoldsAreSkipped) {
+TEST_F(Repaso, SeSaltanLosRegistrosQueElArchivoRehechoYaNoTiene) {
   SesionFallando(5, {2, 5});
   CrearTemario(QStringLiteral("t.pre"), 3);  // deleted and made anew, shorter
   EXPECT_EQ(Comenzar(), (std::vector<int>{2}));
-  EXPECT_EQ(frm->IndFallada, 0);
+  EXPECT_EQ(frm->estudio->pregunta.IndFallada, 0);
   EsperarReposo();
 
   CrearTemario(QStringLiteral("t.pre"), 1);  // none left: the end box at once, then idle
   dialogos->mostrados.clear();
   estudio().MenRepFal_Click();
   EXPECT_EQ(dialogos->mostrados, (std::vector<QString>{"FrmStp"}));
-  EXPECT_EQ(frm->IndFallada, 0);
+  EXPECT_EQ(frm->estudio->pregunta.IndFallada, 0);
   EXPECT_FALSE(mod->Ranura.Abierta());
   EsperarReposo();
 }
 
-TEST_F(Repaso, DeletedSyllabusEndsTheProgram) {
+TEST_F(Repaso, UnTemarioBorradoTerminaElPrograma) {
   SesionFallando(3, {2});
   ASSERT_TRUE(QFile::remove(Ruta(QStringLiteral("t.pre"))));
   EsperarFin([&] { estudio().MenRepFal_Click(); });

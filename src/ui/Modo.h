@@ -1,0 +1,5 @@
+#pragma once
+#include <QtGlobal>
+
+// What the main window is doing. Each has its own look, set in one place (FrmPr::AplicarModo).
+enum class Modo : qint16 { Reposo = 0, Preguntas = 1, Edicion = 2 };
