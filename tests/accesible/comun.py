@@ -88,3 +88,22 @@ def parar(procesos, temporal):
         except Exception:
             p.kill()
     shutil.rmtree(temporal, ignore_errors=True)
+
+
+fallos = []
+
+
+def mal(texto):
+    """A failed check: reported now, the script goes on and fails at its end."""
+    print("FALLO:", texto, file=sys.stderr)
+    fallos.append(texto)
+
+
+def arrancar_accesible(programa, temporal, procesos):
+    """The program started with Qt's accessibility on and no sound server."""
+    entorno = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+                   PULSE_SERVER="unix:" + os.path.join(temporal, "sin-sonido"))
+    entorno.pop("QT_QPA_PLATFORM", None)
+    zorval = subprocess.Popen([os.path.join(programa, "zorval")], env=entorno, cwd=temporal)
+    procesos.append(zorval)
+    return zorval

@@ -9,24 +9,16 @@ the entry's focused state), and Space chooses the middle one, which starts its s
 Needs DISPLAY (a window manager running) and a session bus.
 """
 
-import os
 import subprocess
 import sys
 import tempfile
 import time
 
-from comun import aplicacion, arrancar_bus_accesible, carpeta_programa, esperar, exigir_pantalla_y_bus, parar
+from comun import (aplicacion, arrancar_accesible, arrancar_bus_accesible, carpeta_programa, esperar,
+                    exigir_pantalla_y_bus, fallos, mal, parar)
 
 CARPETA = sys.argv[1]
 TEMARIOS = ["Historia de España.pre", "Historia del arte.pre", "Historia universal.pre"]
-fallos = []
-
-
-def mal(texto):
-    print("FALLO:", texto, file=sys.stderr)
-    fallos.append(texto)
-
-
 exigir_pantalla_y_bus()
 
 temporal = tempfile.mkdtemp()
@@ -37,11 +29,7 @@ try:
     programa = carpeta_programa(CARPETA, temporal, ("zorval",),
                                 {n: [("Pregunta de " + n[:-4], "Uno", "Dos", "Tres")] for n in TEMARIOS})
 
-    entorno = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
-                   PULSE_SERVER="unix:" + os.path.join(temporal, "sin-sonido"))
-    entorno.pop("QT_QPA_PLATFORM", None)
-    zorval = subprocess.Popen([os.path.join(programa, "zorval")], env=entorno, cwd=temporal)
-    procesos.append(zorval)
+    zorval = arrancar_accesible(programa, temporal, procesos)
 
     import pyatspi  # after the bus is up: it connects on import
     from gi.repository import GLib

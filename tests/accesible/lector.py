@@ -17,8 +17,8 @@ import sys
 import tempfile
 import time
 
-from comun import (aplicacion, arrancar_bus_accesible, carpeta_programa, esperar, exigir_pantalla_y_bus,
-                    parar)
+from comun import (aplicacion, arrancar_accesible, arrancar_bus_accesible, carpeta_programa, esperar,
+                    exigir_pantalla_y_bus, fallos, mal, parar)
 
 CARPETA, SALIDA = sys.argv[1], sys.argv[2]
 PREGUNTAS = [
@@ -26,14 +26,6 @@ PREGUNTAS = [
     ("¿Cuántos lados tiene un hexágono?", "Seis", "Cinco", "Ocho"),
 ]
 INSTRUCCION = "Seleccione la respuesta correcta entre las tres siguientes:"
-fallos = []
-
-
-def mal(texto):
-    print("FALLO:", texto, file=sys.stderr)
-    fallos.append(texto)
-
-
 exigir_pantalla_y_bus()
 
 temporal = tempfile.mkdtemp()
@@ -44,11 +36,7 @@ try:
     programa = carpeta_programa(CARPETA, temporal, ("zorval", "ZORVAL.HLP", "Zorval1.wav", "Zorval2.wav"),
                                 {"Historia.pre": PREGUNTAS})
 
-    entorno = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
-                   PULSE_SERVER="unix:" + os.path.join(temporal, "sin-sonido"))
-    entorno.pop("QT_QPA_PLATFORM", None)
-    zorval = subprocess.Popen([os.path.join(programa, "zorval")], env=entorno, cwd=temporal)
-    procesos.append(zorval)
+    zorval = arrancar_accesible(programa, temporal, procesos)
 
     import pyatspi  # after the bus is up: it connects on import
 

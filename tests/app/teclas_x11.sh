@@ -4,6 +4,7 @@
 # the chooser into the delete confirmation deletes nothing.
 set -euo pipefail
 : "${DISPLAY:?needs the display that ./test provides}"
+. "$(dirname "$0")/../comun/x11.sh"
 BINARIO=$1
 DIR=$(mktemp -d)
 APP=
@@ -18,8 +19,7 @@ done
 registro "Segunda pregunta" >>"$DIR/ZORVAL/Historia del arte.pre"
 export PULSE_SERVER="unix:$DIR/sin-sonido"
 
-fallo() { echo "FALLO: $*"; exit 1; }
-ventanas() { xdotool search --onlyvisible --pid "$APP" 2>/dev/null || true; }
+ventanas() { ventanas_de "$APP"; }
 otra_ventana() {  # a visible window of the program besides the main one, within $1 tenths of a second
   for _ in $(seq "$1"); do
     local w; w=$(ventanas | grep -vx "$PRINCIPAL" | head -1)
@@ -35,16 +35,7 @@ esperar_fin() {
   wait "$APP" || fallo "$1: the program ended with an error"
   APP=
 }
-color() { /usr/bin/import -window root -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
-fondo() {
-  local info x y h
-  info=$(xwininfo -id "$PRINCIPAL")
-  x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
-  y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
-  h=$(awk '/Height:/ { print $NF }' <<<"$info")
-  color $((x + 6)) $((y + h / 2))
-}
-tecla() { xdotool key --delay 150 "$@"; sleep 0.4; }
+fondo() { fondo_de "$PRINCIPAL"; }
 arrancar() {
   (cd "$DIR/ZORVAL" && exec ./zorval) & APP=$!
   for _ in $(seq 100); do PRINCIPAL=$(ventanas | head -1); [ -n "$PRINCIPAL" ] && break; sleep 0.1; done
@@ -68,9 +59,9 @@ esperar_fin "third Esc while idle"
 arrancar
 tecla alt+t n
 otra_ventana 30 >/dev/null || fallo "no name dialog"
-xdotool type --delay 60 "prueba"; tecla Return
+escribir "prueba"; tecla Return
 [ "$(fondo)" = "#804000" ] || fallo "not editing: $(fondo)"
-xdotool type --delay 60 "abc"
+escribir "abc"
 tecla alt+a Escape Escape
 [ "$(fondo)" = "#804000" ] || fallo "Esc on the help menu left editing"
 tecla Escape
@@ -102,7 +93,7 @@ xdotool windowactivate --sync "$FIN"; tecla Return
 xdotool windowactivate --sync "$PRINCIPAL"
 tecla alt+t e
 otra_ventana 30 >/dev/null || fallo "no chooser for Eliminar"
-xdotool type --delay 120 "historia del"
+escribir "historia del" 120
 sleep 0.3
 CAJA=$(otra_ventana 10) || fallo "no confirmation after typing"
 [ -e "$DIR/ZORVAL/Historia de España.pre" ] || fallo "the typed keys deleted Historia de España.pre"

@@ -6,7 +6,6 @@
 
 #include "ui/CajaTexto.h"
 #include "comun/Banco.h"
-#include "platform/Twips.h"
 
 namespace {
 // Counts moves and resizes of the window's controls.
@@ -81,15 +80,22 @@ TEST_F(Dimensiones, RectangulosDeReferencia) {
   }
 }
 
+// A window of 1200x900 not yet laid out: its answer boxes still have their design height, so the
+// first pass places the label from that height and the second from the boxes the first gave
+// (900 px = 13500 twips: (13500 - 1095) / 4.3 = 2885 twips = 192 px, then (13500 - 2310) / 4.3 = 174 px).
 TEST_F(Dimensiones, LaEtiquetaSeAsientaEnLaSegundaPasada) {
-  FrmPr nueva(*mod, *plataforma);  // design sizes, no layout yet
+  FrmPr nueva(*mod, *plataforma);
   nueva.resize(1200, 900);
-  ASSERT_NEAR(TxbRe(nueva)[0]->height() * 15.0, 1095, 15);
-  const double H = Twips::TamanoExterior(&nueva).height();
-  nueva.Dimensiones();
-  EXPECT_NEAR(Control<QLabel>(nueva, "LN")->y() * 15.0, (H - 1095) / 4.3, 15);
-  nueva.Dimensiones();
-  EXPECT_NEAR(Control<QLabel>(nueva, "LN")->y() * 15.0, (H - TxbRe(nueva)[0]->height() * 15.0) / 4.3, 15);
+  const struct {
+    int alturaRespuesta;  // of TxbRe0 before this pass
+    int yEtiqueta;        // of LN after it
+  } pasadas[] = {{73, 192}, {154, 174}};
+  for (const auto& p : pasadas) {
+    SCOPED_TRACE("answer box " + std::to_string(p.alturaRespuesta));
+    EXPECT_LE(std::abs(TxbRe(nueva)[0]->height() - p.alturaRespuesta), 1);
+    nueva.Dimensiones();
+    EXPECT_LE(std::abs(Control<QLabel>(nueva, "LN")->y() - p.yEtiqueta), 1);
+  }
 }
 
 TEST_F(Dimensiones, MaximizarYRestaurarRehacenLaDisposicion) {

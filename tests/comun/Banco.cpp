@@ -3,9 +3,12 @@
 #include <QTest>
 
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 
 #include "formato/Errores.h"
+#include "platform/Instancia.h"
 #include "platform/UnidadesSistema.h"
 
 int DialogosGuion::MsgBox(const QString& texto, int estilo) {
@@ -78,17 +81,28 @@ std::unique_ptr<Plataforma> PlataformaDePrueba(const QString& carpeta, PartesDeP
   return p;
 }
 
-Banco::Banco() {
+Programa::Programa(const QString& carpeta, bool conCerrojo) {
   PartesDePrueba partes;
-  plataforma = PlataformaDePrueba(carpeta.path(), partes);
+  plataforma = PlataformaDePrueba(carpeta, partes);
   dialogos = partes.dialogos;
   sonido = partes.sonido;
   visor = partes.visor;
   impresora = partes.impresora;
+  if (conCerrojo) {
+    auto instancia = std::make_shared<Instancia>(carpeta);
+    plataforma->hayOtraCopia = [instancia] { return !instancia->Adquirir(); };
+  }
   mod = std::make_unique<Temarios>(*plataforma);
   frm = std::make_unique<FrmPr>(*mod, *plataforma);
-  EXPECT_TRUE(frm->Form_Load());
+  cargado = frm->Form_Load();
 }
+
+Programa::~Programa() {
+  frm.reset();
+  mod.reset();
+}
+
+Banco::Banco() : Programa(carpeta.path()) { EXPECT_TRUE(cargado); }
 
 void Banco::Disparar(const char* nombre) {
   QAction* a = Control<QAction>(*frm, nombre);
@@ -104,11 +118,6 @@ void Banco::EsperarModo(Modo m) {
       << "mode " << static_cast<int>(frm->ModoActual()) << ", expected " << static_cast<int>(m);
 }
 
-Banco::~Banco() {
-  frm.reset();
-  mod.reset();
-}
-
 QString Banco::Ruta(const QString& nombre) const { return carpeta.filePath(nombre); }
 
 void Banco::CrearTemario(const QString& nombre, const std::vector<RegPregunta>& preguntas, int bytesExtra) {
@@ -118,28 +127,56 @@ void Banco::CrearTemario(const QString& nombre, const std::vector<RegPregunta>& 
   if (bytesExtra > 0) f.write(QByteArray(bytesExtra, 'x'));
 }
 
-void Banco::CrearTemario(const QString& nombre, int n) {
-  std::vector<RegPregunta> v;
-  for (int k = 1; k <= n; ++k)
-    v.push_back(Pregunta(QStringLiteral("Pregunta %1").arg(k), QStringLiteral("Correcta %1").arg(k),
-                         QStringLiteral("Falsa uno %1").arg(k), QStringLiteral("Falsa dos %1").arg(k)));
-  CrearTemario(nombre, v);
-}
-
 QByteArray Banco::Leer(const QString& nombre) const {
   QFile f(Ruta(nombre));
   if (!f.open(QIODevice::ReadOnly)) return {};
   return f.readAll();
 }
 
-void Banco::ElegirEnLista(const QString& nombre) {
-  dialogos->acciones.push_back([nombre](QDialog& d) {
+void ElegirEntrada(DialogosGuion& dialogos, const QString& nombre) {
+  dialogos.acciones.push_back([nombre](QDialog& d) {
     auto* lista = d.findChild<QListWidget*>(QStringLiteral("CuadList"));
     ASSERT_NE(lista, nullptr);
-    const auto hallados = lista->findItems(nombre, Qt::MatchExactly);
+    const auto hallados = lista->findItems(nombre, Qt::MatchExactly | Qt::MatchCaseSensitive);
     ASSERT_EQ(hallados.size(), 1) << nombre.toStdString();
     lista->setCurrentItem(hallados.first());
   });
+}
+
+void Listar(DialogosGuion& dialogos, QStringList& nombres) {
+  dialogos.acciones.push_back([&nombres](QDialog& d) {
+    auto* lista = d.findChild<QListWidget*>(QStringLiteral("CuadList"));
+    ASSERT_NE(lista, nullptr);
+    for (int i = 0; i < lista->count(); ++i) nombres << lista->item(i)->text();
+  });
+}
+
+void Nombrar(DialogosGuion& dialogos, const QString& nombre) {
+  dialogos.acciones.push_back([nombre](QDialog& d) {
+    auto* caja = d.findChild<QLineEdit*>(QStringLiteral("CuaT"));
+    ASSERT_NE(caja, nullptr);
+    caja->setText(nombre);
+    d.findChild<QPushButton*>(QStringLiteral("CmdAcep"))->click();
+  });
+}
+
+void Teclear(FrmPr& frm, const QString& pregunta, const QString& correcta, const QString& falsa1,
+             const QString& falsa2) {
+  const QString textos[] = {pregunta, correcta, falsa1, falsa2};
+  CajaTexto* cajas[] = {Control<CajaTexto>(frm, "TxbPe"), TxbRe(frm)[0], TxbRe(frm)[1], TxbRe(frm)[2]};
+  for (int i = 0; i < 4; ++i) {
+    cajas[i]->clear();
+    cajas[i]->insertPlainText(textos[i]);
+  }
+}
+
+void EscribirTemario(const QString& ruta, int n) {
+  QFile f(ruta);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << ruta.toStdString();
+  for (int k = 1; k <= n; ++k)
+    f.write(Pregunta(QStringLiteral("Pregunta %1").arg(k), QStringLiteral("Correcta %1").arg(k),
+                     QStringLiteral("Falsa uno %1").arg(k), QStringLiteral("Falsa dos %1").arg(k))
+                .ABytes());
 }
 
 void Banco::EsperarFin(const std::function<void()>& f) {

@@ -93,19 +93,52 @@ struct PartesDePrueba {
 // "the program ends" throws ProgramaTerminado.
 std::unique_ptr<Plataforma> PlataformaDePrueba(const QString& carpeta, PartesDePrueba& partes);
 
-class Banco : public ::testing::Test {
+// What the user does in the next window, as scripted actions.
+// The chooser picks this entry, spelt exactly so, letter case included.
+void ElegirEntrada(DialogosGuion& dialogos, const QString& nombre);
+// Records what the chooser lists.
+void Listar(DialogosGuion& dialogos, QStringList& nombres);
+// Types a name into the name dialog and accepts it.
+void Nombrar(DialogosGuion& dialogos, const QString& nombre);
+// Fills the four boxes of the editing window as typed.
+void Teclear(FrmPr& frm, const QString& pregunta, const QString& correcta, const QString& falsa1,
+             const QString& falsa2);
+// A syllabus file of n questions "Pregunta k" with answers "Correcta k", "Falsa uno k", "Falsa dos k".
+void EscribirTemario(const QString& ruta, int n);
+
+// The program over a folder of the test's choosing: scripted dialogs, recorded sound, help and
+// printer, the real drives; with the real single-copy lock if asked. Several may share a folder.
+struct Programa {
+  explicit Programa(const QString& carpeta, bool conCerrojo = false);
+  ~Programa();
+  // The next window shown chooses this entry of the chooser.
+  void Elegir(const QString& nombre) { ElegirEntrada(*dialogos, nombre); }
+
+  DialogosGuion* dialogos;
+  SonidoRegistro* sonido;
+  VisorAyudaRegistro* visor;
+  ImpresoraRegistro* impresora;
+  std::unique_ptr<Plataforma> plataforma;
+  std::unique_ptr<Temarios> mod;
+  std::unique_ptr<FrmPr> frm;
+  bool cargado = false;  // what Form_Load answered
+};
+
+struct CarpetaDeBanco {
+  QTemporaryDir carpeta;
+};
+
+// The bench: the program over a fresh temporary folder, loaded.
+class Banco : public ::testing::Test, protected CarpetaDeBanco, public Programa {
  protected:
   Banco();
-  ~Banco() override;
 
   // Writes a syllabus file in the program folder.
   void CrearTemario(const QString& nombre, const std::vector<RegPregunta>& preguntas, int bytesExtra = 0);
-  // n questions "Pregunta k" with answers "Correcta k", "Falsa uno k", "Falsa dos k".
-  void CrearTemario(const QString& nombre, int n);
+  void CrearTemario(const QString& nombre, int n) { EscribirTemario(Ruta(nombre), n); }
   QString Ruta(const QString& nombre) const;
   QByteArray Leer(const QString& nombre) const;
-  // The next window shown chooses this entry of the chooser.
-  void ElegirEnLista(const QString& nombre);
+  void ElegirEnLista(const QString& nombre) { Elegir(nombre); }
   // Runs f and expects the program to end.
   void EsperarFin(const std::function<void()>& f);
   const DialogosGuion::Mensaje& UltimoMensaje() const;
@@ -122,15 +155,6 @@ class Banco : public ::testing::Test {
   }
   // The record of the last question session.
   SesionEstudio& RegistroSesion() { return frm->estudio->sesion; }
-
-  QTemporaryDir carpeta;
-  DialogosGuion* dialogos;
-  SonidoRegistro* sonido;
-  VisorAyudaRegistro* visor;
-  ImpresoraRegistro* impresora;
-  std::unique_ptr<Plataforma> plataforma;
-  std::unique_ptr<Temarios> mod;
-  std::unique_ptr<FrmPr> frm;
 };
 
 // Other dialogs, with something done as each message box opens (before it is answered).

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 // The current test again in a child process, with ZORVAL_PRUEBA_HIJO set (and the extra
@@ -48,6 +49,9 @@ inline pid_t LanzarHijo(const QString& salida, const std::vector<QByteArray>& va
   return LanzarHijoCon(espacioPropio ? std::vector<QByteArray>{"unshare", "-rm"} : std::vector<QByteArray>{}, salida,
                        variables);
 }
+
+// Whether this machine lets a test make its own user and mount namespace.
+inline bool HayEspaciosDeUsuario() { return std::system("unshare -rm true >/dev/null 2>&1") == 0; }
 
 inline bool EnHijo() { return qEnvironmentVariableIsSet("ZORVAL_PRUEBA_HIJO"); }
 

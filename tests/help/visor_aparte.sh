@@ -5,6 +5,7 @@
 #   visor_aparte.sh CARPETA_DEL_PROGRAMA   (the build's program folder)
 set -euo pipefail
 : "${DISPLAY:?needs the display that ./test provides}"
+. "$(dirname "$0")/../comun/x11.sh"
 ORIGEN=$1
 DIR=$(mktemp -d)
 PIDS=()
@@ -20,18 +21,12 @@ limpiar() {
   rm -rf "$DIR"
 }
 trap limpiar EXIT
-fallo() { echo "FALLO: $*"; exit 1; }
 mkdir -p "$DIR/ZORVAL" "$DIR/xdg"
 chmod 700 "$DIR/xdg"
 export XDG_RUNTIME_DIR="$DIR/xdg"
 cp "$ORIGEN/zorval" "$ORIGEN/zorval-visor" "$ORIGEN/ZORVAL.HLP" "$DIR/ZORVAL/"
 
-ventana_de() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1 || true; }
-esperar() {  # seconds, command...: until the command succeeds
-  local s=$1; shift
-  for _ in $(seq $((s * 10))); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+ventana_de() { ventanas_de "$1" | head -1; }
 titulo_visor() {  # the title of the one viewer window, "" if none
   local v
   v=$(visores)
@@ -39,11 +34,10 @@ titulo_visor() {  # the title of the one viewer window, "" if none
   xdotool getwindowname "$(ventana_de "$v")" 2>/dev/null || echo ""
 }
 muestra() { [ "$(titulo_visor)" = "$1" ]; }
-tiene_ventana() { [ -n "$(ventana_de "$1")" ]; }
 sin_visor() { [ -z "$(visores)" ]; }
 arrancar() {
   "$DIR/ZORVAL/zorval" & PROGRAMA=$!; PIDS+=($PROGRAMA)
-  esperar 20 tiene_ventana $PROGRAMA || fallo "the program shows no window"
+  esperar_ventana $PROGRAMA 20 || fallo "the program shows no window"
   PRINCIPAL=$(ventana_de $PROGRAMA)
 }
 

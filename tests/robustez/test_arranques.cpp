@@ -2,7 +2,16 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "Programa.h"
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "comun/Banco.h"
+#include "comun/Hijo.h"
+#include "platform/Instancia.h"
+#include "platform/UnidadesSistema.h"
 #include "print/Impresion.h"
 
 namespace {
@@ -12,7 +21,7 @@ TEST(Arranques, CadaArranqueImprimeSuPropiaClave) {
   constexpr int kPreguntas = 30;  // equal keys by chance: one in 3^30
   if (!EnHijo()) {
     QTemporaryDir carpeta;
-    Temario(carpeta.filePath(QStringLiteral("t.pre")), kPreguntas);
+    EscribirTemario(carpeta.filePath(QStringLiteral("t.pre")), kPreguntas);
     QStringList claves;
     for (int i = 0; i < 2; ++i) {
       const QString salida = carpeta.filePath(QStringLiteral("salida%1.txt").arg(i));

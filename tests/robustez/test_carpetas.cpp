@@ -4,7 +4,16 @@
 #include <QTemporaryDir>
 #include <cstring>
 
-#include "Programa.h"
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "comun/Banco.h"
+#include "comun/Hijo.h"
+#include "platform/Instancia.h"
+#include "platform/UnidadesSistema.h"
 #include "backup/Copia.h"
 #include "catalogue/Catalogo.h"
 #include "print/Impresion.h"
@@ -37,7 +46,7 @@ TEST(Carpetas, UnaRutaConAcentosYBlancosFuncionaEnTodo) {
   QTemporaryDir base;
   const QString carpeta = base.filePath(QStringLiteral(" Mis temarios de Ñandú y acentuación "));
   ASSERT_TRUE(QDir().mkpath(carpeta));
-  Temario(QDir(carpeta).filePath(QStringLiteral("t.pre")), 2);
+  EscribirTemario(QDir(carpeta).filePath(QStringLiteral("t.pre")), 2);
   QTemporaryDir unidad;
   {
     Programa p(carpeta, true);
@@ -74,7 +83,7 @@ TEST(Carpetas, UnaCarpetaDeSoloLecturaSeLeeYNoSeEscribe) {
   const QByteArray ruta = qgetenv("ZORVAL_CARPETA_RO") + "/programa";
   ASSERT_TRUE(QDir().mkpath(QFile::decodeName(ruta)));
   ASSERT_EQ(::mount("tmpfs", ruta.constData(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
-  Temario(QFile::decodeName(ruta) + QStringLiteral("/t.pre"), 2);
+  EscribirTemario(QFile::decodeName(ruta) + QStringLiteral("/t.pre"), 2);
   ASSERT_EQ(::mount(nullptr, ruta.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
   const QByteArray antes = LeerTodo(QFile::decodeName(ruta) + QStringLiteral("/t.pre"));
 

@@ -7,7 +7,16 @@
 #include <algorithm>
 #include <random>
 
-#include "Programa.h"
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "comun/Banco.h"
+#include "comun/Hijo.h"
+#include "platform/Instancia.h"
+#include "platform/UnidadesSistema.h"
 #include "ui/CajaTexto.h"
 #include "backup/Copia.h"
 #include "catalogue/Catalogo.h"
@@ -129,13 +138,10 @@ TEST_F(Danados, LosBytesRarosSeMuestranImprimenYCopianTalCualYNadaMasCambia) {
 // stored; stored, it is shown.
 TEST_F(Danados, UnEspacioDuroSeGuardaYMuestraComoTal) {
   const QString texto = QStringLiteral("Cap\u00EDtulo\u00A03 \u00BFs\u00ED?");
-  dialogos->acciones.push_back([](QDialog& d) {
-    d.findChild<QLineEdit*>(QStringLiteral("CuaT"))->setText(QStringLiteral("nbsp"));
-    d.findChild<QPushButton*>(QStringLiteral("CmdAcep"))->click();
-  });
+  Nombrar(*dialogos, QStringLiteral("nbsp"));
   Control<QAction>(*frm, "MenCT")->trigger();
   ASSERT_EQ(frm->ModoActual(), Modo::Edicion);
-  for (CajaTexto* c : {Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[1], TxbRe(*frm)[2]}) c->insertPlainText(texto);
+  Teclear(*frm, texto, texto, texto, texto);
   Control<QPushButton>(*frm, "CmdGuaPre")->click();
   const QByteArray guardado = Leer(QStringLiteral("nbsp.pre"));
   ASSERT_EQ(guardado.size(), LongRegistro);

@@ -5,7 +5,16 @@
 #include <random>
 #include <thread>
 
-#include "Programa.h"
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "comun/Banco.h"
+#include "comun/Hijo.h"
+#include "platform/Instancia.h"
+#include "platform/UnidadesSistema.h"
 #include "store/Autoria.h"
 #include "study/Estudio.h"
 

@@ -9,7 +9,16 @@
 #include <set>
 #include <string>
 
-#include "Programa.h"
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "comun/Banco.h"
+#include "comun/Hijo.h"
+#include "platform/Instancia.h"
+#include "platform/UnidadesSistema.h"
 #include "ui/CajaTexto.h"
 #include "backup/Copia.h"
 #include "formato/Carpeta.h"
@@ -42,7 +51,7 @@ class Nombres : public Banco {
   }
   // The first question of a session over the syllabus chosen by exactly this name.
   QString PrimeraPregunta(const QString& nombre) {
-    ElegirTal(*dialogos, nombre);
+    ElegirEntrada(*dialogos, nombre);
     frm->estudio->MenSes_Click();
     const QString t = SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->Texto());
     if (frm->ModoActual() == Modo::Preguntas) frm->CmdSalir_Click();
@@ -50,12 +59,12 @@ class Nombres : public Banco {
   }
   QString PrimeraImpresa(const QString& nombre) {
     impresora->lineas.clear();
-    ElegirTal(*dialogos, nombre);
+    ElegirEntrada(*dialogos, nombre);
     frm->impresion->MenImp_Click();
     return impresora->lineas.empty() ? QString() : SinBlancos(impresora->lineas[0].section(QChar(13), 0, 0));
   }
   void CopiarUno(const QString& nombre) {
-    ElegirTal(*dialogos, nombre);
+    ElegirEntrada(*dialogos, nombre);
     dialogos->entradas.push_back(QStringLiteral("A"));
     frm->copia->MenCopPar_Click();
   }
@@ -116,12 +125,9 @@ TEST_F(Nombres, LosBlancosDeAmbosExtremosSonDelNombre) {
   EXPECT_EQ(Entradas(unidad.path()), (std::set<std::string>{" Historia .pre"}));
 
   // A new syllabus named with blanks at both ends gets exactly that file.
-  dialogos->acciones.push_back([](QDialog& d) {
-    d.findChild<QLineEdit*>(QStringLiteral("CuaT"))->setText(QStringLiteral("  Geo  "));
-    d.findChild<QPushButton*>(QStringLiteral("CmdAcep"))->click();
-  });
+  Nombrar(*dialogos, QStringLiteral("  Geo  "));
   Control<QAction>(*frm, "MenCT")->trigger();
-  for (CajaTexto* c : {Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[1], TxbRe(*frm)[2]}) c->insertPlainText("x");
+  Teclear(*frm, "x", "x", "x", "x");
   Control<QPushButton>(*frm, "CmdGuaPre")->click();
   EXPECT_EQ(Leer(QStringLiteral("  Geo  .pre")).size(), LongRegistro);
   EXPECT_EQ(Entradas(carpeta.path()).count("Geo.pre"), 0u);
@@ -140,10 +146,10 @@ TEST_F(Nombres, NombresQueDifierenEnMayusculasSonArchivosDistintos) {
     EXPECT_EQ(Carpeta::Buscar(mod->RutaApl, QString::fromUtf8(nombre)), QString::fromUtf8(nombre));
   }
   // Adding a question to one leaves the other as it was.
-  ElegirTal(*dialogos, QStringLiteral("A.PRE"));
+  ElegirEntrada(*dialogos, QStringLiteral("A.PRE"));
   Control<QAction>(*frm, "MenAp")->trigger();
   ASSERT_EQ(frm->ModoActual(), Modo::Edicion);
-  for (CajaTexto* c : {Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[1], TxbRe(*frm)[2]}) c->insertPlainText("y");
+  Teclear(*frm, "y", "y", "y", "y");
   Control<QPushButton>(*frm, "CmdGuaPre")->click();
   EXPECT_EQ(Leer(QStringLiteral("A.PRE")).size(), 2 * LongRegistro);
   EXPECT_EQ(Leer(QStringLiteral("a.pre")), a);

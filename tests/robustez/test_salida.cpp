@@ -4,7 +4,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "Programa.h"
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "comun/Banco.h"
+#include "comun/Hijo.h"
+#include "platform/Instancia.h"
+#include "platform/UnidadesSistema.h"
 #include "catalogue/Catalogo.h"
 
 namespace {

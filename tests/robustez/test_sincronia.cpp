@@ -5,7 +5,16 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "Programa.h"
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "comun/Banco.h"
+#include "comun/Hijo.h"
+#include "platform/Instancia.h"
+#include "platform/UnidadesSistema.h"
 #include "catalogue/Catalogo.h"
 
 namespace {
@@ -31,7 +40,7 @@ TEST(Sincronia, UnaPreguntaQueNoLlegaAlDiscoNoSeGuarda) {
   }
   const QString carpeta = qEnvironmentVariable("ZORVAL_CARPETA_SYNC");
   const QString ruta = QDir(carpeta).filePath(QStringLiteral("t.pre"));
-  Temario(ruta, 2);
+  EscribirTemario(ruta, 2);
   const QByteArray antes = LeerTodo(ruta);
 
   Programa p(carpeta);
@@ -63,7 +72,7 @@ TEST(Sincronia, UnaCopiaQueNoLlegaAlDisqueteNoDejaCopia) {
     return;
   }
   const QString carpeta = qEnvironmentVariable("ZORVAL_CARPETA_SYNC");
-  Temario(QDir(carpeta).filePath(QStringLiteral("historia.pre")), 3);
+  EscribirTemario(QDir(carpeta).filePath(QStringLiteral("historia.pre")), 3);
 
   Programa p(carpeta);
   ASSERT_TRUE(p.cargado);

@@ -57,13 +57,7 @@ class PruebaAutoria : public Banco {
   std::array<CajaTexto*, 4> Cajas() const { return {Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[1], TxbRe(*frm)[2]}; }
 
   // Text put into the four boxes as the user would paste it.
-  void Escribir(const QString& e, const QString& c, const QString& f1, const QString& f2) {
-    const QString textos[4] = {e, c, f1, f2};
-    for (int i = 0; i < 4; ++i) {
-      Cajas()[i]->clear();
-      Cajas()[i]->insertPlainText(textos[i]);
-    }
-  }
+  void Escribir(const QString& e, const QString& c, const QString& f1, const QString& f2) { Teclear(*frm, e, c, f1, f2); }
 
   bool MenusActivos() const {
     const bool arc = Control<QMenu>(*frm, "MenArc")->menuAction()->isEnabled();

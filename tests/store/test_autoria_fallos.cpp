@@ -75,12 +75,7 @@ class FallosAutoria : public Banco {
     if (montado_) ::umount2(carpeta.path().toLocal8Bit().constData(), MNT_DETACH);
   }
 
-  void Escribir(const QString& texto) {
-    for (CajaTexto* c : {Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[1], TxbRe(*frm)[2]}) {
-      c->clear();
-      c->insertPlainText(texto);
-    }
-  }
+  void Escribir(const QString& texto) { Teclear(*frm, texto, texto, texto, texto); }
   void Anadir(const QString& nombre) {
     ElegirEnLista(nombre);
     Disparar("MenAp");
@@ -158,10 +153,7 @@ TEST_F(FallosAutoria, EliminarEnUnaCarpetaDeSoloLecturaConservaElArchivo) {
 TEST_F(FallosAutoria, UnaPreguntaGuardadaSobreviveAMatarElPrograma) {
   if (EnHijo()) {
     mod->RutaApl = qEnvironmentVariable(kCarpeta) + QLatin1Char('/');
-    dialogos->acciones.push_back([](QDialog& d) {
-      d.findChild<QLineEdit*>(QStringLiteral("CuaT"))->setText(QStringLiteral("Vida"));
-      d.findChild<QPushButton*>(QStringLiteral("CmdAcep"))->click();
-    });
+    Nombrar(*dialogos, QStringLiteral("Vida"));
     Disparar("MenCT");
     Escribir(QStringLiteral("Célula"));
     Control<QPushButton>(*frm, "CmdGuaPre")->click();

@@ -1,9 +1,7 @@
 // Backups onto real diskettes: small tmpfs file systems mounted in a private namespace.
 // Each case runs twice: here it starts `unshare -rm`, mounts what it needs and runs itself
 // again inside, where the body does the work.
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -12,33 +10,27 @@
 
 #include "backup/Disquete.h"
 #include "formato/Carpeta.h"
+#include "comun/Banco.h"
+#include "comun/Hijo.h"
 
 namespace {
-constexpr const char* kDentro = "ZORVAL_PRUEBA_EN_ESPACIO";
-
-bool Dentro() { return !qEnvironmentVariableIsEmpty(kDentro); }
+bool Dentro() { return EnHijo(); }
 
 // Runs this test again under `unshare -rm sh -c guion`; $D is an empty folder for a diskette.
 // Fails, never skips, when the namespace or the mount cannot be made.
 void CorrerEnEspacio(const QString& guion) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const QString filtro = QStringLiteral("%1.%2").arg(info->test_suite_name(), info->name());
-  QTemporaryDir d;
-  ASSERT_TRUE(d.isValid());
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(kDentro, "1");
-  env.insert("D", d.path());
-  QProcess p;
-  p.setProcessEnvironment(env);
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start("unshare", {"-rm", "sh", "-ec", guion + "\nexec \"$0\" --gtest_filter=\"$1\"",
-                      QCoreApplication::applicationFilePath(), filtro});
-  ASSERT_TRUE(p.waitForStarted(10000)) << "unshare cannot be started: " << p.errorString().toStdString();
-  ASSERT_TRUE(p.waitForFinished(120000)) << "the run inside the namespace did not end";
-  const std::string salida = p.readAll().toStdString();
-  ASSERT_EQ(p.exitStatus(), QProcess::NormalExit) << salida;
-  EXPECT_EQ(p.exitCode(), 0) << "namespace, mount or test failed:\n" << salida;
-  EXPECT_NE(salida.find("[  PASSED  ] 1 test."), std::string::npos) << salida;
+  QTemporaryDir d, registro;
+  ASSERT_TRUE(d.isValid() && registro.isValid());
+  const QString salida = registro.filePath(QStringLiteral("salida"));
+  const pid_t hijo = LanzarHijoCon({"unshare", "-rm", "sh", "-ec", (guion + "\nexec \"$0\" \"$@\"").toUtf8()}, salida,
+                                   {QFile::encodeName(QStringLiteral("D=") + d.path())});
+  ASSERT_GT(hijo, 0) << "unshare cannot be started";
+  const int estado = EsperarHijoHasta(hijo, 120);
+  const std::string texto = LeerTodo(salida).toStdString();
+  ASSERT_NE(estado, -1) << "the run inside the namespace did not end\n" << texto;
+  ASSERT_TRUE(WIFEXITED(estado)) << texto;
+  EXPECT_EQ(WEXITSTATUS(estado), 0) << "namespace, mount or test failed:\n" << texto;
+  EXPECT_NE(texto.find("[  PASSED  ] 1 test."), std::string::npos) << texto;
 }
 
 class Disquete : public Banco {

@@ -4,6 +4,7 @@
 # Esc, and Esc again to end the program. Checks where each window stands and its size.
 set -euo pipefail
 : "${DISPLAY:?needs the display that ./test provides}"
+. "$(dirname "$0")/../../comun/x11.sh"
 BINARIO=$1
 FUENTE=$2
 DIR=$(mktemp -d)
@@ -14,8 +15,7 @@ cp "$BINARIO" "$DIR/ZORVAL/zorval"
 cp "$FUENTE/assets/sonidos/"*.wav "$FUENTE/assets/ejemplo/"*.pre "$DIR/ZORVAL/"
 PREGUNTAS=$(( $(stat -c %s "$DIR/ZORVAL/"*.pre) / 2400 ))
 
-fallo() { echo "FALLO: $*"; exit 1; }
-ventanas() { xdotool search --onlyvisible --pid "$APP" 2>/dev/null || true; }
+ventanas() { ventanas_de "$APP"; }
 # The visible window whose inner size is $1 x $2, within a second or two (or $3 tries of 50 ms).
 esperar_tamano() {
   for _ in $(seq "${3:-40}"); do
@@ -30,22 +30,8 @@ esperar_tamano() {
   return 1
 }
 esperar_cierre() {
-  for _ in $(seq 40); do xdotool search --onlyvisible --pid "$APP" 2>/dev/null | grep -qx "$1" || return 0; sleep 0.05; done
+  for _ in $(seq 40); do ventanas | grep -qx "$1" || return 0; sleep 0.05; done
   fallo "window $1 did not close"
-}
-# Outer geometry of a window: EX EY EW EH. xwininfo gives the client's place on the screen
-# (xdotool's is off by the frame with a reparenting window manager); the frame comes from
-# _NET_FRAME_EXTENTS.
-exterior() {
-  local info m
-  info=$(xwininfo -id "$1")
-  X=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info")
-  Y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
-  WIDTH=$(awk '/Width:/ { print $NF }' <<<"$info")
-  HEIGHT=$(awk '/Height:/ { print $NF }' <<<"$info")
-  m=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-  read -r L R T B <<<"${m:-0 0 0 0}"
-  EX=$((X - L)); EY=$((Y - T)); EW=$((WIDTH + L + R)); EH=$((HEIGHT + T + B))
 }
 # Within a pixel of rounding: a dialog placed before it had a frame is placed again with its real one.
 cerca() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; exit !(d <= 1 && d >= -1) }'; }
@@ -57,11 +43,7 @@ comprobar_sitio() {  # window, dx, dy, name
   y=$(awk -v H="$MH" -v h="$EH" -v d="$3" 'BEGIN { print (H - h) / d }')
   cerca "$EX" "$x" && cerca "$EY" "$y" || fallo "$4 at $EX,$EY, expected $x,$y"
 }
-color() {  # pixel of the screen at x, y as #RRGGBB
-  /usr/bin/import -window root -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1
-}
-fondo() { exterior "$PRINCIPAL"; color $((X + 6)) $((Y + HEIGHT / 2)); }
-pulsar() { xdotool windowactivate --sync "$1" key "$2" 2>/dev/null || xdotool key "$2"; }
+fondo() { fondo_de "$PRINCIPAL"; }
 
 cd "$DIR/ZORVAL"
 ./zorval & APP=$!

@@ -11,7 +11,7 @@
 #include "platform/SonidoQt.h"
 
 namespace {
-QString Programa(const QString& nombre) { return QStandardPaths::findExecutable(nombre); }
+QString Orden(const QString& nombre) { return QStandardPaths::findExecutable(nombre); }
 
 // Runs a command to its end; its output, standard error included.
 QString Ejecutar(const QString& programa, const QStringList& args, const QProcessEnvironment& entorno,
@@ -32,7 +32,7 @@ class SonidoReal : public BancoEstudio {
  protected:
   void SetUp() override {
     for (const char* p : {"pulseaudio", "parecord", "pactl", "sox"})
-      ASSERT_FALSE(Programa(QLatin1String(p)).isEmpty())
+      ASSERT_FALSE(Orden(QLatin1String(p)).isEmpty())
           << p << " is missing: install pulseaudio, pulseaudio-utils and sox";
     ASSERT_TRUE(QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     entorno_ = QProcessEnvironment::systemEnvironment();
@@ -62,7 +62,7 @@ class SonidoReal : public BancoEstudio {
       grabando_.waitForFinished();
     }
     if (!demonio_) return;
-    Ejecutar(Programa("pulseaudio"), {"--kill"}, entorno_);
+    Ejecutar(Orden("pulseaudio"), {"--kill"}, entorno_);
     // The daemon removes its own files as it goes; the folder is removed after that.
     (void)QTest::qWaitFor([&] { return !QFile::exists(runtime_.filePath(QStringLiteral("pulse/pid"))); }, 5000);
     QTest::qWait(200);
@@ -71,18 +71,18 @@ class SonidoReal : public BancoEstudio {
   void ArrancarDemonio() {
     int codigo = 0;
     const QString salida =
-        Ejecutar(Programa("pulseaudio"), {"-D", "--exit-idle-time=-1", "--disallow-exit", "--log-target=stderr"},
+        Ejecutar(Orden("pulseaudio"), {"-D", "--exit-idle-time=-1", "--disallow-exit", "--log-target=stderr"},
                  entorno_, &codigo);
     ASSERT_EQ(codigo, 0) << salida.toStdString();
     demonio_ = true;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return Ejecutar(Programa("pactl"), {"list", "short", "sinks"}, entorno_).contains("auto_null"); }, 5000))
+        [&] { return Ejecutar(Orden("pactl"), {"list", "short", "sinks"}, entorno_).contains("auto_null"); }, 5000))
         << "the null sink never appeared";
   }
 
   void Grabar(const QString& archivo) {
     grabando_.setProcessEnvironment(entorno_);
-    grabando_.start(Programa("parecord"),
+    grabando_.start(Orden("parecord"),
                     {"--device=auto_null.monitor", "--file-format=wav", runtime_.filePath(archivo)});
     ASSERT_TRUE(grabando_.waitForStarted());
     QTest::qWait(700);  // the stream is connected before anything plays
@@ -95,7 +95,7 @@ class SonidoReal : public BancoEstudio {
 
   // RMS amplitude of the recording after a filter, as sox measures it.
   double Rms(const QString& archivo, const QStringList& filtro) {
-    const QString salida = Ejecutar(Programa("sox"), QStringList{runtime_.filePath(archivo), "-n"} + filtro + QStringList{"stat"}, entorno_);
+    const QString salida = Ejecutar(Orden("sox"), QStringList{runtime_.filePath(archivo), "-n"} + filtro + QStringList{"stat"}, entorno_);
     const auto m = QRegularExpression(QStringLiteral("RMS\\s+amplitude:\\s+([0-9.eE+-]+)")).match(salida);
     EXPECT_TRUE(m.hasMatch()) << salida.toStdString();
     return m.captured(1).toDouble();
