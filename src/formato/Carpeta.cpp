@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <QCollator>
 #include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <algorithm>
 
@@ -68,6 +70,14 @@ QStringList Enumerar(const QString& carpeta, const QString& sufijo) {
 
 QStringList EnumerarTodos(const QString& carpeta, const QString& sufijo) {
   return Filtrar(Regulares(carpeta), sufijo, true);
+}
+
+QStringList Temarios(const QString& carpeta) {
+  QStringList nombres = Enumerar(carpeta, QStringLiteral(".pre"));
+  QCollator orden(QLocale(QLocale::Spanish, QLocale::Spain));
+  orden.setCaseSensitivity(Qt::CaseInsensitive);
+  std::sort(nombres.begin(), nombres.end(), [&](const QString& a, const QString& b) { return orden.compare(a, b) < 0; });
+  return nombres;
 }
 
 QString Buscar(const QString& carpeta, const QString& nombre) {

@@ -15,6 +15,9 @@ QStringList Enumerar(const QString& carpeta, const QString& sufijo);
 // byte that is not part of the encoding stands as the character U+DC00 + byte. Nativo() gives
 // the bytes back; Visible() a text to show.
 QStringList EnumerarTodos(const QString& carpeta, const QString& sufijo);
+// The syllabi (*.pre) of a folder in the order the chooser lists them: Spanish, letter case
+// ignored.
+QStringList Temarios(const QString& carpeta);
 // The name as the folder spells it, or "" when no non-hidden file of that name exists.
 QString Buscar(const QString& carpeta, const QString& nombre);
 // Full path to open for nombre: an existing file of that name in any case, else carpeta + nombre.

@@ -2,7 +2,6 @@
 
 #include "ui/Accesible.h"
 
-#include <QCollator>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -93,12 +92,7 @@ FrmCuadroLista::FrmCuadroLista(Temarios& mod, QWidget* principal)
 
 void FrmCuadroLista::Form_Load() {
   if (principal_) Twips::Centrar(this, principal_);
-  QStringList nombres = Carpeta::Enumerar(mod_.RutaApl, QStringLiteral(".pre"));
-  QCollator orden(QLocale(QLocale::Spanish, QLocale::Spain));
-  orden.setCaseSensitivity(Qt::CaseInsensitive);
-  std::sort(nombres.begin(), nombres.end(),
-            [&](const QString& a, const QString& b) { return orden.compare(a, b) < 0; });
-  CuadList->addItems(nombres);
+  CuadList->addItems(Carpeta::Temarios(mod_.RutaApl));
   CuadList->setCurrentRow(-1);
   CuadList->clearSelection();
   Label1->setText(Texto(Txt::ElijaTemario));

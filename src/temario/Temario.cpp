@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -271,17 +270,9 @@ Revision Comprobar(QByteArrayView temario) {
   return rev;
 }
 
-void OrdenarComoElSelector(QStringList& nombres) {
-  QCollator orden(QLocale(QLocale::Spanish, QLocale::Spain));
-  orden.setCaseSensitivity(Qt::CaseInsensitive);
-  std::sort(nombres.begin(), nombres.end(), [&](const QString& a, const QString& b) { return orden.compare(a, b) < 0; });
-}
-
 QList<Entrada> Listar(const QString& carpeta) {
-  QStringList nombres = Carpeta::Enumerar(carpeta, QStringLiteral(".pre"));
-  OrdenarComoElSelector(nombres);
   QList<Entrada> lista;
-  for (const QString& n : nombres) {
+  for (const QString& n : Carpeta::Temarios(carpeta)) {
     QFile f(QDir(carpeta).filePath(n));
     lista << Entrada{n, f.open(QIODevice::ReadOnly) ? f.size() : -1};
   }

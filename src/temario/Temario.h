@@ -65,7 +65,6 @@ struct Entrada {
 // The syllabi of a folder as the program's chooser lists them: "*.pre" with any letter case,
 // hidden files left out, in Spanish alphabetical order without regard to letter case.
 QList<Entrada> Listar(const QString& carpeta);
-void OrdenarComoElSelector(QStringList& nombres);
 
 // Writes datos to ruta through a temporary file in the same folder, synced, then renamed over
 // it, so that a failure leaves the old file or none, never half of one. Unless reemplazar, an

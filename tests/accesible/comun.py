@@ -74,6 +74,15 @@ def aplicacion(pyatspi, pid):
     return None
 
 
+def pulsar(pid, *teclas):
+    """Keys as a user presses them, on the program's window in front (the last one shown)."""
+    ventanas = subprocess.run(["xdotool", "search", "--pid", str(pid), "--onlyvisible", "--name", "ZORVAL"],
+                              capture_output=True, text=True).stdout.split()
+    if ventanas:
+        subprocess.run(["xdotool", "windowactivate", "--sync", ventanas[-1]], capture_output=True)
+    subprocess.run(["xdotool", "key", "--delay", "150", *teclas], check=True)
+
+
 def parar(procesos, temporal):
     """Stops what a test started, last first, and removes its folder."""
     for p in reversed(procesos):

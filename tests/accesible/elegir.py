@@ -9,13 +9,12 @@ the entry's focused state), and Space chooses the middle one, which starts its s
 Needs DISPLAY (a window manager running) and a session bus.
 """
 
-import subprocess
 import sys
 import tempfile
 import time
 
 from comun import (aplicacion, arrancar_accesible, arrancar_bus_accesible, carpeta_programa, esperar,
-                    exigir_pantalla_y_bus, fallos, mal, parar)
+                    exigir_pantalla_y_bus, fallos, mal, parar, pulsar)
 
 CARPETA = sys.argv[1]
 TEMARIOS = ["Historia de España.pre", "Historia del arte.pre", "Historia universal.pre"]
@@ -70,11 +69,7 @@ try:
     pyatspi.Registry.registerEventListener(al_foco, "object:state-changed:focused")
 
     def teclas(*t):
-        ventanas = subprocess.run(["xdotool", "search", "--pid", str(zorval.pid), "--onlyvisible", "--name", "ZORVAL"],
-                                  capture_output=True, text=True).stdout.split()
-        if ventanas:
-            subprocess.run(["xdotool", "windowactivate", "--sync", ventanas[-1]], capture_output=True)
-        subprocess.run(["xdotool", "key", "--delay", "150", *t], check=True)
+        pulsar(zorval.pid, *t)
         fin = time.monotonic() + 0.8  # the events of the keys arrive meanwhile
         contexto = GLib.MainContext.default()
         while time.monotonic() < fin:

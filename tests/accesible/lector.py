@@ -12,13 +12,12 @@ starts the accessibility bus itself when none is running, and stops it again.
 """
 
 import os
-import subprocess
 import sys
 import tempfile
 import time
 
 from comun import (aplicacion, arrancar_accesible, arrancar_bus_accesible, carpeta_programa, esperar,
-                    exigir_pantalla_y_bus, fallos, mal, parar)
+                    exigir_pantalla_y_bus, fallos, mal, parar, pulsar)
 
 CARPETA, SALIDA = sys.argv[1], sys.argv[2]
 PREGUNTAS = [
@@ -100,11 +99,7 @@ try:
         return campos
 
     def teclas(*t):
-        ventanas = subprocess.run(["xdotool", "search", "--pid", str(zorval.pid), "--onlyvisible", "--name", "ZORVAL"],
-                                  capture_output=True, text=True).stdout.split()
-        if ventanas:
-            subprocess.run(["xdotool", "windowactivate", "--sync", ventanas[-1]], capture_output=True)
-        subprocess.run(["xdotool", "key", "--delay", "150", *t], check=True)
+        pulsar(zorval.pid, *t)
 
     principal = esperar(lambda: ventana())
     volcar("inicio", principal)
