@@ -22,7 +22,7 @@ instalar_paquetes() {
   if [ "$(id -u)" -eq 0 ]; then
     echo "Instalando: ${faltan[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq && apt-get install -y -qq --no-install-recommends "${faltan[@]}" >/dev/null
+    apt-get -o DPkg::Lock::Timeout=600 update -qq && apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${faltan[@]}" >/dev/null
   else
     echo "Faltan paquetes. Ejecute como root:"
     echo "  apt-get install -y ${faltan[*]}"
