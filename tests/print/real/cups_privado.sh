@@ -80,11 +80,11 @@ CONF
   fi
   echo $! >"$D/cupsd.pid"
   for _ in $(seq 100); do
-    lpstat -r >/dev/null 2>&1 && break
+    [[ "$(LC_ALL=C lpstat -r 2>/dev/null || true)" == *"scheduler is running"* ]] && break
     kill -0 "$(cat "$D/cupsd.pid")" 2>/dev/null || { cat "$D/logs/cupsd.out" "$D/logs/error_log" >&2 2>/dev/null; exit 1; }
     sleep 0.1
   done
-  lpstat -r >/dev/null 2>&1 || { echo "cups_privado: cupsd no responde" >&2; exit 1; }
+  [[ "$(LC_ALL=C lpstat -r 2>/dev/null || true)" == *"scheduler is running"* ]] || { echo "cups_privado: cupsd no responde" >&2; exit 1; }
   # lpadmin warns that PPD drivers are deprecated; keep that out of the way unless it fails.
   if [ "$tipo" = cups-pdf ]; then
     ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
