@@ -1,21 +1,44 @@
 #pragma once
+#include <QString>
 #include <QStringList>
 #include <memory>
 
 #include "platform/Impresora.h"
 
-// The system's default printer (CUPS), through Qt Print Support: its paper and printable
-// area, and the printing system's font for text (Courier, 10 per inch, 6 lines per inch).
+// One print document on the system's default printer, as the printing module makes it.
+class DocumentoImpreso {
+ public:
+  virtual ~DocumentoImpreso() = default;
+  // Prints rows one under the other, going on to a new page where the page is full;
+  // false if the printer failed.
+  virtual bool ImprimirFilas(const QStringList& filas) = 0;
+  // Ends the document, releasing it for printing; false if that failed.
+  virtual bool Terminar() = 0;
+};
+
+// The printing module: Qt Print Support is only needed once something is printed, so it
+// lives in a library of its own, loaded with the first printed line.
+namespace ModuloImpresion {
+// The file, in the program folder.
+inline constexpr char kArchivo[] = "libzorval-impresora.so";
+// extern "C" DocumentoImpreso* zorval_documento_impreso(): begins a document on the default
+// printer; null if there is none or the document cannot begin.
+inline constexpr char kFuncion[] = "zorval_documento_impreso";
+using Funcion = DocumentoImpreso* (*)();
+}  // namespace ModuloImpresion
+
+// The system's default printer (CUPS), through the printing module.
 class ImpresoraQt : public Impresora {
  public:
-  ImpresoraQt();
+  // carpeta: where the module is; empty for the program's folder.
+  explicit ImpresoraQt(QString carpeta = {});
   ~ImpresoraQt() override;
   void ImprimirLinea(const QString& texto) override;
   void FinDocumento() override;
 
  private:
-  struct Estado;
-  std::unique_ptr<Estado> e_;
+  QString carpeta_;
+  std::unique_ptr<DocumentoImpreso> documento_;
 };
 
 // The printed lines of a text: every CR starts a new line, and an LF beside it starts no

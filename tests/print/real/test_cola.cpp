@@ -2,12 +2,14 @@
 // printer, the real main window printing in a child process, the PDF read back.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 
 #include "catalogue/Catalogo.h"
@@ -126,16 +128,24 @@ class ColaReal : public Banco {
     return e;
   }
 
-  void IniciarCups() {
+  // tipo: "generica" (cups-filters' PDF printer) or "cups-pdf" (the desktop's PDF printer);
+  // papel: the queue's default paper, or "" for its PPD's.
+  void IniciarCups(const QString& tipo = QStringLiteral("generica"), const QString& papel = {}) {
     ASSERT_TRUE(cups_.isValid());
-    const Resultado r = Ejecutar(QStringLiteral("bash"), {CUPS_PRIVADO, "iniciar", cups_.path()}, Entorno());
+    QStringList args{CUPS_PRIVADO, "iniciar", cups_.path(), tipo};
+    if (!papel.isEmpty()) args << papel;
+    const Resultado r = Ejecutar(QStringLiteral("bash"), args, Entorno());
     cupsIniciado_ = true;
     ASSERT_EQ(r.codigo, 0) << "no se pudo iniciar el CUPS privado: " << r.errores.toStdString();
   }
 
   // Prints a syllabus from the main window in a child process with this environment.
-  QJsonObject Imprimir(const QString& temario, const QProcessEnvironment& entorno) {
-    const Resultado r = Ejecutar(IMPRIMIR_EN_COLA, {carpeta.path(), temario}, entorno);
+  // The printing module is the build's, unless moduloJunto: then the child's own folder's.
+  QJsonObject Imprimir(const QString& temario, const QProcessEnvironment& entorno,
+                       const QString& programa = IMPRIMIR_EN_COLA, bool moduloJunto = false) {
+    QStringList args{carpeta.path(), temario};
+    if (!moduloJunto) args << QStringLiteral("--modulo") << QFileInfo(MODULO_IMPRESORA).absolutePath();
+    const Resultado r = Ejecutar(programa, args, entorno);
     EXPECT_EQ(r.codigo, 0) << r.errores.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(r.salida.toUtf8()).object();
     EXPECT_FALSE(o.isEmpty()) << r.salida.toStdString() << r.errores.toStdString();
@@ -163,7 +173,21 @@ QStringList Textos(const QJsonArray& mensajes) {
 }
 }  // namespace
 
-TEST_F(ColaReal, DiezPreguntasLleganAlPapelComoSeEnviaron) {
+
+// The paper a printout is read on: the generic PDF printer and the desktop's PDF printer
+// (cups-pdf, whose printable area is the whole sheet), on A4 and on Letter.
+struct Papel {
+  const char* cola;
+  const char* papel;
+  double ancho, alto;  // points
+};
+
+void PrintTo(const Papel& p, std::ostream* os) { *os << p.cola << ' ' << p.papel; }
+
+class ColaRealPapel : public ColaReal, public ::testing::WithParamInterface<Papel> {};
+
+TEST_P(ColaRealPapel, DiezPreguntasLleganAlPapelEnterasYLegibles) {
+  const Papel papel = GetParam();
   std::vector<RegPregunta> v;
   for (int k = 1; k <= 10; ++k)
     v.push_back(Pregunta(QStringLiteral("¿Qué año es el número %1?").arg(k), QStringLiteral("El año %1").arg(1490 + k),
@@ -171,10 +195,11 @@ TEST_F(ColaReal, DiezPreguntasLleganAlPapelComoSeEnviaron) {
   // A long statement that wraps, and an answer with a typed line break.
   v[3].Enunciado = RegPregunta::Ajustar(QString(QStringLiteral("Una pregunta bastante larga ")).repeated(20));
   v[6].Falsa2 = RegPregunta::Ajustar(QStringLiteral("Primera línea\r\nSegunda línea"));
-  // A first row too wide for the paper: "10-" and 75 characters without a blank.
+  // The widest row of ten questions: "10-" and 75 characters without a blank; and rows of
+  // 76 characters after it.
   v[9].Enunciado = RegPregunta::Ajustar(QString(597, QLatin1Char('x')));
   CrearTemario(QStringLiteral("Historia.pre"), v);
-  IniciarCups();
+  IniciarCups(QLatin1String(papel.cola), QLatin1String(papel.papel));
 
   const QJsonObject informe = Imprimir(QStringLiteral("Historia.pre"), Entorno());
   EXPECT_EQ(Textos(informe.value("mensajes").toArray()),
@@ -193,31 +218,25 @@ TEST_F(ColaReal, DiezPreguntasLleganAlPapelComoSeEnviaron) {
   ASSERT_EQ(texto.codigo, 0) << texto.errores.toStdString();
   const auto paginas = LineasDelPdf(texto.salida);
   ASSERT_GE(paginas.size(), 2u) << "ten questions fill more than one page";
+  EXPECT_NEAR(paginas[0].ancho, papel.ancho, 1);
+  EXPECT_NEAR(paginas[0].alto, papel.alto, 1);
 
-  // The printer's own paper and printable area, and the printing system's font for text:
-  // 12 point Courier, 10 characters and 6 lines per inch.
-  const std::vector<double> margenes =
+  // Margins of 20 mm on the left and 15 mm elsewhere, or the printer's own where larger.
+  const std::vector<double> ppd =
       MargenesDelPpd(cups_.filePath(QStringLiteral("ppd/Prueba.ppd")), paginas[0].ancho, paginas[0].alto);
-  ASSERT_EQ(margenes.size(), 4u) << "paper " << paginas[0].ancho << " x " << paginas[0].alto << " is not the queue's";
-  const double izquierda = margenes[0], areaArriba = margenes[1];
-  const double areaDerecha = paginas[0].ancho - margenes[2], areaAbajo = paginas[0].alto - margenes[3];
-  constexpr double kAnchoLetra = 72.0 / 10;
-  const int porFila = static_cast<int>((areaDerecha - izquierda) / kAnchoLetra + 1e-6);
-  // A row wider than the paper goes on in the next row, so nothing is cut at the edge.
-  QStringList filasEnPapel;
-  for (QString f : filas) {
-    do {
-      filasEnPapel << f.left(porFila);
-      f.remove(0, porFila);
-    } while (!f.isEmpty());
-  }
-  ASSERT_EQ(filasEnPapel.size(), filas.size() + 1);
-  filas = filasEnPapel;
+  ASSERT_EQ(ppd.size(), 4u) << "paper " << paginas[0].ancho << " x " << paginas[0].alto << " is not the queue's";
+  constexpr double mm = 72 / 25.4;
+  const double izquierda = std::max(20 * mm, ppd[0]), areaArriba = std::max(15 * mm, ppd[1]);
+  const double areaDerecha = paginas[0].ancho - std::max(15 * mm, ppd[2]);
+  const double areaAbajo = paginas[0].alto - std::max(15 * mm, ppd[3]);
+  // 10 point monospaced: 12 characters an inch; 6 rows an inch.
+  constexpr double kAnchoLetra = 72.0 / 12;
+
   const Resultado fuentes = Ejecutar(QStringLiteral("pdffonts"), {pdf}, Entorno());
   const QStringList nombres = fuentes.salida.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
   ASSERT_FALSE(nombres.isEmpty()) << fuentes.salida.toStdString();
   for (const QString& f : nombres)
-    EXPECT_TRUE(f.contains(QRegularExpression(QStringLiteral("^\\S*(Mono|Courier)"), QRegularExpression::CaseInsensitiveOption)))
+    EXPECT_TRUE(f.contains(QRegularExpression(QStringLiteral("^\\S*Mono"), QRegularExpression::CaseInsensitiveOption)))
         << f.toStdString();
 
   // Rows sit on one grid of equal steps from the top of each page; a page holds the same
@@ -234,6 +253,9 @@ TEST_F(ColaReal, DiezPreguntasLleganAlPapelComoSeEnviaron) {
   // Rows per page: where the second page's first row falls in what was sent.
   const int porPagina = conTexto[paginas[0].size()] - static_cast<int>(std::lround((paginas[1][0].y - arriba) / paso));
   ASSERT_GT(porPagina, 0);
+  // Pages are filled: no room for one more row (the printer rounds its area to points).
+  EXPECT_LE(porPagina * 72.0 / 6, areaAbajo - areaArriba + 0.5);
+  EXPECT_GT((porPagina + 1) * 72.0 / 6, areaAbajo - areaArriba - 2);
   QStringList vistas;
   QStringList esperadas;
   for (size_t p = 0; p < paginas.size(); ++p) {
@@ -242,13 +264,16 @@ TEST_F(ColaReal, DiezPreguntasLleganAlPapelComoSeEnviaron) {
       ASSERT_NEAR(fila, std::round(fila), 0.01) << "row off the grid on page " << p + 1;
       const int global = static_cast<int>(p) * porPagina + static_cast<int>(std::lround(fila));
       ASSERT_LT(global, filas.size());
+      // The text layer reads back as the row sent, whole.
       ASSERT_EQ(l.texto, Palabras(filas[global])) << "page " << p + 1 << ", row " << fila;
       vistas << l.texto;
     }
   }
   for (int f : conTexto) esperadas << Palabras(filas[f]);
   EXPECT_NEAR(paso, 72.0 / 6, 0.05);
-  EXPECT_NEAR(arriba, areaArriba, 1.0);
+  // The first row's top, as the PDF reader measures glyphs, lies just under the margin.
+  EXPECT_GE(arriba, areaArriba - 0.5);
+  EXPECT_LE(arriba, areaArriba + 2.0);
   int rayas = 0;
   for (const PaginaPdf& p : paginas) {
     EXPECT_NEAR(p.ancho, paginas[0].ancho, 0.5);
@@ -271,11 +296,24 @@ TEST_F(ColaReal, DiezPreguntasLleganAlPapelComoSeEnviaron) {
   EXPECT_EQ(esperadas.filter(QRegularExpression(QStringLiteral("^-{65}$"))).size(), 10);
   EXPECT_EQ(esperadas.filter(QRegularExpression(QStringLiteral("^[A-C]-"))).size(), 30);
   EXPECT_TRUE(esperadas.contains(QStringLiteral("9-¿Qué año es el número 9?")));
-  const qsizetype diez = esperadas.indexOf(QStringLiteral("10-") + QString(porFila - 3, QLatin1Char('x')));
+  // The widest row whole, and the next piece where the wrap put it.
+  const qsizetype diez = esperadas.indexOf(QStringLiteral("10-") + QString(75, QLatin1Char('x')));
   ASSERT_GE(diez, 0);
-  EXPECT_EQ(esperadas.value(diez + 1), QStringLiteral("x"));
+  EXPECT_EQ(esperadas.value(diez + 1), QString(76, QLatin1Char('x')));
   EXPECT_TRUE(esperadas.contains(QStringLiteral("Segunda línea")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Colas, ColaRealPapel,
+                         ::testing::Values(Papel{"generica", "A4", 595.28, 841.89},
+                                           Papel{"generica", "Letter", 612, 792},
+                                           Papel{"cups-pdf", "A4", 595.28, 841.89},
+                                           Papel{"cups-pdf", "Letter", 612, 792}),
+                         [](const auto& info) {
+                           return QString(QLatin1String(info.param.cola) + QLatin1Char('_') +
+                                          QLatin1String(info.param.papel))
+                               .remove(QLatin1Char('-'))
+                               .toStdString();
+                         });
 
 TEST_F(ColaReal, SinImpresoraOConUnaQueNoEmpiezaSeAvisaYNadaQuedaAbierto) {
   CrearTemario(QStringLiteral("Historia.pre"), 3);
@@ -320,4 +358,44 @@ TEST_F(ColaReal, TemarioSinPreguntasNoMandaNingunTrabajo) {
   EXPECT_EQ(cola.codigo, 0) << cola.errores.toStdString();
   EXPECT_EQ(cola.salida.trimmed(), QString());
   EXPECT_FALSE(QFile::exists(Salida()));
+}
+
+// Qt Print Support is not mapped until the first printed line, and then comes from the
+// module beside the program; without the module the printout fails as a printer does.
+TEST_F(ColaReal, ElModuloDeImpresionSeCargaConLaPrimeraLineaDesdeLaCarpetaDelPrograma) {
+  // The program itself needs neither the module nor Qt Print Support to start.
+  const Resultado ldd = Ejecutar(QStringLiteral("ldd"), {QStringLiteral(ZORVAL_CARPETA "/zorval")}, Entorno());
+  ASSERT_EQ(ldd.codigo, 0) << ldd.errores.toStdString();
+  EXPECT_FALSE(ldd.salida.contains(QStringLiteral("PrintSupport"))) << ldd.salida.toStdString();
+  EXPECT_TRUE(QFile::exists(QStringLiteral(ZORVAL_CARPETA "/libzorval-impresora.so")));
+
+  CrearTemario(QStringLiteral("Historia.pre"), 2);
+  IniciarCups();
+  QTemporaryDir programa(QDir::tempPath() + QStringLiteral("/zorval-modulo-XXXXXX"));
+  ASSERT_TRUE(programa.isValid());
+  const QString hija = programa.filePath(QStringLiteral("imprimir_en_cola"));
+  ASSERT_TRUE(QFile::copy(IMPRIMIR_EN_COLA, hija));
+  const auto contiene = [](const QJsonValue& v, const QString& parte) {
+    return !v.toVariant().toStringList().filter(parte).isEmpty();
+  };
+
+  {
+    SCOPED_TRACE("sin el módulo");
+    const QJsonObject informe = Imprimir(QStringLiteral("Historia.pre"), Entorno(), hija, true);
+    EXPECT_EQ(Textos(informe.value("mensajes").toArray()).value(1), QStringLiteral("16 ") + Texto(34));
+    EXPECT_FALSE(informe.value("ranuraAbierta").toBool());
+    EXPECT_FALSE(informe.value("terminado").toBool());
+    EXPECT_FALSE(contiene(informe.value("bibliotecas"), QStringLiteral("PrintSupport")));
+  }
+
+  ASSERT_TRUE(QFile::copy(MODULO_IMPRESORA, programa.filePath(QLatin1String("libzorval-impresora.so"))));
+  const QJsonObject informe = Imprimir(QStringLiteral("Historia.pre"), Entorno(), hija, true);
+  EXPECT_EQ(informe.value("mensajes").toArray().size(), 1);
+  EXPECT_FALSE(contiene(informe.value("bibliotecasAntes"), QStringLiteral("PrintSupport")));
+  EXPECT_FALSE(contiene(informe.value("bibliotecasAntes"), QStringLiteral("zorval-impresora")));
+  EXPECT_TRUE(contiene(informe.value("bibliotecas"), QStringLiteral("libQt6PrintSupport")));
+  EXPECT_TRUE(contiene(informe.value("bibliotecas"), programa.filePath(QLatin1String("libzorval-impresora.so"))));
+  const QString pdf = PdfImpreso();
+  const Resultado texto = Ejecutar(QStringLiteral("pdftotext"), {pdf, "-"}, Entorno());
+  EXPECT_TRUE(texto.salida.contains(QStringLiteral("2-Pregunta 2"))) << texto.salida.toStdString();
 }

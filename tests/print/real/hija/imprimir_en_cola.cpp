@@ -1,6 +1,8 @@
 // Prints one syllabus from the real main window on the system's default printer, answering
 // the chooser and the confirmation as a user would, and reports in JSON what happened.
-//   imprimir_en_cola CARPETA TEMARIO [--sin-lineas]
+//   imprimir_en_cola CARPETA TEMARIO [--sin-lineas] [--modulo CARPETA_MODULO]
+// The printing module is taken from CARPETA_MODULO, or else from beside this program, as the
+// program takes it from its own folder.
 // CUPS_SERVER must be in the environment before the first printer query of the process.
 #include <sys/resource.h>
 
@@ -24,7 +26,7 @@ namespace {
 // The real printer, keeping a copy of each line it accepted.
 class ImpresoraAnotada : public Impresora {
  public:
-  explicit ImpresoraAnotada(bool anotar) : anotar_(anotar) {}
+  ImpresoraAnotada(bool anotar, const QString& modulo) : real_(modulo), anotar_(anotar) {}
   void ImprimirLinea(const QString& texto) override {
     real_.ImprimirLinea(texto);
     if (anotar_) lineas.append(texto);
@@ -44,6 +46,19 @@ class ImpresoraAnotada : public Impresora {
 };
 }  // namespace
 
+// The Qt libraries and the printing module this process has mapped.
+QJsonArray Bibliotecas() {
+  QFile mapas(QStringLiteral("/proc/self/maps"));
+  QStringList vistas;
+  if (mapas.open(QIODevice::ReadOnly))
+    for (const QString& l : QString::fromUtf8(mapas.readAll()).split(QLatin1Char('\n'))) {
+      const QString ruta = l.section(QLatin1Char(' '), -1);
+      if ((ruta.contains(QStringLiteral("libQt6")) || ruta.contains(QStringLiteral("zorval"))) && !vistas.contains(ruta))
+        vistas << ruta;
+    }
+  return QJsonArray::fromStringList(vistas);
+}
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   Aplicacion app(argc, argv);
@@ -61,7 +76,9 @@ int main(int argc, char** argv) {
   p.dialogos = std::move(d);
   p.sonido = std::make_unique<SonidoRegistro>();
   p.ayuda = std::make_unique<VisorAyudaRegistro>();
-  auto i = std::make_unique<ImpresoraAnotada>(!args.contains(QStringLiteral("--sin-lineas")));
+  const qsizetype m = args.indexOf(QStringLiteral("--modulo"));
+  const QString modulo = m > 0 ? args.value(m + 1) : QString();
+  auto i = std::make_unique<ImpresoraAnotada>(!args.contains(QStringLiteral("--sin-lineas")), modulo);
   ImpresoraAnotada& impresora = *i;
   p.impresora = std::move(i);
   p.unidades = std::make_unique<UnidadesSistema>();
@@ -82,6 +99,7 @@ int main(int argc, char** argv) {
     }
   });
 
+  const QJsonArray antes = Bibliotecas();
   QElapsedTimer reloj;
   reloj.start();
   bool terminado = false;
@@ -115,7 +133,9 @@ int main(int argc, char** argv) {
                             {"ultimoLeido", ultimoLeido},
                             {"terminado", terminado},
                             {"milisegundos", ms},
-                            {"memoriaMaximaKiB", static_cast<qint64>(uso.ru_maxrss)}};
+                            {"memoriaMaximaKiB", static_cast<qint64>(uso.ru_maxrss)},
+                            {"bibliotecasAntes", antes},
+                            {"bibliotecas", Bibliotecas()}};
   std::fputs(QJsonDocument(informe).toJson(QJsonDocument::Compact).constData(), stdout);
   std::fputc('\n', stdout);
   return 0;

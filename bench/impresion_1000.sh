@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The printout of a syllabus of N questions (1,000 by default) beside its floor, in one run:
+# ZORVAL's print command from the real main window (the window is blocked until the document
+# has ended) and a bare Qt program drawing only the rows with text on the same pages
+# (impresion_suelo), on a private CUPS PDF queue, in interleaved rounds; medians in ms.
+#   bench/impresion_1000.sh [BUILD] [N] [ROUNDS] [--antes OTHER_BUILD]
+# BUILD needs the targets imprimir_en_cola (tests), zorval_impresora and impresion_suelo;
+# --antes adds the same command of another build (its imprimir_en_cola) to every round.
+set -euo pipefail
+raiz=$(cd "$(dirname "$0")/.." && pwd)
+antes=
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+  --antes) antes=$(cd "$2" && pwd); shift 2 ;;
+  *) args+=("$1"); shift ;;
+  esac
+done
+build=$(cd "${args[0]:-$raiz/build}" && pwd)
+n=${args[1]:-1000}
+rondas=${args[2]:-5}
+cmake --build "$build" --target imprimir_en_cola zorval_impresora impresion_suelo >/dev/null
+hija="$build/tests/print/imprimir_en_cola"
+suelo="$build/bench/impresion_suelo"
+cups="$raiz/tests/print/real/cups_privado.sh"
+
+D=$(mktemp -d /tmp/zorval-bench-impresion-XXXXXX)
+trap 'bash "$cups" parar "$D"; rm -rf "$D"' EXIT
+bash "$cups" iniciar "$D"
+export CUPS_SERVER="$D/cups.sock" CUPS_SERVERROOT="$D" HOME="$D"
+mkdir -p "$D/prog"
+python3 - "$D/prog/Grande.pre" "$n" <<'PY'
+import sys
+ruta, n = sys.argv[1], int(sys.argv[2])
+def campo(s):
+    b = s.encode('cp1252')[:600]
+    return b + b' ' * (600 - len(b))
+with open(ruta, 'wb') as f:
+    for k in range(1, n + 1):
+        f.write(campo('¿Pregunta número %d sobre un tema cualquiera? ' % k + 'palabra ' * (k % 60)))
+        f.write(campo('Correcta %d' % k) + campo('Falsa uno %d' % k) + campo('Falsa dos %d' % k))
+PY
+
+# Each run waits for the queue to empty, so no job of the last run is still being filtered.
+vaciar() {
+  bash "$cups" esperar "$D" 600 >/dev/null
+  rm -f "$D"/out/*.pdf
+}
+ms_de() { python3 -c 'import json,sys; print(json.loads(sys.argv[1])["milisegundos"])' "$1"; }
+nuestro=() suelos=() previos=()
+for r in $(seq "$rondas"); do
+  suelos+=("$("$suelo" "$D/prog/Grande.pre" 2>/dev/null)")
+  vaciar
+  nuestro+=("$(ms_de "$("$hija" "$D/prog" Grande.pre --sin-lineas --modulo "$build/ZORVAL" 2>/dev/null)")")
+  vaciar
+  if [ -n "$antes" ]; then
+    previos+=("$(ms_de "$("$antes/tests/print/imprimir_en_cola" "$D/prog" Grande.pre --sin-lineas 2>/dev/null)")")
+    vaciar
+  fi
+done
+mediana() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
+s=$(mediana "${suelos[@]}")
+z=$(mediana "${nuestro[@]}")
+echo "printout of $n questions, $rondas rounds, medians:"
+printf '  %-28s %8s ms\n' "floor (rows with text only)" "$s"
+printf '  %-28s %8s ms   %.2fx the floor\n' "ZORVAL" "$z" "$(python3 -c "print($z / $s)")"
+if [ -n "$antes" ]; then
+  a=$(mediana "${previos[@]}")
+  printf '  %-28s %8s ms   %.2fx the floor\n' "ZORVAL, other build" "$a" "$(python3 -c "print($a / $s)")"
+fi
