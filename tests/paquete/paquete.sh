@@ -24,11 +24,21 @@ RAIZ=$(mktemp -d /tmp/zorval-prueba-paquete.XXXXXX)
 chmod 755 "$RAIZ"
 INSTALADO=0
 PIDS=()
-apt() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y "$@"; }
+# Every package our apt-get unpacks is noted: those that were not here before go again at the end.
+apt() {
+  local estado=0
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y "$@" >"$RAIZ/apt.log" 2>&1 || estado=$?
+  sed -n 's/^Unpacking \([^ :]*\).*/\1/p' "$RAIZ/apt.log" >>"$RAIZ/tocados"
+  return $estado
+}
+traidos() { sort -u "$RAIZ/tocados" 2>/dev/null | while read -r p; do grep -q "^$p " "$RAIZ/antes" || echo "$p"; done; }
 fin() {
   for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  [ "$INSTALADO" = 1 ] && apt purge zorval >/dev/null 2>&1
+  if [ "$INSTALADO" = 1 ]; then
+    # shellcheck disable=SC2046
+    apt purge zorval $(traidos | grep -vx zorval) || cat "$RAIZ/apt.log"
+  fi
   rm -rf "$RAIZ"
 }
 trap fin EXIT
@@ -98,7 +108,7 @@ desktop-file-validate "$RAIZ/contenido/usr/share/applications/zorval.desktop" ||
 # --- Installed for real.
 estado_dpkg >"$RAIZ/antes"
 INSTALADO=1
-apt install --no-install-recommends "$DEB" >"$RAIZ/apt.log" 2>&1 || { cat "$RAIZ/apt.log"; fallo "apt-get no instala el paquete"; }
+apt install --no-install-recommends "$DEB" || { cat "$RAIZ/apt.log"; fallo "apt-get no instala el paquete"; }
 for f in /usr/bin/zorval /usr/bin/zorval-temario /usr/lib/zorval/ZORVAL.HLP /usr/lib/zorval/Zorval1.wav \
   /usr/lib/zorval/Zorval2.wav /usr/lib/zorval/zorval-visor /usr/share/applications/zorval.desktop \
   /usr/share/icons/hicolor/48x48/apps/zorval.png /usr/share/zorval/ejemplos/"Cultura general.pre"; do
@@ -129,6 +139,18 @@ for f in ZORVAL.HLP Zorval1.wav Zorval2.wav zorval-visor zorval; do
 done
 como "$U1" zorval-temario listar | grep -q '^Cultura general.pre  *10 preguntas' ||
   mal "zorval-temario listar no ve la carpeta del usuario"
+# The Ayuda button, which has the focus at start: the installed help viewer opens the help
+# file beside the program at the topic of the idle window.
+titulos_de() { for v in $(ventanas_de "$1"); do xdotool getwindowname "$v"; done; }
+pulsar "$V1" space
+esperar 20 pgrep -u "$U1" -x zorval-visor >/dev/null || mal "el botón Ayuda no abre el visor de la ayuda"
+VISOR=$(pgrep -u "$U1" -x zorval-visor | head -1 || true)
+if [ -n "$VISOR" ]; then
+  PIDS+=("$VISOR")
+  esperar 20 sh -c "$(declare -f ventanas_de titulos_de); titulos_de $VISOR | grep -q '^La ventana principal en reposo - Ayuda de ZORVAL\$'" ||
+    mal "el visor no muestra un tema de la ayuda: $(titulos_de "$VISOR")"
+  kill "$VISOR"
+fi
 
 # A syllabus of the first user's; the second user neither sees it nor can look into his folder.
 printf '"¿Capital de Francia?","París","Roma","Lisboa"\r\n' >"$RAIZ/mio.csv"
@@ -149,7 +171,7 @@ MIO=$(huella "$C1/Mio.pre")
 dpkg-deb -R "$DEB" "$RAIZ/nuevo"
 sed -i 's/^Version: .*/&+prueba1/' "$RAIZ/nuevo/DEBIAN/control"
 dpkg-deb --root-owner-group -b "$RAIZ/nuevo" "$RAIZ/zorval-nuevo.deb" >/dev/null
-apt install "$RAIZ/zorval-nuevo.deb" >"$RAIZ/apt.log" 2>&1 || { cat "$RAIZ/apt.log"; fallo "no se actualiza"; }
+apt install --no-install-recommends "$RAIZ/zorval-nuevo.deb" || { cat "$RAIZ/apt.log"; fallo "no se actualiza"; }
 dpkg-query -W -f='${Version}' zorval | grep -q '+prueba1$' || mal "la actualización no se instaló"
 [ "$(huella "$C1/Mio.pre")" = "$MIO" ] || mal "actualizar ha cambiado el temario del usuario"
 abrir "$U1" zorval
@@ -176,17 +198,23 @@ HOME=$(casa "$U1") ZORVAL_COMPILACION=$COMPILACION "$FUENTE/instalar" >"$RAIZ/in
 [ "$(huella "$C1/Mio.pre")" = "$MIO" ] || mal "./instalar ha cambiado el temario del usuario"
 
 # --- Removed and purged: the syllabi stay, and the user is told so.
-apt remove zorval >"$RAIZ/apt.log" 2>&1 || { cat "$RAIZ/apt.log"; fallo "no se quita"; }
+apt remove zorval || { cat "$RAIZ/apt.log"; fallo "no se quita"; }
 grep -q "no se ha borrado ninguno" "$RAIZ/apt.log" || mal "quitar el paquete no dice que los temarios siguen"
-apt purge zorval >"$RAIZ/apt.log" 2>&1 || { cat "$RAIZ/apt.log"; fallo "no se purga"; }
+# shellcheck disable=SC2046
+apt purge zorval $(traidos | grep -vx zorval) || { cat "$RAIZ/apt.log"; fallo "no se purga"; }
 INSTALADO=0
 [ "$(huella "$C1/Mio.pre")" = "$MIO" ] || mal "quitar el paquete ha tocado el temario del usuario"
 [ -f "$C3/ZORVAL.HLP" ] && [ -x "$C3/zorval" ] || mal "quitar el paquete ha tocado lo que puso ./instalar"
 for f in /usr/lib/zorval /usr/bin/zorval /usr/share/zorval /usr/share/applications/zorval.desktop; do
   [ ! -e "$f" ] || mal "$f sigue ahí después de purgar"
 done
+# Every package this test unpacked is as it was (other programs may install things meanwhile).
 estado_dpkg >"$RAIZ/despues"
-diff "$RAIZ/antes" "$RAIZ/despues" || mal "la máquina no queda como estaba"
+for p in $(sort -u "$RAIZ/tocados"); do
+  [ "$(grep "^$p " "$RAIZ/antes" || true)" = "$(grep "^$p " "$RAIZ/despues" || true)" ] ||
+    mal "el paquete $p no queda como estaba"
+done
+grep -q '^zorval$' "$RAIZ/tocados" || mal "no se sabe qué instaló apt-get"
 
 echo "Prueba del paquete: $((SECONDS - inicio)) s"
 [ "$fallos" = 0 ] || exit 1
