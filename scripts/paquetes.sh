@@ -12,6 +12,8 @@ PAQUETES_PRUEBAS="googletest libgtest-dev xvfb openbox xdotool x11-utils imagema
 PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS printer-driver-cups-pdf"
 # A Wayland desktop: weston (headless) with XWayland, and Qt's Wayland plugin, which only the tests need.
 PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS weston xwayland qt6-wayland"
+# The Debian package: built, checked by lintian and appstreamcli, installed and purged.
+PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS debhelper dpkg-dev lintian appstream"
 
 # Installs what is missing (root), or prints the one line to run.
 instalar_paquetes() {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/CarpetaUsuario.h"
 #include "platform/DialogosQt.h"
 #include "platform/ImpresoraQt.h"
 #include "platform/Instancia.h"
@@ -17,6 +18,7 @@ std::unique_ptr<Plataforma> CrearPlataformaReal() {
   p->impresora = std::make_unique<ImpresoraQt>();
   p->unidades = std::make_unique<UnidadesSistema>();
   p->carpetaPrograma = QCoreApplication::applicationDirPath();
+  p->carpetaPrograma = CarpetaUsuario::CarpetaDeTrabajo(p->carpetaPrograma, *p->dialogos);
   p->ayuda = std::make_unique<VisorAyudaProceso>(p->carpetaPrograma, *p->dialogos);
   auto instancia = std::make_shared<Instancia>(p->carpetaPrograma);
   p->hayOtraCopia = [instancia] { return !instancia->Adquirir(); };

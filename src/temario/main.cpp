@@ -12,6 +12,7 @@
 
 #include "formato/Carpeta.h"
 #include "formato/Errores.h"
+#include "platform/CarpetaUsuario.h"
 #include "temario/Temario.h"
 
 namespace {
@@ -260,7 +261,8 @@ int ComprobarTemarios(const Opciones& o) {
 
 int ListarTemarios(const Opciones& o) {
   if (o.archivos.size() > 1) return UsoMal(QStringLiteral("listar admite una sola CARPETA."));
-  const QString carpeta = o.archivos.isEmpty() ? QCoreApplication::applicationDirPath() : o.archivos[0];
+  const QString carpeta =
+      o.archivos.isEmpty() ? CarpetaUsuario::CarpetaDelPrograma(QCoreApplication::applicationDirPath()) : o.archivos[0];
   const QFileInfo fi(carpeta);
   if (!fi.isDir() || !fi.isReadable() || !fi.isExecutable()) {
     Error(QStringLiteral("no se puede leer la carpeta %1.").arg(carpeta));

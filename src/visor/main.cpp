@@ -8,6 +8,7 @@
 
 #include "app/Aplicacion.h"
 #include "platform/CanalAyuda.h"
+#include "platform/CarpetaUsuario.h"
 #include "visor/ServidorAyuda.h"
 
 int main(int argc, char** argv) {
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
                stderr);
     return 2;
   }
-  ServidorAyuda servidor(QCoreApplication::applicationDirPath());
+  ServidorAyuda servidor(CarpetaUsuario::CarpetaDelPrograma(QCoreApplication::applicationDirPath()));
   if (!servidor.Iniciar(peticion)) return 0;
   return app.exec();
 }
