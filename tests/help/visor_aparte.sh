@@ -49,6 +49,8 @@ VISOR=$(visores)
 [ "$VISOR" != "$PROGRAMA" ] || fallo "the viewer is the program's own process"
 grep -q libQt6Help "/proc/$VISOR/maps" || fallo "the viewer has no Qt Help (the check below is void)"
 grep -qE 'libQt6Help|libQt6Sql|libqsqlite' "/proc/$PROGRAMA/maps" && fallo "the program loads Qt Help or SQL"
+# The program's side of the channel is plain system calls: no network library of its own.
+readelf -d "$DIR/ZORVAL/zorval" | grep -q 'libQt6Network' && fallo "the program links Qt Network"
 
 # Salir with Esc: the program ends, the viewer stays open on its topic.
 xdotool windowactivate --sync "$PRINCIPAL" key Escape
