@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
 #include <thread>
@@ -18,6 +20,7 @@
 
 #include "comun/Banco.h"
 #include "comun/Hijo.h"
+#include "help/Entorno.h"
 #include "platform/Instancia.h"
 #include "platform/UnidadesSistema.h"
 #include "catalogue/Catalogo.h"
@@ -234,5 +237,48 @@ TEST(Cerrojo, UnaCopiaDetenidaAntesDeCerrarNoSeQuedaConUnCerrojoMuerto) {
     EXPECT_GE(EsperarHijoHasta(segunda, 60), 0);
     EXPECT_EQ(LeerTodo(d.filePath("segunda")), "0") << "two copies run";
   }
+}
+}  // namespace
+
+namespace {
+// Another user of the machine holds, in the temporary folder everyone writes, every name
+// where this user's lock could have gone when the program folder cannot hold it (and the
+// session has no runtime folder): this user's program still starts, and still refuses a
+// second copy of its own.
+TEST(Cerrojo, OtroUsuarioNoCierraElPasoDesdeLaCarpetaTemporal) {
+  if (::getuid() != 0 || !QFile::exists(QStringLiteral("/usr/bin/setpriv"))) GTEST_SKIP() << "needs root and setpriv";
+  QTemporaryDir compartida, casa, programa;
+  ASSERT_EQ(::chmod(QFile::encodeName(compartida.path()).constData(), 01777), 0);
+  // The program folder cannot hold the lock: a folder stands at its name.
+  ASSERT_TRUE(QDir().mkdir(programa.filePath(QStringLiteral(".zorval.lock"))));
+  const QString clave = QString::fromLatin1(
+      QCryptographicHash::hash(QDir(programa.path()).absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+  const QString usuario = QString::fromLocal8Bit(qgetenv("USER").isEmpty() ? "root" : qgetenv("USER"));
+  const QString ajeno = compartida.filePath(QStringLiteral("zorval-%1.lock").arg(clave));
+  const QString script = QStringLiteral("mkdir -m 777 '%1' '%2' && touch '%3' && exec flock -n -o '%3' sleep 30")
+                             .arg(compartida.filePath("runtime-" + usuario), compartida.filePath("zorval-0"), ajeno);
+  QProcess otro;
+  otro.start(QStringLiteral("/usr/bin/setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                  QStringLiteral("--clear-groups"), QStringLiteral("sh"),
+                                                  QStringLiteral("-c"), script});
+  ASSERT_TRUE(Esperar([&] {
+    const int fd = ::open(QFile::encodeName(ajeno).constData(), O_RDONLY | O_CLOEXEC);
+    const bool tomado = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (fd >= 0) ::close(fd);
+    return tomado;
+  }, 10)) << otro.readAllStandardError().toStdString();
+
+  VariableDeEntorno temporal("TMPDIR", QFile::encodeName(compartida.path()));
+  VariableDeEntorno sinRuntime("XDG_RUNTIME_DIR", "");
+  VariableDeEntorno personal("HOME", QFile::encodeName(casa.path()));
+  VariableDeEntorno suCache("XDG_CACHE_HOME", QFile::encodeName(casa.filePath(QStringLiteral(".cache"))));
+  {
+    Programa primera(programa.path(), true);
+    EXPECT_TRUE(primera.cargado) << "another user's lock kept the program shut";
+    Programa segunda(programa.path(), true);
+    EXPECT_FALSE(segunda.cargado);
+  }
+  otro.kill();
+  otro.waitForFinished(5000);
 }
 }  // namespace
