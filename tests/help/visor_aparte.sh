@@ -70,6 +70,17 @@ esperar 20 muestra "Versión del programa - Ayuda de ZORVAL" || fallo "the open 
 grep -qE 'libQt6Help|libQt6Sql|libqsqlite' "/proc/$PROGRAMA/maps" && fallo "the program loaded Qt Help or SQL for help"
 kill $PROGRAMA; wait $PROGRAMA 2>/dev/null || true
 
+# A stopped viewer (kill -STOP): F1 starts no second viewer beside it, and the request waits
+# for it; once it runs again it shows it.
+arrancar
+kill -STOP "$VISOR"
+xdotool windowactivate --sync "$PRINCIPAL" key F1
+sleep 3
+[ "$(visores)" = "$VISOR" ] || { kill -CONT "$VISOR"; fallo "a second viewer started beside the stopped one: $(visores | tr '\n' ' ')"; }
+kill -CONT "$VISOR"
+esperar 20 muestra "Ayuda de ZORVAL" || fallo "the viewer did not show the request made while it was stopped ('$(titulo_visor)')"
+kill $PROGRAMA; wait $PROGRAMA 2>/dev/null || true
+
 # Closing the window ends the viewer.
 xdotool windowactivate --sync "$(ventana_de "$VISOR")" key alt+F4
 esperar 10 sin_visor || fallo "the viewer lives on with its window closed"
