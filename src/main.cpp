@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
   Aplicacion app(argc, argv);
   CargarTraducciones(app);
   auto plataforma = CrearPlataformaReal();
+  // A program folder that cannot be used has been reported: nothing else starts.
+  if (plataforma->carpetaPrograma.isEmpty()) return 1;
   Temarios mod(*plataforma);
   app.errorNoAtrapado = [&mod, &plataforma](int numero, const QString& descripcion) {
     plataforma->dialogos->MsgBox(QStringLiteral("Error %1").arg(numero) + QChar(13) + QChar(13) + descripcion, Estilo::StopAceptar);

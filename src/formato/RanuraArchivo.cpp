@@ -82,6 +82,7 @@ void RanuraArchivo::Abrir(const QString& ruta) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
+  nombre_ = nativo;
   carpetaCreada_.clear();
   if (creado) {
     const qsizetype barra = nativo.lastIndexOf('/');
@@ -139,6 +140,17 @@ void RanuraArchivo::Escribir(std::int64_t n, const RegPregunta& reg) {
     if (fallo) LanzarDesdeErrno(e);
     carpetaCreada_.clear();
   }
+  // Saved only where the name still leads: a file put in its place meanwhile (an import, a
+  // restore) would leave the record in a file nobody can open any more.
+  if (!NombreLlevaAlArchivo()) throw ErrorPlataforma(Err::ArchivoNoEncontrado);
+}
+
+bool RanuraArchivo::NombreLlevaAlArchivo() const {
+  struct stat abierto {}, nombre {};
+  if (::fstat(fd_, &abierto) != 0) return false;
+  // Followed, as the slot follows a link to a syllabus.
+  if (::stat(nombre_.constData(), &nombre) != 0) return false;
+  return nombre.st_dev == abierto.st_dev && nombre.st_ino == abierto.st_ino;
 }
 
 void RanuraArchivo::Recortar(std::int64_t longitud) noexcept {
@@ -153,5 +165,6 @@ void RanuraArchivo::Cerrar() {
   const int fd = fd_;
   fd_ = -1;
   carpetaCreada_.clear();
+  nombre_.clear();
   if (::close(fd) != 0 && errno != EINTR) LanzarDesdeErrno(errno);
 }

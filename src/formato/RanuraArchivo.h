@@ -27,7 +27,8 @@ class RanuraArchivo {
   // Record n counted from 1. Reading past the end gives blanks, as the platform does.
   RegPregunta Leer(std::int64_t n) const;
   // Writes and syncs record n, so that a confirmed save survives a crash; the first write
-  // to a file this slot created also syncs the folder, which holds its name.
+  // to a file this slot created also syncs the folder, which holds its name. Fails when the
+  // name no longer leads to the file written (replaced or removed since the open).
   void Escribir(std::int64_t n, const RegPregunta& r);
   // Cuts the open file back to longitud and syncs it: undoing a failed write on the very
   // file that was written, whatever has been put at its name since.
@@ -35,6 +36,9 @@ class RanuraArchivo {
   void Cerrar();
 
  private:
+  bool NombreLlevaAlArchivo() const;
+
   int fd_ = -1;
+  QByteArray nombre_;         // the name opened, as the system spells it
   QByteArray carpetaCreada_;  // folder to sync at the first write, after the slot created the file
 };

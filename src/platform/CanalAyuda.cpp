@@ -1,51 +1,34 @@
 #include "platform/CanalAyuda.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
-#include <QLocalSocket>
-#include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
 
-namespace {
-// A folder of this user's that nobody else can enter; "" if it is not one.
-QString Privada(const QString& carpeta) {
-  if (carpeta.isEmpty()) return {};
-  struct stat st {};
-  if (::lstat(QFile::encodeName(carpeta).constData(), &st) != 0) return {};
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) return {};
-  return carpeta;
-}
-
-QString CarpetaPrivada() {
-  // The session's runtime folder is made for this; else one of our own under the temporary folder.
-  if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
-    const QString runtime = Privada(qEnvironmentVariable("XDG_RUNTIME_DIR"));
-    if (!runtime.isEmpty()) return runtime;
-  }
-  const QString propia = QDir::tempPath() + QStringLiteral("/zorval-%1").arg(::getuid());
-  ::mkdir(QFile::encodeName(propia).constData(), 0700);
-  return Privada(propia);
-}
-}  // namespace
+#include "platform/CarpetaPrivada.h"
 
 QString CanalAyuda::Ruta(const QString& carpetaPrograma) {
   const QString carpeta = CarpetaPrivada();
   if (carpeta.isEmpty()) return {};
-  QFileInfo fi(carpetaPrograma);
-  const QString programa = fi.canonicalFilePath().isEmpty() ? fi.absoluteFilePath() : fi.canonicalFilePath();
-  const QByteArray clave = QCryptographicHash::hash(programa.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-  const QString ruta = carpeta + QStringLiteral("/zorval-visor-") + QString::fromLatin1(clave);
+  const QString ruta = carpeta + QStringLiteral("/zorval-visor-") + QString::fromLatin1(ClaveDeCarpeta(carpetaPrograma));
   // A socket's address has room for so much only.
   if (QFile::encodeName(ruta).size() >= static_cast<qsizetype>(sizeof(sockaddr_un::sun_path))) return {};
   return ruta;
+}
+
+bool CanalAyuda::VisorVivo(const QString& ruta) {
+  const int fd = ::open(QFile::encodeName(RutaVida(ruta)).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  // A shared lock of our own is refused only while the viewer holds its one.
+  const bool vivo = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return vivo;
 }
 
 bool CanalAyuda::MismoUsuario(qintptr descriptor) {
@@ -55,24 +38,29 @@ bool CanalAyuda::MismoUsuario(qintptr descriptor) {
   return quien.uid == ::getuid();
 }
 
-bool CanalAyuda::Enviar(const QString& ruta, const QJsonObject& peticion, int milisegundos) {
-  if (ruta.isEmpty()) return false;
-  QElapsedTimer reloj;
-  reloj.start();
-  const auto queda = [&] { return qMax(0, milisegundos - static_cast<int>(reloj.elapsed())); };
-  QLocalSocket canal;
-  canal.connectToServer(ruta);
-  if (!canal.waitForConnected(queda())) return false;
+QByteArray CanalAyuda::Linea(const QJsonObject& peticion) {
+  return QJsonDocument(peticion).toJson(QJsonDocument::Compact) + '\n';
+}
+
+bool CanalAyuda::Entregar(const QString& ruta, const QJsonObject& peticion) {
+  const QByteArray nombre = QFile::encodeName(ruta);
+  sockaddr_un dir{};
+  if (nombre.isEmpty() || nombre.size() >= static_cast<qsizetype>(sizeof dir.sun_path)) return false;
+  dir.sun_family = AF_UNIX;
+  std::memcpy(dir.sun_path, nombre.constData(), static_cast<size_t>(nombre.size()));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  // A local connect never waits: it is queued, or refused at once (EAGAIN when the queue is full).
+  bool hecho = ::connect(fd, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) == 0;
   // A socket of that name held by someone else gets nothing.
-  if (!MismoUsuario(canal.socketDescriptor())) return false;
-  canal.write(QJsonDocument(peticion).toJson(QJsonDocument::Compact) + '\n');
-  if (!canal.waitForBytesWritten(queda())) return false;
-  QByteArray respuesta;
-  while (!respuesta.contains('\n')) {
-    if (!canal.waitForReadyRead(queda())) return false;
-    respuesta += canal.readAll();
+  hecho = hecho && MismoUsuario(fd);
+  if (hecho) {
+    const QByteArray linea = Linea(peticion);
+    const ssize_t n = ::send(fd, linea.constData(), static_cast<size_t>(linea.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    hecho = n == linea.size();
   }
-  return respuesta.startsWith("hecho\n");
+  ::close(fd);
+  return hecho;
 }
 
 QStringList CanalAyuda::Argumentos(const QJsonObject& p) {

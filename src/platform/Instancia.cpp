@@ -2,68 +2,85 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QSocketNotifier>
 #include <QSysInfo>
 #include <cerrno>
+#include <cstdlib>
+
+#include "platform/CarpetaPrivada.h"
+
+namespace {
+bool MismoArchivo(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+}  // namespace
 
 Instancia::Instancia(const QString& carpetaPrograma) : carpeta_(carpetaPrograma) {}
 
 Instancia::~Instancia() { Soltar(); }
 
-Instancia::Resultado Instancia::Intentar(const QByteArray& ruta) {
-  // Never through a link: the lock is made in its own folder or not at all.
-  int fd = ::open(ruta.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-  // A lock file this user may not write (a shared or read-only folder) can still be locked.
-  if (fd < 0 && (errno == EACCES || errno == EROFS))
-    fd = ::open(ruta.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return Resultado::NoSePuede;  // a folder or a link in the way, a read-only folder
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return Resultado::NoSePuede;
+Instancia::Resultado Instancia::Intentar(const QByteArray& ruta, int& salida) {
+  for (int intento = 0; intento < 16; ++intento) {
+    // Never through a link: the lock is made in its own folder or not at all.
+    int fd = ::open(ruta.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    // A lock file this user may not write (a shared or read-only folder) can still be locked.
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+      fd = ::open(ruta.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Resultado::NoSePuede;  // a folder or a link in the way, a read-only folder
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return Resultado::NoSePuede;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int e = errno;
+      ::close(fd);
+      return e == EWOULDBLOCK ? Resultado::Ocupado : Resultado::NoSePuede;
+    }
+    // The copy that held it may have removed the file between the open and the lock, and
+    // another may have made a new one since: then this lock is on a file no one else can
+    // find, and the look-up starts again.
+    struct stat ahora {};
+    if (::lstat(ruta.constData(), &ahora) != 0 || !MismoArchivo(ahora, st)) {
+      ::close(fd);
+      continue;
+    }
+    salida = fd;
+    return Resultado::Tomado;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int e = errno;
-    ::close(fd);
-    return e == EWOULDBLOCK ? Resultado::Ocupado : Resultado::NoSePuede;
-  }
-  // The copy that held it may have removed the file between the open and the lock: then
-  // this lock is on a file no one else can find, and the look-up starts again.
-  struct stat ahora {};
-  if (::stat(ruta.constData(), &ahora) != 0 || ahora.st_ino != st.st_ino || ahora.st_dev != st.st_dev) {
-    ::close(fd);
-    return Intentar(ruta);
-  }
-  // Its process number first, as tools that look for a running copy read it.
+  return Resultado::NoSePuede;
+}
+
+// Its process number first, as tools that look for a running copy read it.
+void Instancia::Anotar(int fd) {
   const QByteArray contenido =
       QByteArray::number(::getpid()) + "\nzorval\n" + QSysInfo::machineHostName().toUtf8() + "\n";
   if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR && ::ftruncate(fd, 0) == 0) {
     [[maybe_unused]] const ssize_t n = ::pwrite(fd, contenido.constData(), contenido.size(), 0);
   }
-  fd_ = fd;
-  ruta_ = ruta;
-  return Resultado::Tomado;
 }
 
 bool Instancia::Adquirir() {
   if (fd_ >= 0) return true;
-  // Hidden, so the chooser never lists it; where the program folder cannot hold it, the
-  // runtime folder holds one named after the program folder.
-  QString tmp = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (tmp.isEmpty()) tmp = QDir::tempPath();
-  const QByteArray clave =
-      QCryptographicHash::hash(QDir(carpeta_).absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-  const QString rutas[] = {QDir(carpeta_).filePath(QStringLiteral(".zorval.lock")),
-                           QDir(tmp).filePath(QStringLiteral("zorval-%1.lock").arg(QString::fromLatin1(clave)))};
-  for (const QString& ruta : rutas) {
-    switch (Intentar(QFile::encodeName(ruta))) {
-      case Resultado::Tomado: return true;
+  // Hidden, so the chooser never lists it; where the program folder cannot hold it, this
+  // user's private folder holds one named after the program folder.
+  QList<QByteArray> rutas{QFile::encodeName(QDir(carpeta_).filePath(QStringLiteral(".zorval.lock")))};
+  const QString privada = CarpetaPrivada();
+  if (!privada.isEmpty())
+    rutas << QFile::encodeName(privada) + "/zorval-" + ClaveDeCarpeta(carpeta_) + ".lock";
+  for (const QByteArray& ruta : rutas) {
+    int fd = -1;
+    switch (Intentar(ruta, fd)) {
+      case Resultado::Tomado:
+        fd_ = fd;
+        ruta_ = ruta;
+        Anotar(fd_);
+        Vigilar();
+        return true;
       case Resultado::Ocupado: return false;
       case Resultado::NoSePuede: break;
     }
@@ -71,9 +88,74 @@ bool Instancia::Adquirir() {
   return true;  // nowhere to keep a lock: do not refuse to start
 }
 
+bool Instancia::NombreEsNuestro() const {
+  struct stat nuestro {}, nombre {};
+  return fd_ >= 0 && ::fstat(fd_, &nuestro) == 0 && ::lstat(ruta_.constData(), &nombre) == 0 &&
+         MismoArchivo(nuestro, nombre);
+}
+
+// Something that is not a lock file (a link, say) took the name: a new lock file of ours,
+// locked before it has the name, is put in its place.
+bool Instancia::Sustituir(int& salida) {
+  QByteArray plantilla = ruta_ + ".XXXXXX";
+  const int fd = ::mkostemp(plantilla.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat l {};
+  const bool ocupado = ::lstat(ruta_.constData(), &l) == 0 && S_ISDIR(l.st_mode);
+  if (ocupado || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fchmod(fd, 0644) != 0 ||
+      ::rename(plantilla.constData(), ruta_.constData()) != 0) {
+    ::unlink(plantilla.constData());
+    ::close(fd);
+    return false;
+  }
+  salida = fd;
+  return true;
+}
+
+void Instancia::Revisar() {
+  if (fd_ < 0 || NombreEsNuestro()) return;
+  int fd = -1;
+  switch (Intentar(ruta_, fd)) {
+    case Resultado::Tomado: break;
+    // Another copy holds what is at the name now: it is that copy's; ours stays as it is.
+    case Resultado::Ocupado: return;
+    case Resultado::NoSePuede:
+      if (!Sustituir(fd)) return;
+      break;
+  }
+  ::close(fd_);
+  fd_ = fd;
+  Anotar(fd_);
+}
+
+void Instancia::Vigilar() {
+  if (vigia_ >= 0) return;
+  vigia_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (vigia_ < 0) return;
+  const qsizetype barra = ruta_.lastIndexOf('/');
+  const QByteArray carpeta = barra <= 0 ? QByteArray("/") : ruta_.left(barra);
+  if (::inotify_add_watch(vigia_, carpeta.constData(), IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE) < 0) {
+    ::close(vigia_);
+    vigia_ = -1;
+    return;
+  }
+  aviso_ = std::make_unique<QSocketNotifier>(vigia_, QSocketNotifier::Read);
+  QObject::connect(aviso_.get(), &QSocketNotifier::activated, [this] {
+    alignas(inotify_event) char b[4096];
+    while (::read(vigia_, b, sizeof b) > 0) {
+    }
+    Revisar();
+  });
+}
+
 void Instancia::Soltar() {
+  aviso_.reset();
+  if (vigia_ >= 0) ::close(vigia_);
+  vigia_ = -1;
   if (fd_ < 0) return;
-  ::unlink(ruta_.constData());  // while still locked, so no one takes the name in between
+  // Only while the name is still ours, and while still locked, so no one takes the name in
+  // between: a file another copy put there and holds is that copy's lock.
+  if (NombreEsNuestro()) ::unlink(ruta_.constData());
   ::close(fd_);
   fd_ = -1;
 }

@@ -4,38 +4,52 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTimer>
 
 #include "platform/CanalAyuda.h"
 #include "platform/Dialogos.h"
 
 namespace {
-// Long enough for a viewer busy opening a large file; a hung one is replaced after it.
-constexpr int kEsperaVisor = 1500;
+// A viewer that lives but does not listen yet (it is starting) is asked again, from the
+// event loop, for about five seconds.
+constexpr int kReintentos = 25;
+constexpr int kEntreReintentos = 200;
 }  // namespace
 
 VisorAyudaProceso::VisorAyudaProceso(const QString& carpetaPrograma, Dialogos& dialogos)
     : carpeta_(carpetaPrograma), dialogos_(dialogos) {}
 
 void VisorAyudaProceso::AbrirContenido(const QString& archivo) {
-  Pedir({{QStringLiteral("operacion"), QStringLiteral("contenido")}, {QStringLiteral("archivo"), archivo}});
+  Pedir({{QStringLiteral("operacion"), QStringLiteral("contenido")}, {QStringLiteral("archivo"), archivo}}, kReintentos);
 }
 
 void VisorAyudaProceso::AbrirBusqueda(const QString& archivo, const QString& palabra) {
   Pedir({{QStringLiteral("operacion"), QStringLiteral("busqueda")},
          {QStringLiteral("archivo"), archivo},
-         {QStringLiteral("palabra"), palabra}});
+         {QStringLiteral("palabra"), palabra}},
+        kReintentos);
 }
 
 void VisorAyudaProceso::AbrirTema(const QString& archivo, int contexto) {
   Pedir({{QStringLiteral("operacion"), QStringLiteral("tema")},
          {QStringLiteral("archivo"), archivo},
-         {QStringLiteral("contexto"), contexto}});
+         {QStringLiteral("contexto"), contexto}},
+        kReintentos);
 }
 
-void VisorAyudaProceso::Pedir(const QJsonObject& peticion) {
-  if (CanalAyuda::Enviar(CanalAyuda::Ruta(carpeta_), peticion, kEsperaVisor)) return;
-  // No viewer open yet: one starts with the request. If two start at once, the second hands
-  // its request to the first and ends.
+void VisorAyudaProceso::Pedir(const QJsonObject& peticion, int reintentos) {
+  const QString ruta = CanalAyuda::Ruta(carpeta_);
+  if (ruta.isEmpty() || !CanalAyuda::VisorVivo(ruta)) {
+    Arrancar(peticion);
+    return;
+  }
+  if (CanalAyuda::Entregar(ruta, peticion) || reintentos <= 0) return;
+  QTimer::singleShot(kEntreReintentos, &vida_, [this, peticion, reintentos] { Pedir(peticion, reintentos - 1); });
+}
+
+// No viewer alive: one starts with the request. If two start at once, the second hands its
+// request to the first and ends.
+void VisorAyudaProceso::Arrancar(const QJsonObject& peticion) {
   const QString programa = QDir(carpeta_).filePath(QLatin1String(CanalAyuda::kPrograma));
   if (QFileInfo(programa).isExecutable() &&
       QProcess::startDetached(programa, CanalAyuda::Argumentos(peticion), carpeta_))

@@ -1,12 +1,17 @@
 #pragma once
+#include <QObject>
+
 #include "platform/VisorAyuda.h"
 
 class Dialogos;
+class QJsonObject;
 
 // The help viewer as the program meets it: a program of its own in the program folder,
-// which lives on after the program ends. A request goes to the viewer already open for this
-// folder, or starts one with it; either way it returns at once. The viewer reports a missing
-// or damaged help file in its own window; only a viewer that cannot be started is told here.
+// which lives on after the program ends. A request goes to the viewer alive for this folder,
+// or starts one with it; either way it returns at once, whatever state that viewer is in
+// (busy, hung, stopped), and no second viewer starts while one lives. The viewer reports a
+// missing or damaged help file in its own window; only a viewer that cannot be started is
+// told here.
 class VisorAyudaProceso : public VisorAyuda {
  public:
   VisorAyudaProceso(const QString& carpetaPrograma, Dialogos& dialogos);
@@ -15,7 +20,9 @@ class VisorAyudaProceso : public VisorAyuda {
   void AbrirTema(const QString& archivo, int contexto) override;
 
  private:
-  void Pedir(const class QJsonObject& peticion);
+  void Pedir(const QJsonObject& peticion, int reintentos);
+  void Arrancar(const QJsonObject& peticion);
   QString carpeta_;
   Dialogos& dialogos_;
+  QObject vida_;  // the retries of this object's requests end with it
 };

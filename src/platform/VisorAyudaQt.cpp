@@ -1,5 +1,7 @@
 #include "platform/VisorAyudaQt.h"
 
+#include "platform/CarpetaPrivada.h"
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -54,6 +56,8 @@ class Navegador : public QTextBrowser {
 
 QString Escapar(const QString& s) { return s.toHtmlEscaped(); }
 
+bool Utilizable(const QString& carpeta);
+
 // Collection files are per process, so two copies (or parallel test runs) never share one.
 // The user's cache comes first; a temporary folder of this user's when it cannot be used
 // (no HOME, a read-only or full cache).
@@ -61,7 +65,14 @@ QStringList CarpetasColecciones() {
   QStringList bases;
   const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
   if (!cache.isEmpty() && QDir::isAbsolutePath(cache)) bases << cache + QStringLiteral("/ayuda");
-  bases << QDir::tempPath() + QStringLiteral("/zorval-ayuda-%1").arg(::getuid());
+  // Never a name another user could make first in a folder everyone writes: this user's
+  // private folder, else a new one with a name of chance.
+  const QString privada = CarpetaPrivada();
+  if (!privada.isEmpty()) bases << privada + QStringLiteral("/ayuda");
+  for (const QString& b : bases)
+    if (Utilizable(b)) return bases;
+  QByteArray plantilla = QFile::encodeName(QDir::tempPath()) + "/zorval-ayuda-XXXXXX";
+  if (::mkdtemp(plantilla.data())) bases << QFile::decodeName(plantilla);
   return bases;
 }
 

@@ -1,17 +1,40 @@
 #include "visor/ServidorAyuda.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
 #include "platform/CanalAyuda.h"
 
 namespace {
-constexpr int kEsperaOtro = 1500;        // a viewer already open takes a request in this time
-constexpr int kEsperaArranque = 5000;    // another viewer starting up holds the name so long at most
-constexpr int kEsperaPeticion = 5000;    // a client gets this long to send its line
+constexpr int kEsperaVida = 1000;       // a viewer starting beside this one decides in this time
+constexpr int kEsperaOtro = 5000;       // the viewer alive gets this long to listen
+constexpr int kEsperaPeticion = 5000;   // a client gets this long to send its line
 constexpr qsizetype kPeticionMaxima = 64 * 1024;
+
+// Puts the request into the socket of the viewer alive, which may only be starting to listen.
+// It is not waited for beyond that: a stopped viewer takes it when it runs again.
+void EntregarAlOtro(const QString& ruta, const QJsonObject& peticion) {
+  QElapsedTimer reloj;
+  reloj.start();
+  while (reloj.elapsed() < kEsperaOtro) {
+    QLocalSocket canal;
+    canal.connectToServer(ruta);
+    if (canal.waitForConnected(500) && CanalAyuda::MismoUsuario(canal.socketDescriptor())) {
+      canal.write(CanalAyuda::Linea(peticion));
+      if (canal.waitForBytesWritten(1000)) return;
+    }
+    QThread::msleep(50);
+  }
+}
 }  // namespace
 
 ServidorAyuda::ServidorAyuda(const QString& carpetaPrograma) : ruta_(CanalAyuda::Ruta(carpetaPrograma)) {
@@ -19,15 +42,35 @@ ServidorAyuda::ServidorAyuda(const QString& carpetaPrograma) : ruta_(CanalAyuda:
   connect(&servidor_, &QLocalServer::newConnection, this, &ServidorAyuda::Conexion);
 }
 
+ServidorAyuda::~ServidorAyuda() {
+  if (vida_ >= 0) ::close(vida_);
+}
+
+bool ServidorAyuda::TomarVida() {
+  vida_ = ::open(QFile::encodeName(CanalAyuda::RutaVida(ruta_)).constData(),
+                 O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (vida_ < 0) return false;
+  QElapsedTimer reloj;
+  reloj.start();
+  do {
+    if (::flock(vida_, LOCK_EX | LOCK_NB) == 0) return true;
+    QThread::msleep(20);
+  } while (reloj.elapsed() < kEsperaVida);
+  ::close(vida_);
+  vida_ = -1;
+  return false;
+}
+
 bool ServidorAyuda::Iniciar(const QJsonObject& peticion) {
   if (!ruta_.isEmpty()) {
-    // Two viewers started at once: the first listens, the second hands its request over.
-    QLockFile arranque(ruta_ + QStringLiteral(".lock"));
-    arranque.setStaleLockTime(0);
-    const bool propio = arranque.tryLock(kEsperaArranque);
-    if (CanalAyuda::Enviar(ruta_, peticion, kEsperaOtro)) return false;
-    if (propio) {
-      // Nobody answers there: a socket left by a viewer that died, or one that hangs.
+    if (!TomarVida()) {
+      // Another viewer lives (two started at once, or one busy): it shows the request.
+      if (CanalAyuda::VisorVivo(ruta_)) {
+        EntregarAlOtro(ruta_, peticion);
+        return false;
+      }
+    } else {
+      // A socket left by a viewer that died is no one's now.
       QLocalServer::removeServer(ruta_);
       servidor_.listen(ruta_);
     }
@@ -49,14 +92,14 @@ void ServidorAyuda::Atender(const QJsonObject& p) {
 
 void ServidorAyuda::Conexion() {
   while (QLocalSocket* canal = servidor_.nextPendingConnection()) {
-    connect(canal, &QLocalSocket::disconnected, canal, &QObject::deleteLater);
     if (!CanalAyuda::MismoUsuario(canal->socketDescriptor())) {
       canal->abort();
       canal->deleteLater();
       continue;
     }
+    connect(canal, &QLocalSocket::disconnected, canal, &QObject::deleteLater);
     QTimer::singleShot(kEsperaPeticion, canal, [canal] { canal->abort(); });
-    connect(canal, &QLocalSocket::readyRead, this, [this, canal] {
+    const auto leer = [this, canal] {
       QByteArray recibido = canal->property("recibido").toByteArray() + canal->readAll();
       if (recibido.size() > kPeticionMaxima) {
         canal->abort();
@@ -73,11 +116,14 @@ void ServidorAyuda::Conexion() {
         canal->abort();
         return;
       }
-      // Taken: the program goes on while the window opens the file.
+      // Taken: the client may already have gone, which is no matter.
       canal->write("hecho\n");
       canal->flush();
       canal->disconnectFromServer();
       QTimer::singleShot(0, this, [this, peticion] { Atender(peticion); });
-    });
+    };
+    connect(canal, &QLocalSocket::readyRead, this, leer);
+    // A client that wrote its line and left before this viewer ran has it waiting already.
+    if (canal->bytesAvailable() > 0) leer();
   }
 }

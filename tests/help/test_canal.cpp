@@ -14,7 +14,8 @@
 
 namespace {
 TEST(CanalAyuda, ElSocketEstaEnUnaCarpetaQueSoloEsteUsuarioAbre) {
-  QTemporaryDir raiz;
+  QTemporaryDir raiz, cache;
+  VariableDeEntorno c("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
   const QString programa = raiz.filePath("ZORVAL");
   ASSERT_TRUE(QDir().mkpath(programa));
   ASSERT_TRUE(QFile::link(programa, raiz.filePath("enlace")));
@@ -88,7 +89,7 @@ with open(ruta + ".recibido", "wb") as f: f.write(datos)
     if (ajeno) args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + args;
     p.start(ajeno ? "/usr/bin/setpriv" : args.takeFirst(), args);
     ASSERT_TRUE(p.waitForReadyRead(10000)) << p.readAllStandardError().toStdString();
-    EXPECT_EQ(CanalAyuda::Enviar(ruta, peticion, 3000), !ajeno);
+    EXPECT_EQ(CanalAyuda::Entregar(ruta, peticion), !ajeno);
     ASSERT_TRUE(p.waitForFinished(10000));
     QFile recibido(ruta + ".recibido");
     ASSERT_TRUE(recibido.open(QIODevice::ReadOnly));

@@ -272,7 +272,9 @@ TEST_F(Visor, SinCacheUtilizableElArchivoNoSeDaPorDanado) {
   visor.reset(new VisorAyudaQt);
   {
     VariableDeEntorno cache("XDG_CACHE_HOME", imposible);
-    // A temporary folder that exists but takes no new folder, not even from root.
+    // No private folder, and a temporary folder that exists but takes no new folder, not
+    // even from root.
+    VariableDeEntorno runtime("XDG_RUNTIME_DIR", "");
     VariableDeEntorno temporal("TMPDIR", "/proc");
     visor->AbrirTema(kAyuda, 110);
     EXPECT_TRUE(Texto().contains(QStringLiteral("No se puede preparar la ayuda"))) << Texto().toStdString();

@@ -49,6 +49,8 @@ VISOR=$(visores)
 [ "$VISOR" != "$PROGRAMA" ] || fallo "the viewer is the program's own process"
 grep -q libQt6Help "/proc/$VISOR/maps" || fallo "the viewer has no Qt Help (the check below is void)"
 grep -qE 'libQt6Help|libQt6Sql|libqsqlite' "/proc/$PROGRAMA/maps" && fallo "the program loads Qt Help or SQL"
+# The program's side of the channel is plain system calls: no network library of its own.
+readelf -d "$DIR/ZORVAL/zorval" | grep -q 'libQt6Network' && fallo "the program links Qt Network"
 
 # Salir with Esc: the program ends, the viewer stays open on its topic.
 xdotool windowactivate --sync "$PRINCIPAL" key Escape
@@ -66,6 +68,17 @@ xdotool key v
 esperar 20 muestra "Versión del programa - Ayuda de ZORVAL" || fallo "the open viewer did not show the version topic ('$(titulo_visor)')"
 [ "$(visores)" = "$VISOR" ] || fallo "a second viewer was started: $(visores | tr '\n' ' ')"
 grep -qE 'libQt6Help|libQt6Sql|libqsqlite' "/proc/$PROGRAMA/maps" && fallo "the program loaded Qt Help or SQL for help"
+kill $PROGRAMA; wait $PROGRAMA 2>/dev/null || true
+
+# A stopped viewer (kill -STOP): F1 starts no second viewer beside it, and the request waits
+# for it; once it runs again it shows it.
+arrancar
+kill -STOP "$VISOR"
+xdotool windowactivate --sync "$PRINCIPAL" key F1
+sleep 3
+[ "$(visores)" = "$VISOR" ] || { kill -CONT "$VISOR"; fallo "a second viewer started beside the stopped one: $(visores | tr '\n' ' ')"; }
+kill -CONT "$VISOR"
+esperar 20 muestra "Ayuda de ZORVAL" || fallo "the viewer did not show the request made while it was stopped ('$(titulo_visor)')"
 kill $PROGRAMA; wait $PROGRAMA 2>/dev/null || true
 
 # Closing the window ends the viewer.

@@ -150,5 +150,21 @@ parar "$ARRANCADO"
 quedan=$(cd "$HOME" && find . -not -type d -not -iname '*.pre' | sort | tr '\n' ' ')
 [ -z "$quedan" ] || mal "quedan archivos: $quedan"
 
+# --- A program folder whose path holds a line break: refused, nothing made; and a record with
+# a line outside the install's folders (as such a path once left) makes the uninstall touch
+# nothing there.
+AJENA="$RAIZ/ajena"
+mkdir -p "$AJENA"
+echo dato >"$AJENA/dato"
+PARTIDA="$RAIZ/uno"$'\n'"$AJENA/dato"
+ZORVAL_CARPETA=$PARTIDA instalar && mal "se instaló en una ruta con salto de línea"
+grep -q "salto de línea" "$RAIZ/salida" || mal "no se dice por qué: $(cat "$RAIZ/salida")"
+[ ! -e "$PARTIDA" ] && [ ! -e "$RAIZ/uno" ] || mal "se creó la carpeta con salto de línea"
+[ ! -e "$DATOS/zorval/instalado" ] || mal "quedó un registro de instalación"
+mkdir -p "$DATOS/zorval"
+printf '%s\n' "$RAIZ/uno" "$AJENA/dato" >"$DATOS/zorval/instalado"
+"$FUENTE/instalar" --desinstalar >"$RAIZ/salida" 2>&1 || mal "la desinstalación de un registro partido falló: $(cat "$RAIZ/salida")"
+[ "$(cat "$AJENA/dato" 2>/dev/null)" = dato ] || mal "la desinstalación borró un archivo ajeno"
+
 [ "$fallos" = 0 ] && echo "instalar: todo bien"
 exit "$fallos"

@@ -1,5 +1,13 @@
 // The single-copy lock against what a crash, a power cut or another computer leaves, and
 // against real copies started together.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
 #include <thread>
@@ -12,6 +20,7 @@
 
 #include "comun/Banco.h"
 #include "comun/Hijo.h"
+#include "help/Entorno.h"
 #include "platform/Instancia.h"
 #include "platform/UnidadesSistema.h"
 #include "catalogue/Catalogo.h"
@@ -120,5 +129,156 @@ TEST(Cerrojo, SeisCopiasALaVezDanUnaYLaMuertaNoCierraElPaso) {
   for (const pid_t pid : hijos) EXPECT_GE(EsperarHijoHasta(pid, 30), 0);
   Programa despues(d.filePath("programa"), true);
   EXPECT_TRUE(despues.cargado);
+}
+}  // namespace
+
+namespace {
+bool Cerrado(const QString& ruta) {
+  const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ocupado = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return ocupado;
+}
+
+ino_t Inodo(const QString& ruta) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(ruta).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The children of the next tests. "titular" starts a copy, says so, and runs until told to
+// end; "segunda" starts a copy and says whether it started.
+void Papel(const QString& papel) {
+  const QString d = qEnvironmentVariable("ZORVAL_CERROJO_DIR");
+  auto p = std::make_unique<Programa>(d + "/programa", true);
+  Escribir(d + "/" + papel + ".tmp", p->cargado ? "1" : "0");
+  ::rename(QFile::encodeName(d + "/" + papel + ".tmp").constData(), QFile::encodeName(d + "/" + papel).constData());
+  if (papel == QLatin1String("titular"))
+    Esperar([&] {
+      QCoreApplication::processEvents();
+      return Existe(d + "/fin");
+    }, 60);
+}
+
+pid_t Lanzar(const QString& d, const char* papel, std::vector<QByteArray> mas = {}) {
+  mas.push_back("ZORVAL_CERROJO_DIR=" + QFile::encodeName(d));
+  mas.push_back(QByteArray("ZORVAL_CERROJO_PAPEL=") + papel);
+  return LanzarHijo(d + "/salida.txt", mas);
+}
+
+// A running copy keeps the lock at its name: removed, or replaced by a link, it is taken there
+// again, so a copy started afterwards is refused; a lock file another copy put there and holds
+// is left to it, and not removed when this copy ends.
+TEST(Cerrojo, ElCerrojoQuitadoOSustituidoVuelveASuNombre) {
+  if (EnHijo()) return Papel(qEnvironmentVariable("ZORVAL_CERROJO_PAPEL"));
+  QTemporaryDir d;
+  const QString programa = d.filePath("programa");
+  const QString cerrojo = programa + "/.zorval.lock";
+  ASSERT_TRUE(QDir().mkpath(programa));
+  const pid_t titular = Lanzar(d.path(), "titular");
+  ASSERT_GT(titular, 0);
+  ASSERT_TRUE(Esperar([&] { return Existe(d.filePath("titular")); }, 60)) << LeerTodo(d.filePath("salida.txt")).toStdString();
+  ASSERT_EQ(LeerTodo(d.filePath("titular")), "1");
+
+  const struct {
+    const char* caso;
+    std::function<void()> hacer;
+  } casos[] = {
+      {"borrado", [&] { ASSERT_TRUE(QFile::remove(cerrojo)); }},
+      {"un enlace puesto encima", [&] {
+         const QByteArray temporal = QFile::encodeName(programa + "/enlace");
+         ASSERT_EQ(::symlink("/nada/de/nada", temporal.constData()), 0);
+         ASSERT_EQ(::rename(temporal.constData(), QFile::encodeName(cerrojo).constData()), 0);
+       }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    c.hacer();
+    EXPECT_TRUE(Esperar([&] { return Cerrado(cerrojo); }, 10)) << "the lock did not come back";
+    Programa otra(programa, true);
+    EXPECT_FALSE(otra.cargado);
+    ASSERT_FALSE(otra.dialogos->mensajes.empty());
+    EXPECT_EQ(otra.dialogos->mensajes.back().texto, Texto(35));
+  }
+
+  // Another copy's lock at the name: the running one leaves it there when it ends.
+  const QString ajeno = programa + "/ajeno";
+  const int fd = ::open(QFile::encodeName(ajeno).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  const ino_t suyo = Inodo(ajeno);
+  ASSERT_EQ(::rename(QFile::encodeName(ajeno).constData(), QFile::encodeName(cerrojo).constData()), 0);
+  Escribir(d.filePath("fin"), "");
+  EXPECT_GE(EsperarHijoHasta(titular, 30), 0);
+  EXPECT_EQ(Inodo(cerrojo), suyo) << "the copy that ended removed another's lock";
+  ::close(fd);
+}
+
+// A copy held up between opening the lock file and locking it, while the copy that held it
+// ends and a third one starts with a new lock file: the held-up copy's lock is on a file no
+// name leads to, and it is refused.
+TEST(Cerrojo, UnaCopiaDetenidaAntesDeCerrarNoSeQuedaConUnCerrojoMuerto) {
+  if (EnHijo()) return Papel(qEnvironmentVariable("ZORVAL_CERROJO_PAPEL"));
+  QTemporaryDir d;
+  const QString programa = d.filePath("programa");
+  ASSERT_TRUE(QDir().mkpath(programa));
+  const pid_t titular = Lanzar(d.path(), "titular");
+  ASSERT_TRUE(Esperar([&] { return Existe(d.filePath("titular")); }, 60));
+  ASSERT_EQ(LeerTodo(d.filePath("titular")), "1");
+  const pid_t segunda =
+      Lanzar(d.path(), "segunda", {"LD_PRELOAD=" CARRERAS, "ZORVAL_PAUSA_CERROJO=" + QFile::encodeName(d.path())});
+  ASSERT_TRUE(Esperar([&] { return Existe(d.filePath("en-pausa")); }, 60)) << LeerTodo(d.filePath("salida.txt")).toStdString();
+  Escribir(d.filePath("fin"), "");
+  EXPECT_GE(EsperarHijoHasta(titular, 30), 0);
+  {
+    Programa tercera(programa, true);
+    EXPECT_TRUE(tercera.cargado);
+    Escribir(d.filePath("sigue"), "");
+    EXPECT_GE(EsperarHijoHasta(segunda, 60), 0);
+    EXPECT_EQ(LeerTodo(d.filePath("segunda")), "0") << "two copies run";
+  }
+}
+}  // namespace
+
+namespace {
+// Another user of the machine holds, in the temporary folder everyone writes, every name
+// where this user's lock could have gone when the program folder cannot hold it (and the
+// session has no runtime folder): this user's program still starts, and still refuses a
+// second copy of its own.
+TEST(Cerrojo, OtroUsuarioNoCierraElPasoDesdeLaCarpetaTemporal) {
+  if (::getuid() != 0 || !QFile::exists(QStringLiteral("/usr/bin/setpriv"))) GTEST_SKIP() << "needs root and setpriv";
+  QTemporaryDir compartida, casa, programa;
+  ASSERT_EQ(::chmod(QFile::encodeName(compartida.path()).constData(), 01777), 0);
+  // The program folder cannot hold the lock: a folder stands at its name.
+  ASSERT_TRUE(QDir().mkdir(programa.filePath(QStringLiteral(".zorval.lock"))));
+  const QString clave = QString::fromLatin1(
+      QCryptographicHash::hash(QDir(programa.path()).absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+  const QString usuario = QString::fromLocal8Bit(qgetenv("USER").isEmpty() ? "root" : qgetenv("USER"));
+  const QString ajeno = compartida.filePath(QStringLiteral("zorval-%1.lock").arg(clave));
+  const QString script = QStringLiteral("mkdir -m 777 '%1' '%2' && touch '%3' && exec flock -n -o '%3' sleep 30")
+                             .arg(compartida.filePath("runtime-" + usuario), compartida.filePath("zorval-0"), ajeno);
+  QProcess otro;
+  otro.start(QStringLiteral("/usr/bin/setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                  QStringLiteral("--clear-groups"), QStringLiteral("sh"),
+                                                  QStringLiteral("-c"), script});
+  ASSERT_TRUE(Esperar([&] {
+    const int fd = ::open(QFile::encodeName(ajeno).constData(), O_RDONLY | O_CLOEXEC);
+    const bool tomado = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (fd >= 0) ::close(fd);
+    return tomado;
+  }, 10)) << otro.readAllStandardError().toStdString();
+
+  VariableDeEntorno temporal("TMPDIR", QFile::encodeName(compartida.path()));
+  VariableDeEntorno sinRuntime("XDG_RUNTIME_DIR", "");
+  VariableDeEntorno personal("HOME", QFile::encodeName(casa.path()));
+  VariableDeEntorno suCache("XDG_CACHE_HOME", QFile::encodeName(casa.filePath(QStringLiteral(".cache"))));
+  {
+    Programa primera(programa.path(), true);
+    EXPECT_TRUE(primera.cargado) << "another user's lock kept the program shut";
+    Programa segunda(programa.path(), true);
+    EXPECT_FALSE(segunda.cargado);
+  }
+  otro.kill();
+  otro.waitForFinished(5000);
 }
 }  // namespace

@@ -1,0 +1,97 @@
+// Races and syncs made to happen on purpose: the child process runs with a preloaded library
+// that acts at the moment the program would least expect it.
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "catalogue/Catalogo.h"
+#include "comun/Banco.h"
+#include "comun/Hijo.h"
+#include "store/Autoria.h"
+#include "ui/CajaTexto.h"
+
+namespace {
+// Re-runs the current test in a child with the library preloaded and these variables set.
+void EnHijoConCarreras(std::vector<QByteArray> variables) {
+  QTemporaryDir registro;
+  const QString salida = registro.filePath(QStringLiteral("salida.txt"));
+  variables.push_back("LD_PRELOAD=" CARRERAS);
+  const int estado = EsperarHijo(LanzarHijo(salida, variables));
+  const QByteArray hijo = LeerTodo(salida);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0 && hijo.contains("[  PASSED  ] 1 test."))
+      << hijo.toStdString();
+}
+
+QByteArray Nativo(const QString& ruta) { return QFile::encodeName(ruta); }
+
+// A save whose sync fails is undone on the file, and the undoing is synced too: otherwise the
+// half-saved record could be back after a power cut and count as a question.
+TEST(Carreras, LaVueltaAtrasDeUnGuardadoFallidoSeSincroniza) {
+  if (!EnHijo()) {
+    QTemporaryDir carpeta, registro;
+    const QString llamadas = registro.filePath(QStringLiteral("llamadas"));
+    EnHijoConCarreras({"ZORVAL_CARPETA_PRUEBA=" + Nativo(carpeta.path()),
+                       "ZORVAL_FALLA_UN_SYNC_EN=" + Nativo(QFileInfo(carpeta.path()).canonicalFilePath()),
+                       "ZORVAL_REGISTRO=" + Nativo(llamadas)});
+    const QList<QByteArray> lineas = LeerTodo(llamadas).split('\n');
+    const QByteArray del = LeerTodo(carpeta.filePath(QStringLiteral("inodo")));
+    ASSERT_FALSE(del.isEmpty());
+    QList<QByteArray> suyas;
+    for (const QByteArray& l : lineas)
+      if (l.endsWith(' ' + del)) suyas << l.left(l.indexOf(' '));
+    ASSERT_GE(suyas.size(), 3) << LeerTodo(llamadas).toStdString();
+    const qsizetype corte = suyas.lastIndexOf("ftruncate");
+    ASSERT_GE(corte, 1) << "the failed record was not undone";
+    EXPECT_TRUE(suyas.mid(corte + 1).contains("fsync")) << "the undoing was not synced";
+    return;
+  }
+  const QString carpeta = qEnvironmentVariable("ZORVAL_CARPETA_PRUEBA");
+  const QString ruta = QDir(carpeta).filePath(QStringLiteral("t.pre"));
+  EscribirTemario(ruta, 2);
+  const QByteArray antes = LeerTodo(ruta);
+  {
+    QFile f(QDir(carpeta).filePath(QStringLiteral("inodo")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    struct stat st {};
+    ASSERT_EQ(::stat(Nativo(ruta).constData(), &st), 0);
+    f.write(QByteArray::number(static_cast<qulonglong>(st.st_ino)));
+  }
+  Programa p(carpeta);
+  ASSERT_TRUE(p.cargado);
+  p.Elegir(QStringLiteral("t.pre"));
+  Control<QAction>(*p.frm, "MenAp")->trigger();
+  Teclear(*p.frm, QStringLiteral("P"), QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("G"));
+  Control<QPushButton>(*p.frm, "CmdGuaPre")->click();
+  ASSERT_EQ(p.dialogos->mensajes.size(), 2u);
+  EXPECT_EQ(p.dialogos->mensajes[1].texto, Texto(41) + QLatin1Char(' ') + Texto(33));
+  EXPECT_EQ(LeerTodo(ruta), antes);
+}
+
+// A link put at the name of a new syllabus between the program's first look and its create
+// (another user's, in a shared folder): no file is made where the link leads; the open fails.
+TEST(Carreras, UnEnlacePuestoAntesDeCrearNoLlevaElTemarioAOtroSitio) {
+  if (!EnHijo()) {
+    QTemporaryDir carpeta, fuera;
+    const QString destino = fuera.filePath(QStringLiteral("robado.pre"));
+    EnHijoConCarreras({"ZORVAL_CARPETA_PRUEBA=" + Nativo(carpeta.path()),
+                       "ZORVAL_ENLACE_EN=" + Nativo(QDir(carpeta.path()).filePath(QStringLiteral("Nuevo.pre"))),
+                       "ZORVAL_ENLACE_A=" + Nativo(destino)});
+    EXPECT_FALSE(QFileInfo::exists(destino)) << "the syllabus was created through the link";
+    return;
+  }
+  const QString carpeta = qEnvironmentVariable("ZORVAL_CARPETA_PRUEBA");
+  Programa p(carpeta);
+  ASSERT_TRUE(p.cargado);
+  Nombrar(*p.dialogos, QStringLiteral("Nuevo"));
+  Control<QAction>(*p.frm, "MenCT")->trigger();
+  ASSERT_EQ(p.frm->ModoActual(), Modo::Edicion);
+  Teclear(*p.frm, QStringLiteral("P"), QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("G"));
+  EXPECT_THROW(p.frm->autoria->CmdGuaPre_Click(), ProgramaTerminado);
+  ASSERT_FALSE(p.dialogos->mensajes.empty());
+  EXPECT_TRUE(p.dialogos->mensajes.back().texto.contains(QStringLiteral("Nuevo.pre")));
+}
+}  // namespace
