@@ -148,8 +148,9 @@ TEST_F(Sesion, LaColocacionSigueElLugarDeLaCorrecta) {
 
 TEST(Azar, ResembrarEnUnMilisegundoDaTodosLosLugares) {
   Azar azar;
-  int dentro = 0;  // batches that fitted in one millisecond; a loaded machine may stretch some
-  for (int intento = 0; intento < 100 && dentro < 5; ++intento) {
+  int dentro = 0;  // batches that fitted in one millisecond; a loaded machine may stretch many
+  const auto plazo = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (dentro < 5 && std::chrono::steady_clock::now() < plazo) {
     std::set<int> vistos;
     const auto inicio = std::chrono::steady_clock::now();
     for (int i = 0; i < 60; ++i) {
