@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -117,3 +118,50 @@ QString DialogosQt::InputBox(const QString& prompt, const QString& titulo) {
 }
 
 void DialogosQt::Mostrar(QDialog& dialogo) { dialogo.exec(); }
+
+namespace {
+// A box: one of the program's own modal or dialog windows; menus and tooltips are not.
+bool EsCaja(const QWidget* w, const QWidget* ventana) {
+  if (!w || w == ventana || !w->isWindow()) return false;
+  const Qt::WindowType tipo = w->windowType();
+  if (tipo == Qt::Popup || tipo == Qt::ToolTip) return false;
+  return w->isModal() || qobject_cast<const QDialog*>(w);
+}
+
+bool EsTecla(QEvent::Type t) {
+  return t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride;
+}
+}  // namespace
+
+TeclasDeCaja::TeclasDeCaja(QWidget* ventana) : QObject(ventana), ventana_(ventana) { qApp->installEventFilter(this); }
+
+TeclasDeCaja::~TeclasDeCaja() { qApp->removeEventFilter(this); }
+
+bool TeclasDeCaja::eventFilter(QObject* objeto, QEvent* e) {
+  auto* w = qobject_cast<QWidget*>(objeto);
+  if (!w) return false;
+  if (e->type() == QEvent::Hide && EsCaja(w, ventana_)) cerrada_.start();
+  if (!EsTecla(e->type()) || !EsCaja(w->window(), ventana_)) return false;
+  const auto* tecla = static_cast<QKeyEvent*>(e);
+  if (tecla->isAutoRepeat()) return false;
+  if (e->type() == QEvent::KeyPress) pulsadas_.insert(tecla->key());
+  else if (e->type() == QEvent::KeyRelease) pulsadas_.remove(tecla->key());
+  return false;
+}
+
+bool TeclasDeCaja::DeLaCaja(QKeyEvent* e, bool pulsaBoton) {
+  const int tecla = e->key();
+  if (pulsadas_.contains(tecla)) {
+    // A fresh press means the release went elsewhere: the key is the window's again.
+    if (e->type() == QEvent::KeyPress && !e->isAutoRepeat()) pulsadas_.remove(tecla);
+    else {
+      if (e->type() == QEvent::KeyRelease && !e->isAutoRepeat()) pulsadas_.remove(tecla);
+      e->accept();
+      return true;
+    }
+  }
+  if (!pulsaBoton || !cerrada_.isValid() || cerrada_.elapsed() >= PausaMs) return false;
+  if (e->type() == QEvent::KeyPress) cerrada_.start();  // a key dropped starts the quiet moment again
+  e->accept();  // an accepted ShortcutOverride keeps a shortcut from running
+  return true;
+}
