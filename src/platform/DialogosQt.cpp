@@ -6,11 +6,13 @@
 #include <QEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <memory>
 
+#include "platform/MarcoX11.h"
 #include "platform/Recursos.h"
 
 namespace {
@@ -26,6 +28,38 @@ QWidget* VentanaPadre() {
   return nullptr;
 }
 }  // namespace
+
+namespace {
+// Fixes the size a dialog is shown with; the window manager learns it before the window is
+// mapped, as equal minimum and maximum sizes and as hints that allow no resizing.
+class TamanoFijo : public QObject {
+ public:
+  explicit TamanoFijo(QDialog* d) : QObject(d), dialogo_(d) { d->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* objeto, QEvent* e) override {
+    if (objeto == dialogo_ && e->type() == QEvent::Show) {
+      // A layout would set its own minimum again; it fixes the size it lays out instead.
+      if (QLayout* l = dialogo_->layout()) l->setSizeConstraint(QLayout::SetFixedSize);
+      else if (dialogo_->minimumSize() != dialogo_->size() || dialogo_->maximumSize() != dialogo_->size())
+        dialogo_->setFixedSize(dialogo_->size());
+      MarcoX11::SoloMoverYCerrar(dialogo_);
+    }
+    return false;
+  }
+
+ private:
+  QDialog* dialogo_;
+};
+}  // namespace
+
+void MarcoDeDialogo(QDialog* d) {
+  d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  d->setWindowTitle(QStringLiteral("ZORVAL"));
+  d->setWindowIcon(Recursos::IconoPrograma());
+  new TamanoFijo(d);
+}
 
 QString SaltosParaPantalla(const QString& texto) {
   QString s = texto;
@@ -70,8 +104,7 @@ int DialogosQt::Caja(const QString& texto, int estilo, bool protegida) {
   QMessageBox caja(VentanaPadre());
   std::unique_ptr<PausaTeclas> pausa;
   if (protegida) pausa = std::make_unique<PausaTeclas>(&caja);
-  caja.setWindowTitle(QStringLiteral("ZORVAL"));
-  caja.setWindowIcon(Recursos::IconoPrograma());
+  MarcoDeDialogo(&caja);
   caja.setTextFormat(Qt::PlainText);
   caja.setText(SaltosParaPantalla(texto));
   switch (estilo & 0xF0) {
@@ -108,8 +141,8 @@ int DialogosQt::Caja(const QString& texto, int estilo, bool protegida) {
 
 QString DialogosQt::InputBox(const QString& prompt, const QString& titulo) {
   QInputDialog d(VentanaPadre());
+  MarcoDeDialogo(&d);
   d.setWindowTitle(titulo);
-  d.setWindowIcon(Recursos::IconoPrograma());
   d.setLabelText(SaltosParaPantalla(prompt));
   d.setTextValue(QString());
   d.setInputMode(QInputDialog::TextInput);

@@ -23,6 +23,11 @@ class DialogosQt : public Dialogos {
   int Caja(const QString& texto, int estilo, bool protegida);
 };
 
+// Every dialog's frame: a fixed single border with a close button and no minimise or maximise
+// button, the program's icon, caption "ZORVAL". The size it has when it is shown is its only
+// size, for the window manager too.
+void MarcoDeDialogo(QDialog* dialogo);
+
 // A CR alone is a line break in a message; Qt wants "\n".
 QString SaltosParaPantalla(const QString& texto);
 
