@@ -34,7 +34,9 @@ QLabel* Rotulo(QWidget* padre, const char* nombre, unsigned color, double puntos
 
 QLabel* Barra(QWidget* padre, const char* nombre, const char* imagen, unsigned color) {
   QLabel* c = Ventanas::Cuadro(padre, nombre, Recursos::Imagen(QLatin1String(imagen)), Color::Blanco, 0, 0, 0, 0);
-  c->setFrameStyle(QFrame::Panel | QFrame::Sunken);  // a single border
+  // A single border: one line alike on every side. A sunken panel's light right and bottom
+  // lines vanish on the white window, and its dark top line then runs on past the bar.
+  c->setStyleSheet(QStringLiteral("QLabel { border: 1px solid #808080; }"));
   QPalette p = c->palette();
   p.setColor(QPalette::WindowText, ColorVB(color));  // the drawing colour
   c->setPalette(p);
