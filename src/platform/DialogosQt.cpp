@@ -27,9 +27,7 @@ QWidget* VentanaPadre() {
     if (w->isVisible() && qobject_cast<QMainWindow*>(w)) return w;
   return nullptr;
 }
-}  // namespace
 
-namespace {
 // Fixes the size a dialog is shown with; the window manager learns it before the window is
 // mapped, as equal minimum and maximum sizes and as hints that allow no resizing.
 class TamanoFijo : public QObject {

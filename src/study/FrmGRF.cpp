@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
@@ -61,12 +62,14 @@ void CubrirBarra(QLabel* barra) {
   int izquierda = 0, arriba = 0;
   while (izquierda < centro.x() && fuente.pixel(izquierda, centro.y()) != relleno) ++izquierda;
   while (arriba < centro.y() && fuente.pixel(centro.x(), arriba) != relleno) ++arriba;
-  const QRgb marco = fuente.pixel(0, centro.y());
+  const QColor marco = QColor::fromRgba(fuente.pixel(0, centro.y()));
   QImage grande(caja.expandedTo(fuente.size()) + QSize(1, 1), QImage::Format_ARGB32);
   grande.fill(relleno);
-  for (int y = 0; y < grande.height(); ++y)
-    for (int x = 0; x < grande.width(); ++x)
-      if (x < izquierda || y < arriba) grande.setPixel(x, y, marco);
+  {
+    QPainter p(&grande);
+    p.fillRect(0, 0, grande.width(), arriba, marco);
+    p.fillRect(0, 0, izquierda, grande.height(), marco);
+  }
   QPixmap nueva = QPixmap::fromImage(grande);
   nueva.setDevicePixelRatio(dpr);
   barra->setPixmap(nueva);
