@@ -1,5 +1,6 @@
 #include "app/FrmPr.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -17,6 +18,7 @@
 #include "backup/Copia.h"
 #include "catalogue/Catalogo.h"
 #include "platform/Colores.h"
+#include "platform/DialogosQt.h"
 #include "platform/MarcoX11.h"
 #include "platform/Plataforma.h"
 #include "platform/Recursos.h"
@@ -62,6 +64,7 @@ FrmPr::FrmPr(Temarios& m, Plataforma& p) : QMainWindow(nullptr), mod(m), platafo
   connect(this, &FrmPr::modoCambiado, this, [this](Modo m) { ayuda->ModoCambiado(m); });
   new Accesibilidad(*this);
   qApp->installEventFilter(this);  // key preview
+  teclasDeCaja_ = new TeclasDeCaja(this);
   // The frame's borders may change after the Resize event (maximise, restore): the outer
   // size that the layout reads changes with them.
   MarcoX11::Vigilar(this, [this] { Dimensiones(); });
@@ -292,6 +295,9 @@ void FrmPr::ActivarMenus(bool activos) {
 }
 
 void FrmPr::MostrarPregunta(const QString& enunciado, const std::array<QString, 3>& respuestas) {
+  // Enter on a button kept focused from before (Salir after leaving editing) would end the
+  // questions: the question takes that focus.
+  if (QWidget* foco = focusWidget(); !foco || qobject_cast<QAbstractButton*>(foco)) TxbPe->setFocus();
   emit preguntaPorMostrar(enunciado, {respuestas[0], respuestas[1], respuestas[2]});
   TxbPe->FijarTexto(enunciado);
   for (int i = 0; i < 3; ++i) TxbRe[i]->FijarTexto(respuestas[i]);
@@ -332,15 +338,28 @@ void FrmPr::closeEvent(QCloseEvent* e) {
   mod.Terminar();
 }
 
+namespace {
+// Esc presses CmdSalir from anywhere in the window; Enter and Space press the focused button.
+bool PulsaBoton(int tecla, const QWidget* foco) {
+  if (tecla == Qt::Key_Escape) return true;
+  const bool intro = tecla == Qt::Key_Return || tecla == Qt::Key_Enter || tecla == Qt::Key_Space;
+  return intro && qobject_cast<const QAbstractButton*>(foco);
+}
+}  // namespace
+
 bool FrmPr::eventFilter(QObject* objeto, QEvent* evento) {
-  if (evento->type() != QEvent::KeyPress) return false;
+  const auto tipo = evento->type();
+  if (tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease && tipo != QEvent::ShortcutOverride) return false;
   auto* tecla = static_cast<QKeyEvent*>(evento);
   auto* w = qobject_cast<QWidget*>(objeto);
   if (!w) return false;
-  if (tecla->key() == Qt::Key_F1) return ayuda->F1(w);
+  if (tipo == QEvent::KeyPress && tecla->key() == Qt::Key_F1) return ayuda->F1(w);
   if (w->window() != this || QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
   // An open or highlighted menu takes the keys first: Esc closes it, then leaves the menu bar.
   if (MenuActivo()) return false;
+  // The key that closed a box, or a second tap of it, presses nothing here.
+  if (teclasDeCaja_->DeLaCaja(tecla, PulsaBoton(tecla->key(), w))) return true;
+  if (tipo != QEvent::KeyPress) return false;
   if (tecla->key() == Qt::Key_Escape) {
     CmdSalir->click();
     return true;

@@ -18,6 +18,7 @@ class Estudio;
 class Impresion;
 class Copia;
 class Ayuda;
+class TeclasDeCaja;
 
 // The main window: the shell from which every command is reached.
 class FrmPr : public QMainWindow, public PantallaPrincipal {
@@ -91,6 +92,9 @@ class FrmPr : public QMainWindow, public PantallaPrincipal {
   void FijarFondo(unsigned color);
   // Dimensiones' last step; a new syllabus places the help button by it too.
   void ColocarCmdHlp();
+
+  // Keys pressed in a box, or just after one closed, that the window leaves alone.
+  TeclasDeCaja* teclasDeCaja_ = nullptr;
 
   // Controls.
   CajaTexto* TxbPe;

@@ -117,4 +117,17 @@ void Vigilar(QWidget* ventana, std::function<void()> alCambiar) {
   const xcb_atom_t extents = Atomo(c, "_NET_FRAME_EXTENTS");
   if (extents != XCB_ATOM_NONE) new Vigilante(ventana, extents, std::move(alCambiar));
 }
+
+void SoloMoverYCerrar(QWidget* ventana) {
+  xcb_connection_t* c = Conexion();
+  if (!c || !ventana || !ventana->internalWinId()) return;
+  const xcb_atom_t motif = Atomo(c, "_MOTIF_WM_HINTS");
+  if (motif == XCB_ATOM_NONE) return;
+  // flags (functions, decorations), functions (move, close), decorations (border, title, menu),
+  // input mode, status.
+  const uint32_t pistas[5] = {0x1 | 0x2, 0x4 | 0x20, 0x2 | 0x8 | 0x10, 0, 0};
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(ventana->internalWinId()), motif, motif,
+                      32, 5, pistas);
+  xcb_flush(c);
+}
 }  // namespace MarcoX11

@@ -13,4 +13,8 @@ QMargins Pedir(QWidget* ventana);
 // Calls alCambiar (from the event loop) each time the window manager changes the frame of
 // ventana, which it may do after the window's Resize event, e.g. on maximise and restore.
 void Vigilar(QWidget* ventana, std::function<void()> alCambiar);
+// Tells the window manager that a created window is only moved and closed: no resizing and no
+// minimise or maximise, a border and a title bar without a resize handle (_MOTIF_WM_HINTS,
+// which Qt writes with resizing allowed). Before the window is mapped.
+void SoloMoverYCerrar(QWidget* ventana);
 }  // namespace MarcoX11

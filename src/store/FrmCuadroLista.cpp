@@ -10,7 +10,7 @@
 #include "catalogue/Catalogo.h"
 #include "formato/Carpeta.h"
 #include "platform/Colores.h"
-#include "platform/Recursos.h"
+#include "platform/DialogosQt.h"
 #include "platform/Twips.h"
 #include "store/Temarios.h"
 
@@ -58,13 +58,11 @@ QModelIndex ListaArchivos::moveCursor(CursorAction accion, Qt::KeyboardModifiers
 }
 
 FrmCuadroLista::FrmCuadroLista(Temarios& mod, QWidget* principal)
-    : QDialog(principal, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                             Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(principal),
       mod_(mod),
       principal_(principal) {
+  MarcoDeDialogo(this);
   setObjectName(QStringLiteral("FrmCuadroLista"));
-  setWindowTitle(QStringLiteral("ZORVAL"));
-  setWindowIcon(Recursos::IconoPrograma());
   PonerColores(this, Color::Verde, Color::Negro);
   Twips::FijarTamanoInterior(this, 5730, 4065);
 

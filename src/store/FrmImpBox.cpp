@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "catalogue/Catalogo.h"
-#include "platform/Recursos.h"
+#include "platform/DialogosQt.h"
 #include "platform/Twips.h"
 #include "store/Temarios.h"
 
@@ -30,13 +30,11 @@ void AjustarLetra(QLabel* etiqueta) {
 }  // namespace
 
 FrmImpBox::FrmImpBox(Temarios& mod, QWidget* principal)
-    : QDialog(principal, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(principal),
       mod_(mod),
       principal_(principal) {
+  MarcoDeDialogo(this);
   setObjectName(QStringLiteral("FrmImpBox"));
-  setWindowTitle(QStringLiteral("ZORVAL"));
-  setWindowIcon(Recursos::IconoPrograma());
   Twips::FijarTamanoInterior(this, 3945, 2310);
 
   Etiq = new QLabel(this);

@@ -1,6 +1,8 @@
 #include "study/FrmGRF.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
@@ -33,11 +35,44 @@ QLabel* Rotulo(QWidget* padre, const char* nombre, unsigned color, double puntos
 
 QLabel* Barra(QWidget* padre, const char* nombre, const char* imagen, unsigned color) {
   QLabel* c = Ventanas::Cuadro(padre, nombre, Recursos::Imagen(QLatin1String(imagen)), Color::Blanco, 0, 0, 0, 0);
-  c->setFrameStyle(QFrame::Panel | QFrame::Sunken);  // a single border
+  // A single border: one line alike on every side. A sunken panel's light right and bottom
+  // lines vanish on the white window, and its dark top line then runs on past the bar.
+  c->setStyleSheet(QStringLiteral("QLabel { border: 1px solid #808080; }"));
   QPalette p = c->palette();
   p.setColor(QPalette::WindowText, ColorVB(color));  // the drawing colour
   c->setPalette(p);
   return c;
+}
+
+// The bar's picture, solid with a thin frame, shown from its top-left corner and cut at the
+// bar. A bar wider or taller than its picture (a chart on a large screen) would show the
+// box's background and the picture's far edges inside it, and the box's border running on
+// past them: there the bar gets a picture of the same look, large enough to be cut too.
+void CubrirBarra(QLabel* barra) {
+  const QPixmap original = barra->pixmap();
+  if (original.isNull()) return;
+  const qreal dpr = original.devicePixelRatio();
+  const QSize caja(static_cast<int>(std::ceil(barra->contentsRect().width() * dpr)),
+                   static_cast<int>(std::ceil(barra->contentsRect().height() * dpr)));
+  if (original.width() >= caja.width() && original.height() >= caja.height()) return;
+  const QImage fuente = original.toImage();
+  const QPoint centro(fuente.width() / 2, fuente.height() / 2);
+  const QRgb relleno = fuente.pixel(centro);
+  // The frame's thickness on the left and at the top, where the bar shows it.
+  int izquierda = 0, arriba = 0;
+  while (izquierda < centro.x() && fuente.pixel(izquierda, centro.y()) != relleno) ++izquierda;
+  while (arriba < centro.y() && fuente.pixel(centro.x(), arriba) != relleno) ++arriba;
+  const QColor marco = QColor::fromRgba(fuente.pixel(0, centro.y()));
+  QImage grande(caja.expandedTo(fuente.size()) + QSize(1, 1), QImage::Format_ARGB32);
+  grande.fill(relleno);
+  {
+    QPainter p(&grande);
+    p.fillRect(0, 0, grande.width(), arriba, marco);
+    p.fillRect(0, 0, izquierda, grande.height(), marco);
+  }
+  QPixmap nueva = QPixmap::fromImage(grande);
+  nueva.setDevicePixelRatio(dpr);
+  barra->setPixmap(nueva);
 }
 
 // One property at a time, in twips, the others kept as they are.
@@ -98,6 +133,8 @@ void FrmGRF::Form_Load(QWidget* principal) {
   // The divisor is the number of draws, one more than the answers: the bars never fill 3600.
   Medidas(CuadroErr).Alto(3600.0 / sesion_.NumPreguntas * sesion_.NumFallos);
   Medidas(CuadroAci).Alto(3600.0 / sesion_.NumPreguntas * aciertos);
+  CubrirBarra(CuadroErr);
+  CubrirBarra(CuadroAci);
   MeterDentro();
   NombrarParaLector();
 }

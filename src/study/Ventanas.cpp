@@ -5,16 +5,13 @@
 
 #include "catalogue/Catalogo.h"
 #include "platform/Colores.h"
-#include "platform/Recursos.h"
+#include "platform/DialogosQt.h"
 #include "platform/Twips.h"
 
 namespace Ventanas {
 void Preparar(QDialog* v, const char* nombre, unsigned fondo, unsigned texto) {
-  v->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                    Qt::MSWindowsFixedSizeDialogHint);
+  MarcoDeDialogo(v);
   v->setObjectName(QLatin1String(nombre));
-  v->setWindowTitle(QStringLiteral("ZORVAL"));
-  v->setWindowIcon(Recursos::IconoPrograma());
   PonerColores(v, fondo, texto);
 }
 

@@ -143,21 +143,23 @@ TEST_F(Lector, LaPreguntaDiceLasRespuestasEnElOrdenDePantallaConSusTeclas) {
   EXPECT_EQ(Oir(Control<CajaTexto>(*frm, "TxbPe")).descripcion, esperado(larga.Enunciado.simplified() + QLatin1Char(' ')));
 }
 
-// No screen reader, no change: the focus stays where the user left it (the Orca test covers
-// the other side, as only a real reader turns accessibility on).
-TEST_F(Lector, SinLectorLasPreguntasNoMuevenElFoco) {
+// No screen reader: the focus stays where the user left it, but not on a button, which Enter
+// would press (the Orca test covers the other side, as only a real reader turns
+// accessibility on).
+TEST_F(Lector, SinLectorLasPreguntasSoloQuitanElFocoAUnBoton) {
   ASSERT_FALSE(QAccessible::isActive());
   CrearTemario(QStringLiteral("t.pre"), 2);
   Control<QPushButton>(*frm, "CmdHlp")->setFocus();
   ElegirEnLista(QStringLiteral("t.pre"));
   frm->estudio->MenSes_Click();
   Esperar();
-  EXPECT_EQ(frm->focusWidget(), Control<QPushButton>(*frm, "CmdHlp"));
+  EXPECT_EQ(frm->focusWidget(), Control<CajaTexto>(*frm, "TxbPe"));
+  TxbRe(*frm)[1]->setFocus();
   dialogos->acciones.push_back([](QDialog&) {});  // the verdict, closed
   frm->estudio->Form_KeyDown(Qt::Key_F3, Qt::NoModifier);
   Esperar();
   ASSERT_EQ(frm->estudio->pregunta.NumPreg, 2);
-  EXPECT_EQ(frm->focusWidget(), Control<QPushButton>(*frm, "CmdHlp"));
+  EXPECT_EQ(frm->focusWidget(), TxbRe(*frm)[1]);
 }
 
 TEST_F(Lector, ElGraficoNombraCuentasYBarras) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Keys as a user meets them in the real windows under openbox: Esc and F2 first close an open
-# menu and leave the menu bar, Enter presses the focused button, and typing that runs on from
-# the chooser into the delete confirmation deletes nothing.
+# menu and leave the menu bar, Enter presses the focused button, a key that closes a box (or a
+# second tap of it) presses nothing in the window behind, and typing that runs on from the
+# chooser into the delete confirmation deletes nothing.
 set -euo pipefail
 : "${DISPLAY:?needs the display that ./test provides}"
 . "$(dirname "$0")/../comun/x11.sh"
@@ -17,6 +18,7 @@ for n in "Historia de España" "Historia del arte" "Historia universal"; do
   registro "Pregunta de $n" | iconv -f utf-8 -t cp1252 >"$DIR/ZORVAL/$n.pre"
 done
 registro "Segunda pregunta" >>"$DIR/ZORVAL/Historia del arte.pre"
+for n in 1 2 3; do registro "Repaso $n"; done >"$DIR/ZORVAL/Repaso.pre"
 export PULSE_SERVER="unix:$DIR/sin-sonido"
 
 ventanas() { ventanas_de "$APP"; }
@@ -36,6 +38,14 @@ esperar_fin() {
   APP=
 }
 fondo() { fondo_de "$PRINCIPAL"; }
+# A click on Salir, placed by the layout: left (W − 1815) ÷ 6, top (H − 495) ÷ 1.14 twips
+# under the menu bar (about 20 pixels), 121 × 33 pixels.
+clic_en_salir() {
+  exterior "$PRINCIPAL"
+  xdotool mousemove --window "$PRINCIPAL" $(((EW - 121) / 6 + 60)) $((20 + (EH - 33) * 100 / 114 + 16)) click 1
+  sleep 0.5
+}
+ninguna_otra() { if otra_ventana "$1" >/dev/null; then return 1; fi; }
 arrancar() {
   (cd "$DIR/ZORVAL" && exec ./zorval) & APP=$!
   for _ in $(seq 100); do PRINCIPAL=$(ventanas | head -1); [ -n "$PRINCIPAL" ] && break; sleep 0.1; done
@@ -88,6 +98,42 @@ FIN=$(otra_ventana 30) || fallo "no end box after the second question"
 xdotool windowactivate --sync "$FIN"; tecla Return
 [ "$(fondo)" = "#FFFFFF" ] || fallo "not idle after the session"
 
+# A key that closes a box presses nothing behind it. Salir clicked to leave editing keeps the
+# focus; in the next session the question takes it. Enter tapped twice on a verdict closes
+# the verdict only, as Esc tapped twice does, and so does Enter twice on the end box; a key
+# after a pause is the window's again.
+tecla alt+t n
+otra_ventana 30 >/dev/null || fallo "no name dialog"
+escribir "otro"; tecla Return
+[ "$(fondo)" = "#804000" ] || fallo "not editing: $(fondo)"
+clic_en_salir
+[ "$(fondo)" = "#FFFFFF" ] || fallo "the click on Salir did not leave editing"
+tecla alt+e s
+otra_ventana 30 >/dev/null || fallo "no chooser"
+tecla ctrl+End space
+[ "$(fondo)" = "#804000" ] || fallo "Ctrl+End and Space did not start a session"
+tecla F2
+VEREDICTO=$(otra_ventana 30) || fallo "F2 did not answer the first question"
+xdotool windowactivate --sync "$VEREDICTO"; xdotool key --delay 120 Return Return; sleep 0.7
+vivo || fallo "Enter tapped twice on a verdict ended the program"
+[ "$(fondo)" = "#804000" ] || fallo "Enter tapped twice on a verdict ended the session"
+ninguna_otra 3 || fallo "a box is open after Enter tapped twice on a verdict"
+tecla Return
+[ "$(fondo)" = "#804000" ] || fallo "Enter on the question ended the session: a button kept the focus"
+tecla F2
+VEREDICTO=$(otra_ventana 30) || fallo "F2 did not answer the second question"
+xdotool windowactivate --sync "$VEREDICTO"; xdotool key --delay 120 Escape Escape; sleep 0.7
+[ "$(fondo)" = "#804000" ] || fallo "Esc tapped twice on a verdict left the session"
+ninguna_otra 3 || fallo "a box is open after Esc tapped twice on a verdict"
+tecla F2
+VEREDICTO=$(otra_ventana 30) || fallo "F2 did not answer the third question"
+xdotool windowactivate --sync "$VEREDICTO"; tecla Return
+FIN=$(otra_ventana 30) || fallo "no end box after the third question"
+xdotool windowactivate --sync "$FIN"; xdotool key --delay 120 Return Return; sleep 0.7
+vivo || fallo "Enter tapped twice on the end box ended the program"
+[ "$(fondo)" = "#FFFFFF" ] || fallo "not idle after the end box"
+ninguna_otra 3 || fallo "the second Enter on the end box pressed a button of the window"
+
 # The delete confirmation: "historia del" typed on from the chooser deletes nothing; a key
 # pressed after a pause answers it.
 xdotool windowactivate --sync "$PRINCIPAL"
@@ -102,8 +148,10 @@ xdotool windowactivate --sync "$CAJA"; tecla Return
 [ -e "$DIR/ZORVAL/Historia de España.pre" ] && fallo "Enter after a pause did not delete"
 [ -e "$DIR/ZORVAL/Historia del arte.pre" ] || fallo "the wrong syllabus was deleted"
 
-# Enter on the focused Exit button presses it: idle, it ends the program.
+# Enter on the focused Exit button presses it: idle, it ends the program (once the moment
+# after the confirmation closed has passed).
 xdotool windowactivate --sync "$PRINCIPAL"
+sleep 0.6
 tecla Tab Return
 esperar_fin "Enter on Salir"
 echo "teclas: todo bien"

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QImage>
 #include <QPushButton>
 #include <cmath>
 
@@ -174,3 +175,44 @@ TEST_F(Grafico, SinTemarioElProgramaTerminaAntesDeVerElGrafico) {
   EXPECT_EQ(dialogos->mostrados.back(), QStringLiteral("FrmCuadroLista"));
 }
 }  // namespace
+
+// Each bar is its colour from its left frame to its right edge, inside one border alike on
+// every side, and nothing of it runs on to the right, whatever the screen: the main window of a 1280-pixel screen, and of a 1920-pixel
+// one at scale 1 and at scale 2 (3840 × 2160 device pixels).
+TEST_F(Grafico, CadaBarraLlenaSuCajaEnCualquierTamanoYEscala) {
+  CrearTemario(QStringLiteral("t.pre"), 10);
+  RegistroSesion().Temario = QStringLiteral("t.pre");
+  RegistroSesion().NumPreguntas = 11;
+  RegistroSesion().NumFallos = 5;
+  const struct {
+    QSize principal;
+    int escala;
+  } casos[] = {{{1254, 942}, 1}, {{1881, 994}, 1}, {{1881, 994}, 2}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(testing::Message() << c.principal.width() << " x" << c.escala);
+    frm->resize(c.principal);
+    Abrir([&](FrmGRF& g) {
+      QImage img(g.size() * c.escala, QImage::Format_RGB32);
+      img.setDevicePixelRatio(c.escala);
+      img.fill(Qt::white);
+      g.render(&img);
+      for (const auto& [barra, color] : {std::pair{g.CuadroErr, QColor(Qt::red)}, std::pair{g.CuadroAci, QColor(Qt::green)}}) {
+        SCOPED_TRACE(barra->objectName().toStdString());
+        const QRect r(barra->geometry().topLeft() * c.escala, barra->geometry().size() * c.escala);
+        ASSERT_GT(r.width(), 8 * c.escala);
+        const int medio = r.center().y();
+        int otros = 0;
+        for (int x = r.left() + 4 * c.escala; x <= r.right() - 2 * c.escala; ++x) otros += img.pixelColor(x, medio) != color;
+        EXPECT_EQ(otros, 0) << "pixels of another colour inside the bar";
+        // The border is one colour on every side, corners included.
+        const QColor borde = img.pixelColor(r.left(), medio);
+        EXPECT_NE(borde, QColor(Qt::white));
+        for (const QPoint p : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight(), QPoint(r.right(), medio),
+                               QPoint(r.center().x(), r.top()), QPoint(r.center().x(), r.bottom())})
+          EXPECT_EQ(img.pixelColor(p), borde) << p.x() << ',' << p.y();
+        for (int x = r.right() + 1; x <= r.right() + 3 * c.escala; ++x)
+          for (int y = r.top(); y <= r.bottom(); ++y) ASSERT_EQ(img.pixelColor(x, y), QColor(Qt::white)) << x << ',' << y;
+      }
+    });
+  }
+}

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include "comun/Banco.h"
+#include "platform/DialogosQt.h"
 
 namespace {
 class ProgramaReal : public ::testing::Test {
@@ -205,7 +206,9 @@ TEST_F(ProgramaReal, UnUsuarioNuevoEscribeDosPreguntasYSeLasPreguntan) {
     Teclas(QStringLiteral("Return"));  // "Sí" is the first button
     ASSERT_TRUE(EsperarVentanas(1));
   }
-  Teclas(QStringLiteral("Escape"));  // Salir: back to idle
+  // Salir: back to idle, once the moment after the box, whose keys are still the box's, is over.
+  QThread::msleep(TeclasDeCaja::PausaMs + 200);
+  Teclas(QStringLiteral("Escape"));
 
   // One Windows-1252 byte for each of ¿ é ñ ú á Á.
   const QByteArray esperado = Campo("\xBFQu\xE9 animal es el \xF1" "and\xFA?") + Campo("Un ave") + Campo("Un pez") +
@@ -224,6 +227,7 @@ TEST_F(ProgramaReal, UnUsuarioNuevoEscribeDosPreguntasYSeLasPreguntan) {
   ASSERT_TRUE(EsperarVentanas(2)) << "no verdict after an answer";
   Teclas(QStringLiteral("Return"));
   ASSERT_TRUE(EsperarVentanas(1));
+  QThread::msleep(TeclasDeCaja::PausaMs + 200);
   Teclas(QStringLiteral("Escape"));  // leaves the session
   Teclas(QStringLiteral("Escape"));  // ends the program
   ASSERT_TRUE(programa_.waitForFinished(5000)) << "Esc when idle did not end the program";
