@@ -26,15 +26,14 @@ class DialogosObservados : public Dialogos {
   std::unique_ptr<Dialogos> dentro_;
 };
 
-// The real drives, with a log of the letter each copy was asked for.
+// The real drives, with a log of the letter each backup asked for.
 class UnidadesObservadas : public Unidades {
  public:
   explicit UnidadesObservadas(std::unique_ptr<Unidades> u) : dentro_(std::move(u)) {}
   std::vector<QString> letras;
-  void Copiar(const QString& origen, const QString& letra, const QString& nombre,
-              const QStringList& copiados) override {
+  std::unique_ptr<DestinoCopia> Abrir(const QString& letra, const QStringList& temarios) override {
     letras.push_back(letra);
-    dentro_->Copiar(origen, letra, nombre, copiados);
+    return dentro_->Abrir(letra, temarios);
   }
 
  private:

@@ -1,7 +1,6 @@
 // Backups onto real diskettes: small tmpfs file systems mounted in a private namespace.
-// Each case runs twice: here it starts `unshare -rm`, mounts what it needs and runs itself
-// again inside, where the body does the work.
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -12,26 +11,10 @@
 #include "formato/Carpeta.h"
 #include "comun/Banco.h"
 #include "comun/Hijo.h"
+#include "backup/real/Espacio.h"
 
 namespace {
 bool Dentro() { return EnHijo(); }
-
-// Runs this test again under `unshare -rm sh -c guion`; $D is an empty folder for a diskette.
-// Fails, never skips, when the namespace or the mount cannot be made.
-void CorrerEnEspacio(const QString& guion) {
-  QTemporaryDir d, registro;
-  ASSERT_TRUE(d.isValid() && registro.isValid());
-  const QString salida = registro.filePath(QStringLiteral("salida"));
-  const pid_t hijo = LanzarHijoCon({"unshare", "-rm", "sh", "-ec", (guion + "\nexec \"$0\" \"$@\"").toUtf8()}, salida,
-                                   {QFile::encodeName(QStringLiteral("D=") + d.path())});
-  ASSERT_GT(hijo, 0) << "unshare cannot be started";
-  const int estado = EsperarHijoHasta(hijo, 120);
-  const std::string texto = LeerTodo(salida).toStdString();
-  ASSERT_NE(estado, -1) << "the run inside the namespace did not end\n" << texto;
-  ASSERT_TRUE(WIFEXITED(estado)) << texto;
-  EXPECT_EQ(WEXITSTATUS(estado), 0) << "namespace, mount or test failed:\n" << texto;
-  EXPECT_NE(texto.find("[  PASSED  ] 1 test."), std::string::npos) << texto;
-}
 
 class Disquete : public Banco {
  protected:
@@ -56,7 +39,9 @@ TEST_F(Disquete, LlenoAvisaYSigueConElSiguienteSinDejarCopiasCortadas) {
   Escribir(QDir(D()).filePath(orden[1]), "segunda copia antigua");
 
   CopiaCompleta("a");
-  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(36, 16)}));
+  // After the last syllabus, the one left out is named.
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(36, 16),
+                                          {("No se ha copiado este temario:\r" + orden[1]).toStdString(), 16}}));
   QStringList todos = orden;
   todos.sort();
   EXPECT_EQ(Listado(D()), todos);  // the half-written copy is gone
@@ -132,6 +117,7 @@ TEST_F(Disquete, SoloCopiaArchivosRegularesYNuncaEspera) {
   Escribir(fuera.filePath("lejos.pre"), QByteArray(LongRegistro, 'x'));
   Enlazar(fuera.filePath("lejos.pre"), Ruta("lejos.pre"));  // a link to a syllabus is one
   QStringList temarios = Orden();
+  const QStringList enOrden = temarios;
   temarios.sort();
   EXPECT_EQ(temarios, (QStringList{"dos.pre", "lejos.pre", "uno.pre"}));
 
@@ -153,6 +139,11 @@ TEST_F(Disquete, SoloCopiaArchivosRegularesYNuncaEspera) {
   const Avisos esperados{Aviso(15, 65), {(Texto(33) + "  uno.pre").toStdString(), 16},
                          {(Texto(33) + "  dos.pre").toStdString(), 16}};
   Avisos vistos = Mensajes(*dialogos);
+  ASSERT_EQ(vistos.size(), 4u);
+  const QStringList faltan = enOrden.filter(QRegularExpression("^(uno|dos)\\.pre$"));
+  EXPECT_EQ(vistos.back(), (std::pair<std::string, int>{
+                               ("No se han copiado estos 2 temarios:\r" + faltan.join('\r')).toStdString(), 16}));
+  vistos.pop_back();
   std::sort(vistos.begin() + 1, vistos.end());
   Avisos ordenados = esperados;
   std::sort(ordenados.begin() + 1, ordenados.end());
@@ -164,19 +155,22 @@ TEST_F(Disquete, SoloCopiaArchivosRegularesYNuncaEspera) {
 }
 
 // What a backup killed half-way leaves on the drive (a hidden copy of its own temporary
-// name) goes at the next backup; nothing else is touched.
+// name, where the drive cannot keep a copy without a name) goes at the next backup; files
+// of the user's that look like it, and everything else, are not touched.
 TEST_F(Disquete, UnaCopiaInterrumpidaNoOcupaElDisqueteParaSiempre) {
   if (!Dentro())
     return CorrerEnEspacio(R"(mount -t tmpfs -o size=16k tmpfs "$D"; export ZORVAL_UNIDAD_A="$D"
-head -c 12288 /dev/zero > "$D/.zorval.Ab12Cd"
-: > "$D/.zorval.lock"
-: > "$D/.zorval.ABCDEFG"
-: > "$D/notas"
-ln -s /dev/null "$D/.zorval.Zz99zz")");
+head -c 12288 /dev/zero > "$D/.zorval-copia-8f3a0c21d9e4b7f6.tmp"
+for n in .zorval.backup .zorval.Notas1 .zorval.Ab12Cd .zorval.lock .zorval-copia-8F3A0C21D9E4B7F6.tmp notas; do
+  : > "$D/$n"
+done
+ln -s /dev/null "$D/.zorval-copia-0000000000000000.tmp")");
   CrearTemario("uno.pre", 2);  // two pages: fits only once the left-over is gone
   CopiaCompleta("a");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
-  EXPECT_EQ(Listado(D()), (QStringList{".zorval.ABCDEFG", ".zorval.Zz99zz", ".zorval.lock", "notas", "uno.pre"}));
+  EXPECT_EQ(Listado(D()), (QStringList{".zorval-copia-0000000000000000.tmp", ".zorval-copia-8F3A0C21D9E4B7F6.tmp",
+                                       ".zorval.Ab12Cd", ".zorval.Notas1", ".zorval.backup", ".zorval.lock", "notas",
+                                       "uno.pre"}));
   EXPECT_EQ(Contenido(QDir(D()).filePath("uno.pre")), Leer("uno.pre"));
 }
 
