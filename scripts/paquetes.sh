@@ -10,6 +10,8 @@ PAQUETES_PRUEBAS="googletest libgtest-dev xvfb openbox xdotool x11-utils imagema
   clang libclang-rt-14-dev x11-xkb-utils orca"
 # A Wayland desktop: weston (headless) with XWayland, and Qt's Wayland plugin, which only the tests need.
 PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS weston xwayland qt6-wayland"
+# FAT drives through FUSE (where the kernel has no FAT driver) and image files for memories.
+PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS dosfstools fusefat e2fsprogs"
 
 # Installs what is missing (root), or prints the one line to run.
 instalar_paquetes() {

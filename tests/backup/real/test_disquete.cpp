@@ -9,6 +9,7 @@
 
 #include "backup/Disquete.h"
 #include "formato/Carpeta.h"
+#include "platform/UnidadesSistema.h"
 #include "comun/Banco.h"
 #include "comun/Hijo.h"
 #include "backup/real/Espacio.h"
@@ -189,3 +190,84 @@ TEST_F(Disquete, NuncaCopiaMasDeLoQueMediaAlEmpezar) {
   EXPECT_EQ(QFileInfo(QDir(D()).filePath("mapa.pre")).size(), 0);
   EXPECT_EQ(Contenido(QDir(D()).filePath("uno.pre")), Leer("uno.pre"));
 }
+
+namespace {
+// On a FAT drive a.pre and A.PRE are one name: the first twin copied keeps it, the other is
+// named twice (at once, and with everything left out at the end). An older copy in another
+// case is replaced, under the drive's spelling.
+TEST_F(Disquete, EnUnaUnidadFatLosGemelosNoSePisan) {
+  if (!Dentro()) return CorrerEnEspacio(QString::fromUtf8(kGuionFat));
+  const QString fat = qEnvironmentVariable("ZORVAL_UNIDAD_A");
+  CrearTemario("a.pre", {Pregunta("Minúscula", "x", "y", "z")});
+  CrearTemario("A.PRE", {Pregunta("MAYÚSCULA", "x", "y", "z"), Pregunta("Otra", "x", "y", "z")});
+  CrearTemario("geo.pre", 2);
+  Escribir(QDir(fat).filePath("GEO.PRE"), "copia antigua");
+  const QStringList orden = Orden();
+  const QStringList gemelos = orden.filter(QRegularExpression("^a\\.pre$", QRegularExpression::CaseInsensitiveOption));
+  ASSERT_EQ(gemelos.size(), 2);
+  CopiaCompleta("a");
+  EXPECT_EQ(Mensajes(*dialogos),
+            (Avisos{Aviso(15, 65),
+                    {QString("No se ha copiado %1: en esta unidad su nombre es el de %2, ya copiado.")
+                         .arg(gemelos[1], gemelos[0])
+                         .toStdString(),
+                     16},
+                    {("No se ha copiado este temario:\r" + gemelos[1]).toStdString(), 16}}));
+  const QStringList enUnidad = Listado(fat);
+  ASSERT_EQ(enUnidad.size(), 2) << enUnidad.join(' ').toStdString();
+  EXPECT_EQ(Contenido(QDir(fat).filePath(gemelos[0])), Leer(gemelos[0]));
+  // Read under the name the drive lists: this FUSE server keeps a stale size for another spelling.
+  const QStringList geo = enUnidad.filter(QRegularExpression("^geo\\.pre$", QRegularExpression::CaseInsensitiveOption));
+  ASSERT_EQ(geo.size(), 1);
+  EXPECT_EQ(Contenido(QDir(fat).filePath(geo[0])), Leer("geo.pre"));
+}
+
+// Memories mounted as a desktop mounts them, on loop devices made from image files (the real
+// root is needed for those): the ones directly under /media/USER and /run/media/USER take the
+// letters no diskette holds, in the order of their names; memory and system-disk mounts there
+// do not count, and the variables still choose.
+TEST_F(Disquete, LasMemoriasDelEscritorioSonLasUnidades) {
+  if (!Dentro())
+    return CorrerEnEspacio(R"(unset ZORVAL_UNIDAD_A ZORVAL_UNIDAD_B
+mount -t tmpfs tmpfs "$D"
+mount -t tmpfs tmpfs /media
+mount -t tmpfs tmpfs /run
+U=$(id -un)
+mkdir -p /media/$U/ZETA /media/$U/RAM /media/$U/DISCO /media/$U/vacia /media/$U/otra/MAS /run/media/$U/ALFA \
+  /media/floppy0 /media/floppy1
+for n in ZETA ALFA MAS; do truncate -s 4M "$D/$n.img"; mkfs.ext2 -q -F "$D/$n.img"; done
+mount -o loop "$D/ZETA.img" /media/$U/ZETA
+mount -o loop "$D/ALFA.img" /run/media/$U/ALFA
+mount -o loop "$D/MAS.img" /media/$U/otra/MAS
+mount -t tmpfs tmpfs /media/$U/RAM
+mount --bind / /media/$U/DISCO)",
+                           "-m");
+  const QStringList memorias = UnidadesSistema::Memorias();
+  ASSERT_EQ(memorias.size(), 2) << memorias.join(' ').toStdString();
+  EXPECT_TRUE(memorias[0].startsWith("/run/media/") && memorias[0].endsWith("/ALFA")) << memorias[0].toStdString();
+  EXPECT_TRUE(memorias[1].startsWith("/media/") && memorias[1].endsWith("/ZETA")) << memorias[1].toStdString();
+
+  CrearTemario("uno.pre", 1);
+  CrearTemario("dos.pre", 2);
+  for (const auto& [letra, carpeta] : {std::pair{"a", memorias[0]}, std::pair{"B", memorias[1]}}) {
+    SCOPED_TRACE(letra);
+    CopiaCompleta(letra);
+    EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
+    for (const char* n : {"uno.pre", "dos.pre"}) EXPECT_EQ(Contenido(QDir(carpeta).filePath(n)), Leer(n)) << n;
+  }
+
+  // A diskette in the first drive takes A:; the first memory moves to B:.
+  ASSERT_EQ(std::system("mount -t tmpfs tmpfs /media/floppy0"), 0);
+  EXPECT_EQ(UnidadesSistema::CarpetaDeUnidad("A"), "/media/floppy0");
+  EXPECT_EQ(UnidadesSistema::CarpetaDeUnidad("b"), memorias[0]);
+  // A variable still chooses.
+  qputenv("ZORVAL_UNIDAD_B", QFile::encodeName(D()));
+  EXPECT_EQ(UnidadesSistema::CarpetaDeUnidad("b"), D());
+  qunsetenv("ZORVAL_UNIDAD_B");
+  // Without diskette and memories, no drive is there.
+  ASSERT_EQ(std::system("umount /media/floppy0 && umount /run/media/*/ALFA /media/*/ZETA"), 0);
+  EXPECT_EQ(UnidadesSistema::CarpetaDeUnidad("a"), "");
+  CopiaCompleta("a");
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(37, 16)}));
+}
+}  // namespace
