@@ -1,5 +1,6 @@
 #include "backup/Copia.h"
 
+#include <QElapsedTimer>
 #include <QProgressDialog>
 
 #include "catalogue/Catalogo.h"
@@ -102,13 +103,20 @@ void Copia::MenCopTot_Click() {
   progreso.setWindowModality(Qt::WindowModal);
   progreso.setMinimumDuration(1000);
   progreso.setValue(0);
+  // Events are handled some 30 times a second: the window answers at once, and a backup of
+  // thousands of small files does not spend its time painting.
+  QElapsedTimer desdeAvance;
+  desdeAvance.start();
   std::unique_ptr<DestinoCopia> destino;
   QStringList faltan;
   for (qsizetype i = 0; i < nombres.size(); ++i) {
     const Resultado r = CopiarTemario(mod_, *dialogos_, *unidades_, destino, letra, nombres, nombres[i]);
     if (r == Resultado::Fin) return;
     if (r == Resultado::NoCopiado) faltan << nombres[i];
-    progreso.setValue(static_cast<int>(i + 1));
+    if (desdeAvance.elapsed() >= 30 || i + 1 == nombres.size()) {
+      progreso.setValue(static_cast<int>(i + 1));
+      desdeAvance.restart();
+    }
   }
   NombrarNoCopiados(*dialogos_, faltan);
 }
