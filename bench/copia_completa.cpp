@@ -29,7 +29,8 @@
 extern char** environ;
 
 namespace {
-constexpr int kRondas = 3;
+// ZORVAL_BANCO_RONDAS sets the number of rounds (3).
+int Rondas() { return qEnvironmentVariableIntValue("ZORVAL_BANCO_RONDAS") > 0 ? qEnvironmentVariableIntValue("ZORVAL_BANCO_RONDAS") : 3; }
 
 // Answers as a user who wants drive A: and has a diskette in it; counts any other message.
 class DialogosDeBanco : public Dialogos {
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
     // [0] onto an empty drive, [1] again onto the same drive, every copy replaced.
     std::vector<double> tCp[2], tNuestra[2];
     long pCp[2] = {0, 0}, pNuestra[2] = {0, 0};
-    for (int r = 0; r < kRondas; ++r) {
+    for (int r = 0; r < Rondas(); ++r) {
       Vaciar(copiaCp);
       Vaciar(nuestra);
       for (int vez = 0; vez < 2; ++vez) {
