@@ -50,7 +50,7 @@ constexpr char kPrefijoTemporal[] = ".zorval-copia-";
 constexpr char kSufijoTemporal[] = ".tmp";
 
 QByteArray NombreTemporal() {
-  return kPrefijoTemporal + QByteArray::number(QRandomGenerator::system()->generate64() | (1ULL << 63), 16) +
+  return kPrefijoTemporal + QByteArray::number(QRandomGenerator::global()->generate64() | (1ULL << 63), 16) +
          kSufijoTemporal;
 }
 
@@ -214,7 +214,7 @@ class DestinoSistema : public DestinoCopia {
       CerrarCallado(fuente);
       throw TemarioNoCopiado(TemarioNoCopiado::Motivo::NoRegular);
     }
-    ::fcntl(fuente, F_SETFL, ::fcntl(fuente, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK has no effect on reading a regular file: it stays.
 
     const QByteArray bytes = ::Carpeta::Nativo(nombre);
     const QString clave = Clave(bytes);
