@@ -1,5 +1,6 @@
 #include "backup/Copia.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
 
@@ -114,7 +115,8 @@ void Copia::MenCopTot_Click() {
     if (r == Resultado::Fin) return;
     if (r == Resultado::NoCopiado) faltan << nombres[i];
     if (desdeAvance.elapsed() >= 30 || i + 1 == nombres.size()) {
-      progreso.setValue(static_cast<int>(i + 1));
+      progreso.setValue(static_cast<int>(i + 1));  // once shown, it handles the events itself
+      if (!progreso.isVisible()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
       desdeAvance.restart();
     }
   }
