@@ -224,7 +224,7 @@ TEST_F(Disquete, EnUnaUnidadFatLosGemelosNoSePisan) {
 
 // Memories mounted as a desktop mounts them, on loop devices made from image files (the real
 // root is needed for those): the ones directly under /media/USER and /run/media/USER take the
-// letters no diskette holds, in the order of their names; memory and system-disk mounts there
+// letters no diskette holds, in the order of their names (blanks and all); memory and system-disk mounts there
 // do not count, and the variables still choose.
 TEST_F(Disquete, LasMemoriasDelEscritorioSonLasUnidades) {
   if (!Dentro())
@@ -233,10 +233,10 @@ mount -t tmpfs tmpfs "$D"
 mount -t tmpfs tmpfs /media
 mount -t tmpfs tmpfs /run
 U=$(id -un)
-mkdir -p /media/$U/ZETA /media/$U/RAM /media/$U/DISCO /media/$U/vacia /media/$U/otra/MAS /run/media/$U/ALFA \
+mkdir -p "/media/$U/ZETA DOS" /media/$U/RAM /media/$U/DISCO /media/$U/vacia /media/$U/otra/MAS /run/media/$U/ALFA \
   /media/floppy0 /media/floppy1
 for n in ZETA ALFA MAS; do truncate -s 4M "$D/$n.img"; mkfs.ext2 -q -F "$D/$n.img"; done
-mount -o loop "$D/ZETA.img" /media/$U/ZETA
+mount -o loop "$D/ZETA.img" "/media/$U/ZETA DOS"
 mount -o loop "$D/ALFA.img" /run/media/$U/ALFA
 mount -o loop "$D/MAS.img" /media/$U/otra/MAS
 mount -t tmpfs tmpfs /media/$U/RAM
@@ -245,7 +245,7 @@ mount --bind / /media/$U/DISCO)",
   const QStringList memorias = UnidadesSistema::Memorias();
   ASSERT_EQ(memorias.size(), 2) << memorias.join(' ').toStdString();
   EXPECT_TRUE(memorias[0].startsWith("/run/media/") && memorias[0].endsWith("/ALFA")) << memorias[0].toStdString();
-  EXPECT_TRUE(memorias[1].startsWith("/media/") && memorias[1].endsWith("/ZETA")) << memorias[1].toStdString();
+  EXPECT_TRUE(memorias[1].startsWith("/media/") && memorias[1].endsWith("/ZETA DOS")) << memorias[1].toStdString();
 
   CrearTemario("uno.pre", 1);
   CrearTemario("dos.pre", 2);
@@ -265,7 +265,7 @@ mount --bind / /media/$U/DISCO)",
   EXPECT_EQ(UnidadesSistema::CarpetaDeUnidad("b"), D());
   qunsetenv("ZORVAL_UNIDAD_B");
   // Without diskette and memories, no drive is there.
-  ASSERT_EQ(std::system("umount /media/floppy0 && umount /run/media/*/ALFA /media/*/ZETA"), 0);
+  ASSERT_EQ(std::system("umount /media/floppy0 && umount /run/media/*/ALFA /media/*/ZETA\\ DOS"), 0);
   EXPECT_EQ(UnidadesSistema::CarpetaDeUnidad("a"), "");
   CopiaCompleta("a");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(37, 16)}));
