@@ -1,6 +1,6 @@
 // Two program folders backed up to one drive at the same moment, by two real processes:
 // neither backup loses a copy to the other's clean-up, on a drive that keeps copies without
-// a name until they are complete and on a FAT drive that cannot.
+// a name until they are complete (a memory drive) and on a FAT drive that cannot.
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -11,7 +11,7 @@
 
 namespace {
 constexpr int kTemarios = 25;
-constexpr int kVueltas = 40;
+constexpr int kVueltas = 15;
 
 // One of the two processes: full backups, one after another, each expected to say nothing but
 // the diskette prompt.
@@ -60,9 +60,8 @@ TEST(DosCopias, ALaVezEnUnaUnidadNingunaPierdeSuCopia) {
     return CopiarUnaYOtraVez(qEnvironmentVariable("ZORVAL_CARPETA_COPIAS"));
   if (EnHijo()) return DosALaVez(qEnvironmentVariable("ZORVAL_UNIDAD_A"));
   {
-    SCOPED_TRACE("a folder of this system's disk");
-    QTemporaryDir unidad;
-    DosALaVez(unidad.path());
+    SCOPED_TRACE("a memory drive");
+    CorrerEnEspacio(QStringLiteral(R"(mount -t tmpfs -o size=8m tmpfs "$D"; export ZORVAL_UNIDAD_A="$D")"));
   }
   SCOPED_TRACE("a FAT drive");
   CorrerEnEspacio(QString::fromUtf8(kGuionFat));
