@@ -14,6 +14,8 @@ PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS printer-driver-cups-pdf"
 PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS weston xwayland qt6-wayland"
 # The Debian package: built, checked by lintian and appstreamcli, installed and purged.
 PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS debhelper dpkg-dev lintian appstream"
+# FAT drives through FUSE (where the kernel has no FAT driver) and image files for memories.
+PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS dosfstools fusefat e2fsprogs"
 
 # Installs what is missing (root), or prints the one line to run.
 instalar_paquetes() {

@@ -1,5 +1,9 @@
 #include "backup/Copia.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+
 #include "catalogue/Catalogo.h"
 #include "formato/Carpeta.h"
 #include "formato/Errores.h"
@@ -54,19 +58,32 @@ void Avisar(Temarios& mod, Dialogos& dialogos, const TemarioNoCopiado& e, const 
     dialogos.MsgBox(Texto(Txt::AccesoInfructuoso) + QStringLiteral("  ") + visible, Estilo::StopAceptar);
 }
 
-// copiados: what this backup put on the drive so far; a copy made is added.
-bool CopiarTemario(Temarios& mod, Dialogos& dialogos, Unidades& unidades, const QString& letra, const QString& nombre,
-                   QStringList& copiados) {
+// What became of one syllabus.
+enum class Resultado { Copiado, NoCopiado, Fin };
+
+Resultado CopiarTemario(Temarios& mod, Dialogos& dialogos, Unidades& unidades, std::unique_ptr<DestinoCopia>& destino,
+                        const QString& letra, const QStringList& temarios, const QString& nombre) {
   try {
-    unidades.Copiar(mod.Ruta(nombre), letra, nombre, copiados);
-    copiados << nombre;
-    return true;
+    // The drive is found and read at the first copy, so that a missing one is told there.
+    if (!destino) destino = unidades.Abrir(letra, temarios);
+    // The name was just listed: no look-up in other letter cases.
+    destino->Copiar(mod.RutaApl + nombre, nombre);
+    return Resultado::Copiado;
   } catch (const TemarioNoCopiado& e) {
     Avisar(mod, dialogos, e, nombre);
-    return true;
+    return Resultado::NoCopiado;
   } catch (const ErrorPlataforma& e) {
-    return TratarError(mod, dialogos, e, nombre);
+    return TratarError(mod, dialogos, e, nombre) ? Resultado::NoCopiado : Resultado::Fin;
   }
+}
+
+// After a full backup that went on past syllabi it could not copy: all of them in one message.
+void NombrarNoCopiados(Dialogos& dialogos, const QStringList& faltan) {
+  if (faltan.isEmpty()) return;
+  QString texto = faltan.size() == 1 ? QStringLiteral("No se ha copiado este temario:")
+                                     : QStringLiteral("No se han copiado estos %1 temarios:").arg(faltan.size());
+  for (const QString& n : faltan) texto += QLatin1Char('\r') + Carpeta::Visible(n);
+  dialogos.MsgBox(texto, Estilo::StopAceptar);
 }
 }  // namespace
 
@@ -80,9 +97,30 @@ void Copia::MenCopTot_Click() {
   }
   const QString letra = PreguntarUnidad(*dialogos_);
   if (letra.isEmpty() || !PedirDisquete(*dialogos_)) return;
-  QStringList copiados;
-  for (const QString& nombre : nombres)
-    if (!CopiarTemario(mod_, *dialogos_, *unidades_, letra, nombre, copiados)) return;
+  // A long backup shows how far it is and keeps the window painted; no input reaches it.
+  QProgressDialog progreso(QStringLiteral("Copiando los temarios en la unidad %1:").arg(letra), QString(), 0,
+                           static_cast<int>(nombres.size()), principal_);
+  progreso.setWindowTitle(QStringLiteral("ZORVAL"));
+  progreso.setWindowModality(Qt::WindowModal);
+  progreso.setMinimumDuration(1000);
+  progreso.setValue(0);
+  // Events are handled some 30 times a second: the window answers at once, and a backup of
+  // thousands of small files does not spend its time painting.
+  QElapsedTimer desdeAvance;
+  desdeAvance.start();
+  std::unique_ptr<DestinoCopia> destino;
+  QStringList faltan;
+  for (qsizetype i = 0; i < nombres.size(); ++i) {
+    const Resultado r = CopiarTemario(mod_, *dialogos_, *unidades_, destino, letra, nombres, nombres[i]);
+    if (r == Resultado::Fin) return;
+    if (r == Resultado::NoCopiado) faltan << nombres[i];
+    if (desdeAvance.elapsed() >= 30 || i + 1 == nombres.size()) {
+      progreso.setValue(static_cast<int>(i + 1));  // once shown, it handles the events itself
+      if (!progreso.isVisible()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      desdeAvance.restart();
+    }
+  }
+  NombrarNoCopiados(*dialogos_, faltan);
 }
 
 void Copia::MenCopPar_Click() {
@@ -90,6 +128,7 @@ void Copia::MenCopPar_Click() {
   mod_.ComprobarArchivo(mod_.Temario);
   const QString letra = PreguntarUnidad(*dialogos_);
   if (letra.isEmpty() || !PedirDisquete(*dialogos_)) return;
-  QStringList copiados;
-  CopiarTemario(mod_, *dialogos_, *unidades_, letra, mod_.Temario, copiados);
+  std::unique_ptr<DestinoCopia> destino;
+  CopiarTemario(mod_, *dialogos_, *unidades_, destino, letra,
+                Carpeta::EnumerarTodos(mod_.RutaApl, QStringLiteral(".pre")), mod_.Temario);
 }

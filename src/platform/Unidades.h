@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 #include "formato/Errores.h"
 
@@ -21,14 +22,24 @@ class TemarioNoCopiado : public ErrorPlataforma {
   QString anterior_;
 };
 
+// One backup's way onto one drive: what the drive holds is read once, and kept up to date as
+// the copies land.
+class DestinoCopia {
+ public:
+  virtual ~DestinoCopia() = default;
+  // Copies a whole file to the root of the drive under exactly nombre (or under the spelling
+  // of an older copy of it in another letter case). What this backup already put on the drive
+  // is never replaced. Throws ErrorPlataforma (61 full, 68 not available, 70 protected...), or
+  // TemarioNoCopiado. After a failure the drive is read again: the user may have changed it.
+  virtual void Copiar(const QString& origen, const QString& nombre) = 0;
+};
+
 // The diskette drives A: and B: as folders of this system.
 class Unidades {
  public:
   virtual ~Unidades() = default;
-  // Copies a whole file to the root of the drive named by letra ("a", "A", "b" or "B"),
-  // under exactly nombre. copiados are the names this backup has already put on the drive:
-  // none of them is ever replaced. Throws ErrorPlataforma (61 full, 68 not available,
-  // 70 protected...), or TemarioNoCopiado.
-  virtual void Copiar(const QString& origen, const QString& letra, const QString& nombre,
-                      const QStringList& copiados = {}) = 0;
+  // The drive named by letra ("a", "A", "b" or "B"), for one backup. temarios are the names
+  // of the program folder's syllabi: names that differ there only in letter case are two
+  // syllabi, each copied under its own spelling. Throws ErrorPlataforma (68 not available...).
+  virtual std::unique_ptr<DestinoCopia> Abrir(const QString& letra, const QStringList& temarios) = 0;
 };

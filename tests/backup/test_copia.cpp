@@ -1,5 +1,6 @@
 // Backing up syllabi to drive A: or B:, the drives being folders named by their variables.
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "backup/Disquete.h"
 #include "formato/Carpeta.h"
@@ -26,15 +27,14 @@ class DialogosObservados : public Dialogos {
   std::unique_ptr<Dialogos> dentro_;
 };
 
-// The real drives, with a log of the letter each copy was asked for.
+// The real drives, with a log of the letter each backup asked for.
 class UnidadesObservadas : public Unidades {
  public:
   explicit UnidadesObservadas(std::unique_ptr<Unidades> u) : dentro_(std::move(u)) {}
   std::vector<QString> letras;
-  void Copiar(const QString& origen, const QString& letra, const QString& nombre,
-              const QStringList& copiados) override {
+  std::unique_ptr<DestinoCopia> Abrir(const QString& letra, const QStringList& temarios) override {
     letras.push_back(letra);
-    dentro_->Copiar(origen, letra, nombre, copiados);
+    return dentro_->Abrir(letra, temarios);
   }
 
  private:
@@ -252,6 +252,20 @@ TEST_F(CopiaSeguridad, TemarioDesaparecidoDuranteLaCompletaTerminaLaOrden) {
   Disparar("MenCopTot");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), {(Texto(6) + orden[1]).toStdString(), 17}}));
   EXPECT_EQ(Listado(unidadA.path()), QStringList{orden[0]});
+}
+
+// The window is painted and its timers run while a long backup goes on; no input reaches it.
+TEST_F(CopiaSeguridad, UnaCopiaLargaNoDetieneLaVentana) {
+  constexpr int kMuchos = 100;
+  for (int i = 0; i < kMuchos; ++i) CrearTemario(QStringLiteral("t%1.pre").arg(i, 3, 10, QLatin1Char('0')), 1);
+  qsizetype copiadasAlLlegar = -1;
+  QTimer::singleShot(0, [&] { copiadasAlLlegar = Listado(unidadA.path()).size(); });
+  dialogos->entradas = {"a"};
+  Disparar("MenCopTot");
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
+  EXPECT_EQ(Listado(unidadA.path()).size(), kMuchos);
+  EXPECT_GE(copiadasAlLlegar, 1) << "the timer ran only after the backup";
+  EXPECT_LT(copiadasAlLlegar, kMuchos) << "the timer ran only after the backup";
 }
 
 TEST(Unidades, SoloUnVolumenMontadoEsUnaUnidad) {

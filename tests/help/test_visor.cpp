@@ -169,6 +169,27 @@ TEST_F(Visor, BusquedaPorPalabraEmpiezaVaciaYEncuentra) {
   EXPECT_TRUE(buscar->text().isEmpty());
 }
 
+// A user with a USB stick finds how to back up to it under any of the words people use.
+TEST_F(Visor, LaBusquedaLlevaDeLaMemoriaUsbALaCopia) {
+  visor->AbrirBusqueda(kAyuda, QString());
+  auto* buscar = Parte<QLineEdit>("Buscar");
+  auto* indice = Parte<QListView>("Indice");
+  ASSERT_NE(buscar, nullptr);
+  ASSERT_TRUE(Esperar([&] { return indice->model() && indice->model()->rowCount() > 50; }));
+  for (const QString palabra : {QStringLiteral("USB"), QStringLiteral("memoria"), QStringLiteral("lápiz")}) {
+    SCOPED_TRACE(palabra.toStdString());
+    buscar->clear();
+    for (const QChar c : palabra) {  // typed key by key, the accented letter as a Spanish keyboard sends it
+      QTest::sendKeyEvent(QTest::Press, buscar, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, buscar, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    ASSERT_TRUE(Esperar([&] { return indice->currentIndex().isValid(); }));
+    EXPECT_TRUE(indice->currentIndex().data().toString().contains(palabra, Qt::CaseInsensitive));
+    QTest::keyClick(buscar, Qt::Key_Return);
+    EXPECT_TRUE(Muestra(QStringLiteral("copia.html")));
+  }
+}
+
 TEST_F(Visor, NombreEnMinusculasEncuentraElArchivo) {
   QTemporaryDir carpeta;
   ASSERT_TRUE(QFile::copy(kAyuda, carpeta.filePath(QStringLiteral("ZORVAL.HLP"))));

@@ -1,7 +1,6 @@
 // Backups onto real diskettes: small tmpfs file systems mounted in a private namespace.
-// Each case runs twice: here it starts `unshare -rm`, mounts what it needs and runs itself
-// again inside, where the body does the work.
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -10,28 +9,13 @@
 
 #include "backup/Disquete.h"
 #include "formato/Carpeta.h"
+#include "platform/UnidadesSistema.h"
 #include "comun/Banco.h"
 #include "comun/Hijo.h"
+#include "backup/real/Espacio.h"
 
 namespace {
 bool Dentro() { return EnHijo(); }
-
-// Runs this test again under `unshare -rm sh -c guion`; $D is an empty folder for a diskette.
-// Fails, never skips, when the namespace or the mount cannot be made.
-void CorrerEnEspacio(const QString& guion) {
-  QTemporaryDir d, registro;
-  ASSERT_TRUE(d.isValid() && registro.isValid());
-  const QString salida = registro.filePath(QStringLiteral("salida"));
-  const pid_t hijo = LanzarHijoCon({"unshare", "-rm", "sh", "-ec", (guion + "\nexec \"$0\" \"$@\"").toUtf8()}, salida,
-                                   {QFile::encodeName(QStringLiteral("D=") + d.path())});
-  ASSERT_GT(hijo, 0) << "unshare cannot be started";
-  const int estado = EsperarHijoHasta(hijo, 120);
-  const std::string texto = LeerTodo(salida).toStdString();
-  ASSERT_NE(estado, -1) << "the run inside the namespace did not end\n" << texto;
-  ASSERT_TRUE(WIFEXITED(estado)) << texto;
-  EXPECT_EQ(WEXITSTATUS(estado), 0) << "namespace, mount or test failed:\n" << texto;
-  EXPECT_NE(texto.find("[  PASSED  ] 1 test."), std::string::npos) << texto;
-}
 
 class Disquete : public Banco {
  protected:
@@ -56,7 +40,9 @@ TEST_F(Disquete, LlenoAvisaYSigueConElSiguienteSinDejarCopiasCortadas) {
   Escribir(QDir(D()).filePath(orden[1]), "segunda copia antigua");
 
   CopiaCompleta("a");
-  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(36, 16)}));
+  // After the last syllabus, the one left out is named.
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(36, 16),
+                                          {("No se ha copiado este temario:\r" + orden[1]).toStdString(), 16}}));
   QStringList todos = orden;
   todos.sort();
   EXPECT_EQ(Listado(D()), todos);  // the half-written copy is gone
@@ -132,6 +118,7 @@ TEST_F(Disquete, SoloCopiaArchivosRegularesYNuncaEspera) {
   Escribir(fuera.filePath("lejos.pre"), QByteArray(LongRegistro, 'x'));
   Enlazar(fuera.filePath("lejos.pre"), Ruta("lejos.pre"));  // a link to a syllabus is one
   QStringList temarios = Orden();
+  const QStringList enOrden = temarios;
   temarios.sort();
   EXPECT_EQ(temarios, (QStringList{"dos.pre", "lejos.pre", "uno.pre"}));
 
@@ -153,6 +140,11 @@ TEST_F(Disquete, SoloCopiaArchivosRegularesYNuncaEspera) {
   const Avisos esperados{Aviso(15, 65), {(Texto(33) + "  uno.pre").toStdString(), 16},
                          {(Texto(33) + "  dos.pre").toStdString(), 16}};
   Avisos vistos = Mensajes(*dialogos);
+  ASSERT_EQ(vistos.size(), 4u);
+  const QStringList faltan = enOrden.filter(QRegularExpression("^(uno|dos)\\.pre$"));
+  EXPECT_EQ(vistos.back(), (std::pair<std::string, int>{
+                               ("No se han copiado estos 2 temarios:\r" + faltan.join('\r')).toStdString(), 16}));
+  vistos.pop_back();
   std::sort(vistos.begin() + 1, vistos.end());
   Avisos ordenados = esperados;
   std::sort(ordenados.begin() + 1, ordenados.end());
@@ -164,19 +156,22 @@ TEST_F(Disquete, SoloCopiaArchivosRegularesYNuncaEspera) {
 }
 
 // What a backup killed half-way leaves on the drive (a hidden copy of its own temporary
-// name) goes at the next backup; nothing else is touched.
+// name, where the drive cannot keep a copy without a name) goes at the next backup; files
+// of the user's that look like it, and everything else, are not touched.
 TEST_F(Disquete, UnaCopiaInterrumpidaNoOcupaElDisqueteParaSiempre) {
   if (!Dentro())
     return CorrerEnEspacio(R"(mount -t tmpfs -o size=16k tmpfs "$D"; export ZORVAL_UNIDAD_A="$D"
-head -c 12288 /dev/zero > "$D/.zorval.Ab12Cd"
-: > "$D/.zorval.lock"
-: > "$D/.zorval.ABCDEFG"
-: > "$D/notas"
-ln -s /dev/null "$D/.zorval.Zz99zz")");
+head -c 12288 /dev/zero > "$D/.zorval-copia-8f3a0c21d9e4b7f6.tmp"
+for n in .zorval.backup .zorval.Notas1 .zorval.Ab12Cd .zorval.lock .zorval-copia-8F3A0C21D9E4B7F6.tmp notas; do
+  : > "$D/$n"
+done
+ln -s /dev/null "$D/.zorval-copia-0000000000000000.tmp")");
   CrearTemario("uno.pre", 2);  // two pages: fits only once the left-over is gone
   CopiaCompleta("a");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
-  EXPECT_EQ(Listado(D()), (QStringList{".zorval.ABCDEFG", ".zorval.Zz99zz", ".zorval.lock", "notas", "uno.pre"}));
+  EXPECT_EQ(Listado(D()), (QStringList{".zorval-copia-0000000000000000.tmp", ".zorval-copia-8F3A0C21D9E4B7F6.tmp",
+                                       ".zorval.Ab12Cd", ".zorval.Notas1", ".zorval.backup", ".zorval.lock", "notas",
+                                       "uno.pre"}));
   EXPECT_EQ(Contenido(QDir(D()).filePath("uno.pre")), Leer("uno.pre"));
 }
 
@@ -195,3 +190,84 @@ TEST_F(Disquete, NuncaCopiaMasDeLoQueMediaAlEmpezar) {
   EXPECT_EQ(QFileInfo(QDir(D()).filePath("mapa.pre")).size(), 0);
   EXPECT_EQ(Contenido(QDir(D()).filePath("uno.pre")), Leer("uno.pre"));
 }
+
+namespace {
+// On a FAT drive a.pre and A.PRE are one name: the first twin copied keeps it, the other is
+// named twice (at once, and with everything left out at the end). An older copy in another
+// case is replaced, under the drive's spelling.
+TEST_F(Disquete, EnUnaUnidadFatLosGemelosNoSePisan) {
+  if (!Dentro()) return CorrerEnEspacio(QString::fromUtf8(kGuionFat));
+  const QString fat = qEnvironmentVariable("ZORVAL_UNIDAD_A");
+  CrearTemario("a.pre", {Pregunta("Minúscula", "x", "y", "z")});
+  CrearTemario("A.PRE", {Pregunta("MAYÚSCULA", "x", "y", "z"), Pregunta("Otra", "x", "y", "z")});
+  CrearTemario("geo.pre", 2);
+  Escribir(QDir(fat).filePath("GEO.PRE"), "copia antigua");
+  const QStringList orden = Orden();
+  const QStringList gemelos = orden.filter(QRegularExpression("^a\\.pre$", QRegularExpression::CaseInsensitiveOption));
+  ASSERT_EQ(gemelos.size(), 2);
+  CopiaCompleta("a");
+  EXPECT_EQ(Mensajes(*dialogos),
+            (Avisos{Aviso(15, 65),
+                    {QString("No se ha copiado %1: en esta unidad su nombre es el de %2, ya copiado.")
+                         .arg(gemelos[1], gemelos[0])
+                         .toStdString(),
+                     16},
+                    {("No se ha copiado este temario:\r" + gemelos[1]).toStdString(), 16}}));
+  const QStringList enUnidad = Listado(fat);
+  ASSERT_EQ(enUnidad.size(), 2) << enUnidad.join(' ').toStdString();
+  EXPECT_EQ(Contenido(QDir(fat).filePath(gemelos[0])), Leer(gemelos[0]));
+  // Read under the name the drive lists: this FUSE server keeps a stale size for another spelling.
+  const QStringList geo = enUnidad.filter(QRegularExpression("^geo\\.pre$", QRegularExpression::CaseInsensitiveOption));
+  ASSERT_EQ(geo.size(), 1);
+  EXPECT_EQ(Contenido(QDir(fat).filePath(geo[0])), Leer("geo.pre"));
+}
+
+// Memories mounted as a desktop mounts them, on loop devices made from image files (the real
+// root is needed for those): the ones directly under /media/USER and /run/media/USER take the
+// letters no diskette holds, in the order of their names (blanks and all); memory and system-disk mounts there
+// do not count, and the variables still choose.
+TEST_F(Disquete, LasMemoriasDelEscritorioSonLasUnidades) {
+  if (!Dentro())
+    return CorrerEnEspacio(R"(unset ZORVAL_UNIDAD_A ZORVAL_UNIDAD_B
+mount -t tmpfs tmpfs "$D"
+mount -t tmpfs tmpfs /media
+mount -t tmpfs tmpfs /run
+U=$(id -un)
+mkdir -p "/media/$U/ZETA DOS" /media/$U/RAM /media/$U/DISCO /media/$U/vacia /media/$U/otra/MAS /run/media/$U/ALFA \
+  /media/floppy0 /media/floppy1
+for n in ZETA ALFA MAS; do truncate -s 4M "$D/$n.img"; mkfs.ext2 -q -F "$D/$n.img"; done
+mount -o loop "$D/ZETA.img" "/media/$U/ZETA DOS"
+mount -o loop "$D/ALFA.img" /run/media/$U/ALFA
+mount -o loop "$D/MAS.img" /media/$U/otra/MAS
+mount -t tmpfs tmpfs /media/$U/RAM
+mount --bind / /media/$U/DISCO)",
+                           "-m");
+  const QStringList memorias = UnidadesSistema::Memorias();
+  ASSERT_EQ(memorias.size(), 2) << memorias.join(' ').toStdString();
+  EXPECT_TRUE(memorias[0].startsWith("/run/media/") && memorias[0].endsWith("/ALFA")) << memorias[0].toStdString();
+  EXPECT_TRUE(memorias[1].startsWith("/media/") && memorias[1].endsWith("/ZETA DOS")) << memorias[1].toStdString();
+
+  CrearTemario("uno.pre", 1);
+  CrearTemario("dos.pre", 2);
+  for (const auto& [letra, carpeta] : {std::pair{"a", memorias[0]}, std::pair{"B", memorias[1]}}) {
+    SCOPED_TRACE(letra);
+    CopiaCompleta(letra);
+    EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
+    for (const char* n : {"uno.pre", "dos.pre"}) EXPECT_EQ(Contenido(QDir(carpeta).filePath(n)), Leer(n)) << n;
+  }
+
+  // A diskette in the first drive takes A:; the first memory moves to B:.
+  ASSERT_EQ(std::system("mount -t tmpfs tmpfs /media/floppy0"), 0);
+  EXPECT_EQ(UnidadesSistema::CarpetaDeUnidad("A"), "/media/floppy0");
+  EXPECT_EQ(UnidadesSistema::CarpetaDeUnidad("b"), memorias[0]);
+  // A variable still chooses.
+  qputenv("ZORVAL_UNIDAD_B", QFile::encodeName(D()));
+  EXPECT_EQ(UnidadesSistema::CarpetaDeUnidad("b"), D());
+  qunsetenv("ZORVAL_UNIDAD_B");
+  // Without diskette and memories, no drive is there.
+  ASSERT_EQ(std::system("umount /media/floppy0 && umount /run/media/*/ALFA /media/*/ZETA\\ DOS"), 0);
+  EXPECT_EQ(UnidadesSistema::CarpetaDeUnidad("a"), "");
+  CopiaCompleta("a");
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(37, 16)}));
+}
+}  // namespace

@@ -1,0 +1,177 @@
+// A full backup of N syllabi to a memory drive (tmpfs), beside `cp` of the same files in the
+// same run: time and peak memory of each (cp as a whole process, ours the backup command alone
+// inside a process that has started Qt), a first backup onto an empty drive and a second
+// one that replaces every copy. Each measurement runs in a process of its own; the pairs are
+// interleaved and the median of the rounds is printed.
+//
+//   build/bench/copia_completa [N ...]      (default: 1000 10000)
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "backup/Copia.h"
+#include "platform/Dialogos.h"
+#include "platform/Plataforma.h"
+#include "platform/UnidadesSistema.h"
+#include "store/Temarios.h"
+
+extern char** environ;
+
+namespace {
+// ZORVAL_BANCO_RONDAS sets the number of rounds (3).
+int Rondas() { return qEnvironmentVariableIntValue("ZORVAL_BANCO_RONDAS") > 0 ? qEnvironmentVariableIntValue("ZORVAL_BANCO_RONDAS") : 3; }
+
+// Answers as a user who wants drive A: and has a diskette in it; counts any other message.
+class DialogosDeBanco : public Dialogos {
+ public:
+  int otros = 0;
+  int MsgBox(const QString&, int) override {
+    ++otros;
+    return 1;
+  }
+  QString InputBox(const QString&, const QString&) override { return QStringLiteral("A"); }
+  void Mostrar(QDialog&) override {}
+};
+
+struct Medida {
+  double segundos = 0;
+  long picoKB = 0;
+};
+
+// Runs argv, waits; its wall time and peak resident memory. GNU time starts it, so that what
+// this process holds is not counted as the child's (a spawned child's peak starts from its
+// parent's size).
+Medida Correr(std::vector<std::string> args, const std::string& pico, const std::vector<std::string>& entorno = {}) {
+  args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", pico});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env(entorno);
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  QElapsedTimer reloj;
+  reloj.start();
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
+    std::perror(argv[0]);
+    std::exit(1);
+  }
+  int estado = 0;
+  ::waitpid(pid, &estado, 0);
+  QFile f(QString::fromStdString(pico));
+  Medida m{reloj.nsecsElapsed() / 1e9, f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLong() : -1};
+  if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) {
+    std::fprintf(stderr, "%s failed\n", argv[0]);
+    std::exit(1);
+  }
+  return m;
+}
+
+// The child: one full backup of carpeta to ZORVAL_UNIDAD_A, as the menu command runs it.
+// Writes the time of the backup alone (not the process's start) to tiempo.
+int CopiarComoElPrograma(int argc, char** argv, const QString& carpeta, const char* tiempo) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  Plataforma p;
+  auto dialogos = std::make_unique<DialogosDeBanco>();
+  DialogosDeBanco* d = dialogos.get();
+  p.dialogos = std::move(dialogos);
+  p.unidades = std::make_unique<UnidadesSistema>();
+  p.terminar = [] { std::_Exit(3); };
+  Temarios mod(p);
+  mod.RutaApl = carpeta + QLatin1Char('/');
+  Copia copia(nullptr, mod, p.dialogos, p.unidades);
+  QElapsedTimer reloj;
+  reloj.start();
+  copia.MenCopTot_Click();
+  const double segundos = reloj.nsecsElapsed() / 1e9;
+  if (FILE* f = std::fopen(tiempo, "w")) {
+    std::fprintf(f, "%.6f\n", segundos);
+    std::fclose(f);
+  }
+  // The diskette prompt is the one message a backup without trouble shows.
+  return d->otros == 1 ? 0 : 2;
+}
+
+double Mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void Vaciar(const QString& carpeta) {
+  QDir(carpeta).removeRecursively();
+  QDir().mkpath(carpeta);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--hijo")
+    return CopiarComoElPrograma(argc, argv, QString::fromLocal8Bit(argv[2]), argv[3]);
+  std::vector<int> tamanos;
+  for (int i = 1; i < argc; ++i) tamanos.push_back(std::atoi(argv[i]));
+  if (tamanos.empty()) tamanos = {1000, 10000};
+
+  const std::string yo = QFile::decodeName(QByteArray(argv[0])).toStdString();
+  const QString base = QStringLiteral("/dev/shm/zorval-banco-copia-%1").arg(::getpid());
+  std::printf("%-7s %-9s %10s %10s %7s %10s %10s\n", "N", "backup", "cp ms", "ours ms", "ratio", "cp KB", "ours KB");
+  for (int n : tamanos) {
+    const QString fuente = base + QStringLiteral("/fuente"), copiaCp = base + QStringLiteral("/cp"),
+                  nuestra = base + QStringLiteral("/nuestra");
+    Vaciar(fuente);
+    const QByteArray registro(2400, ' ');
+    std::vector<std::string> cp{"cp"};
+    for (int i = 0; i < n; ++i) {
+      const QString ruta = QStringLiteral("%1/temario-%2.pre").arg(fuente).arg(i, 5, 10, QLatin1Char('0'));
+      QFile f(ruta);
+      if (!f.open(QIODevice::WriteOnly) || f.write(registro) != registro.size()) return 1;
+      cp.push_back(QFile::encodeName(ruta).toStdString());
+    }
+    cp.push_back(QFile::encodeName(copiaCp).toStdString());
+    const std::string tiempo = QFile::encodeName(base + QStringLiteral("/tiempo")).toStdString();
+    const std::vector<std::string> nuestraArgs{yo, "--hijo", QFile::encodeName(fuente).toStdString(), tiempo};
+    const std::string pico = QFile::encodeName(base + QStringLiteral("/pico")).toStdString();
+    const std::vector<std::string> entorno{"ZORVAL_UNIDAD_A=" + QFile::encodeName(nuestra).toStdString()};
+
+    // [0] onto an empty drive, [1] again onto the same drive, every copy replaced.
+    std::vector<double> tCp[2], tNuestra[2];
+    long pCp[2] = {0, 0}, pNuestra[2] = {0, 0};
+    for (int r = 0; r < Rondas(); ++r) {
+      Vaciar(copiaCp);
+      Vaciar(nuestra);
+      for (int vez = 0; vez < 2; ++vez) {
+        const Medida c = Correr(cp, pico);
+        const Medida o = Correr(nuestraArgs, pico, entorno);
+        tCp[vez].push_back(c.segundos);
+        QFile t(QString::fromStdString(tiempo));
+        tNuestra[vez].push_back(t.open(QIODevice::ReadOnly) ? t.readAll().trimmed().toDouble() : 0.0);
+        pCp[vez] = std::max(pCp[vez], c.picoKB);
+        pNuestra[vez] = std::max(pNuestra[vez], o.picoKB);
+      }
+      if (QDir(nuestra).entryList(QDir::Files | QDir::Hidden).size() != n) {
+        std::fprintf(stderr, "the drive does not hold %d copies\n", n);
+        return 1;
+      }
+    }
+    for (int vez = 0; vez < 2; ++vez) {
+      const double c = Mediana(tCp[vez]) * 1000, o = Mediana(tNuestra[vez]) * 1000;
+      std::printf("%-7d %-9s %10.1f %10.1f %6.2fx %10ld %10ld\n", n, vez == 0 ? "first" : "again", c, o, o / c,
+                  pCp[vez], pNuestra[vez]);
+    }
+    std::fflush(stdout);
+  }
+  QDir(base).removeRecursively();
+  return 0;
+}

@@ -1,0 +1,54 @@
+// A backup killed at random moments, by a real signal to a real process: on a drive that keeps
+// a copy without a name until it is complete, nothing but whole copies ever carries a name.
+#include <signal.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <random>
+
+#include "backup/Copia.h"
+#include "comun/Archivos.h"
+#include "comun/Banco.h"
+#include "comun/Hijo.h"
+
+namespace {
+// The child: full backups, one after another, until it is killed.
+void CopiarSinFin(const QString& carpeta) {
+  Programa p(carpeta);
+  ASSERT_TRUE(p.cargado);
+  for (;;) {
+    p.dialogos->entradas = {QStringLiteral("a")};
+    p.frm->copia->MenCopTot_Click();
+  }
+}
+
+TEST(CopiaMatada, NoDejaEnLaUnidadNadaConNombreQueNoSeaUnaCopiaEntera) {
+  if (EnHijo()) return CopiarSinFin(qEnvironmentVariable("ZORVAL_CARPETA_COPIAS"));
+  QTemporaryDir carpeta, unidad, registro;
+  QStringList nombres;
+  for (int t = 0; t < 40; ++t) {
+    nombres << QStringLiteral("t%1.pre").arg(t, 2, 10, QLatin1Char('0'));
+    EscribirTemario(carpeta.filePath(nombres.back()), 10);
+  }
+  std::mt19937 azar(std::random_device{}());
+  for (int vez = 0; vez < 8; ++vez) {
+    SCOPED_TRACE(vez);
+    const pid_t hijo = LanzarHijo(registro.filePath(QStringLiteral("salida")),
+                                  {"ZORVAL_CARPETA_COPIAS=" + QFile::encodeName(carpeta.path()),
+                                   "ZORVAL_UNIDAD_A=" + QFile::encodeName(unidad.path())});
+    ASSERT_GT(hijo, 0);
+    // Once the child is copying, at a moment of chance within a backup.
+    for (int i = 0; i < 400 && QDir(unidad.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); ++i)
+      ::usleep(10000);
+    ::usleep(std::uniform_int_distribution<int>(0, 30000)(azar));
+    ::kill(hijo, SIGKILL);
+    EsperarHijo(hijo);
+    const QStringList vistos = Listado(unidad.path());
+    ASSERT_FALSE(vistos.isEmpty()) << LeerTodo(registro.filePath(QStringLiteral("salida"))).toStdString();
+    for (const QString& n : vistos) {
+      ASSERT_TRUE(nombres.contains(n)) << n.toStdString();
+      EXPECT_EQ(Contenido(unidad.filePath(n)), Contenido(carpeta.filePath(n))) << n.toStdString();
+    }
+  }
+}
+}  // namespace
