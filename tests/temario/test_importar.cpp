@@ -82,8 +82,20 @@ TEST(Importar, CadaFalloSeDiceConSuFilaYColumnaYNoSeEscribeNada) {
       {bien + "\"P,C,F1,F2\n", {"fila 2, columna 1 (pregunta): abre unas comillas que no se cierran"}},
       {"P,\"C\"x,F1,F2\n", {"fila 1, columna 2 (correcta): tiene texto después de las comillas"}},
       {"P,C,F\"1,F2\n", {"fila 1, columna 3 (falsa uno): tiene comillas, pero el campo no empieza por ellas"}},
-      {"P,Caf\xe9" ",F1,F2\n", {"fila 1, columna 2 (correcta): no es texto UTF-8 (byte 0xe9 en la posición 4 del campo)"}},
-      {"P,C,\xed\xa0\x80,F2\n", {"fila 1, columna 3 (falsa uno): no es texto UTF-8"}},
+      // Every character that does not fit, once each, in one line per field.
+      {"P,C,F1,≈ a 😀 y ≈ Ω\n",
+       {"fila 1, columna 4 (falsa dos): tiene «≈» (U+2248), «😀» (U+1F600), «Ω» (U+03A9), que un temario no puede "
+        "guardar (Windows-1252)"}},
+      {"P,C\t\x01,F1\t,F2\n",
+       {"fila 1, columna 2 (correcta): tiene un tabulador (U+0009), un carácter de control (U+0001), que ZORVAL no "
+        "guarda",
+        "fila 1, columna 3 (falsa uno): tiene un tabulador (U+0009), que ZORVAL"}},
+      // UTF-8 and Windows-1252 in one file: said once, where the second shows.
+      {"P,Sí,F1,F2\nP,Caf\xe9" ",F1,F2\nP,Caf\xe9" ",F1,F2\n",
+       {"fila 2, columna 2 (correcta): no es texto UTF-8 (byte 0xe9 en la posición 4 del campo), y la fila 1 sí lo "
+        "es: el archivo mezcla dos codificaciones"}},
+      {"P,Caf\xe9" ",F1,F2\nP,C,F1,F2\nP,C,Sí,F2\n",
+       {"fila 3, columna 3 (falsa uno): es texto UTF-8, pero la fila 1 no lo es: el archivo mezcla dos codificaciones"}},
       // A row that starts further down the text file, after a field of three lines.
       {"\"Uno\ndos\ntres\",C,F1,F2\nP,C\tx,F1,F2\n",
        {"fila 2, columna 2 (correcta): tiene un tabulador (U+0009), que ZORVAL no guarda (línea 4 del archivo)"}},
