@@ -165,6 +165,7 @@ bool ArchivoNuevo::Escribir(const char* datos, qsizetype n) {
 }
 
 bool ArchivoNuevo::Terminar() {
+  if (fd_ < 0 && !temporal_.isEmpty() && errno_ == 0) return true;  // done already
   if (fd_ < 0) return Fallar(errno_ ? errno_ : EBADF);
   if (!Volcar()) return false;
   if (::fsync(fd_) != 0) return Fallar(errno);
