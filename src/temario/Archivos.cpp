@@ -154,7 +154,7 @@ bool ArchivoNuevo::Crear(const QByteArray& carpeta, mode_t modo) {
 
 bool ArchivoNuevo::Volcar() {
   if (!EscribirTodo(fd_, buf_.constData(), buf_.size())) return Fallar(errno);
-  buf_.clear();
+  buf_.resize(0);  // keeps its room
   return true;
 }
 

@@ -4,6 +4,11 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
 
 #include "formato/Carpeta.h"
@@ -105,18 +110,54 @@ bool ByteDeControl(unsigned char b) {
 
 QString NombreByte(unsigned char b) { return NombreControl(b >= 0x80 ? 0x80 : b); }
 
+// A field's length without the blanks that pad it, eight bytes at a time: most of a field is
+// padding.
+qsizetype LargoSinBlancos(const char* p, qsizetype n) {
+#ifdef __SSE2__
+  const __m128i blancos = _mm_set1_epi8(' ');
+  while (n >= 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 32));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, blancos), _mm_cmpeq_epi8(b, blancos))) != 0xFFFF) break;
+    n -= 32;
+  }
+#endif
+  constexpr std::uint64_t kBlancos = 0x2020202020202020ull;
+  while (n >= 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, p + n - 32, 32);
+    if (((w[0] ^ kBlancos) | (w[1] ^ kBlancos) | (w[2] ^ kBlancos) | (w[3] ^ kBlancos)) != 0) break;
+    n -= 32;
+  }
+  while (n >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + n - 8, 8);
+    if (w != kBlancos) break;
+    n -= 8;
+  }
+  while (n > 0 && p[n - 1] == ' ') --n;
+  return n;
+}
+
 // The faults of one field of a syllabus file, read from its bytes.
 template <typename F>
-void ComprobarCampo(QByteArrayView campo, qsizetype pregunta, int columna, F&& anadir) {
-  qsizetype largo = campo.size();
-  static constexpr char kOcho[] = "        ";
-  while (largo >= 8 && std::memcmp(campo.data() + largo - 8, kOcho, 8) == 0) largo -= 8;  // most of it
-  while (largo > 0 && campo[largo - 1] == ' ') --largo;
+void ComprobarCampo(QByteArrayView campo, qsizetype pregunta, int columna, F&& anadir, qsizetype largo = -1) {
+  if (largo < 0) largo = LargoSinBlancos(campo.data(), campo.size());
   int controles = 0;
   qsizetype primero = -1;
   bool vacio = true;
+  // Most bytes are plain text: one look in a table each.
+  static const auto kAtender = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = ByteDeControl(static_cast<unsigned char>(b)) || b == ' ';
+    return t;
+  }();
   for (qsizetype i = 0; i < largo; ++i) {
     const auto b = static_cast<unsigned char>(campo[i]);
+    if (!kAtender[b]) {
+      vacio = false;
+      continue;
+    }
     if (b == '\r' && i + 1 < largo && campo[i + 1] == '\n') {
       ++i;
       continue;
@@ -417,10 +458,48 @@ void RegistroACeldas(QByteArrayView registro, QString celdas[4]) {
   }
 }
 
-void RegistroACsv(QByteArray& destino, QByteArrayView registro, char separador) {
-  QString celdas[4];
-  RegistroACeldas(registro, celdas);
-  Csv::EscribirFila(destino, celdas, 4, separador);
+void LargosDeCampos(QByteArrayView registro, qsizetype largos[4]) {
+  for (int c = 0; c < 4; ++c) largos[c] = LargoSinBlancos(registro.data() + c * LongCampo, LongCampo);
+}
+
+void RegistroACsv(QByteArray& destino, QByteArrayView registro, char separador, const qsizetype* largos) {
+  // Straight from the code page's bytes to UTF-8: what RegistroACeldas and Csv::EscribirFila
+  // give, without a text in between, so that an export runs at the speed of reading.
+  static const auto kUtf8 = [] {
+    std::array<std::array<char, 4>, 256> t{};  // length, then the bytes
+    for (int b = 0x80; b < 0x100; ++b) {
+      const QByteArray u = Windows1252::Decodificar(QByteArray(1, static_cast<char>(b))).toUtf8();
+      t[b][0] = static_cast<char>(u.size());
+      for (qsizetype k = 0; k < u.size(); ++k) t[b][k + 1] = u[k];
+    }
+    return t;
+  }();
+  for (int c = 0; c < 4; ++c) {
+    if (c > 0) destino += separador;
+    const char* p = registro.data() + c * LongCampo;
+    const qsizetype n = largos ? largos[c] : LargoSinBlancos(p, LongCampo);
+    destino += '"';
+    qsizetype desde = 0;
+    static const auto kAtender = [] {
+      std::array<bool, 256> t{};
+      for (int b = 0; b < 256; ++b) t[b] = b >= 0x80 || b == '"' || b == '\r';
+      return t;
+    }();
+    for (qsizetype i = 0; i < n; ++i) {
+      const auto b = static_cast<unsigned char>(p[i]);
+      if (!kAtender[b]) continue;
+      destino.append(p + desde, i - desde);
+      desde = i + 1;
+      if (b == '"') destino += "\"\"";
+      else if (b == '\r') {
+        if (i + 1 < n && p[i + 1] == '\n') continue;  // CR LF is a line break: "\n"
+        destino += '\r';
+      } else destino.append(kUtf8[b].data() + 1, kUtf8[b][0]);
+    }
+    destino.append(p + desde, n - desde);
+    destino += '"';
+  }
+  destino += "\r\n";
 }
 
 QByteArray ACsv(QByteArrayView temario, char separador) {
@@ -434,10 +513,11 @@ void Revisor::Anadir(const Problema& p) {
   if (rev_.numProblemas++ < kMaxGuardados) rev_.problemas << p;
 }
 
-void Revisor::Registro(QByteArrayView r) {
+void Revisor::Registro(QByteArrayView r, const qsizetype* largos) {
   const qsizetype k = ++rev_.preguntas;
   for (int c = 0; c < 4; ++c)
-    ComprobarCampo(r.sliced(c * LongCampo, LongCampo), k, c + 1, [this](const Problema& p) { Anadir(p); });
+    ComprobarCampo(r.sliced(c * LongCampo, LongCampo), k, c + 1, [this](const Problema& p) { Anadir(p); },
+                   largos ? largos[c] : -1);
 }
 
 void Revisor::RegistrosCero(qsizetype n) {

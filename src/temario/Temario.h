@@ -92,8 +92,10 @@ QByteArray ABytes(const QList<Pregunta>& preguntas);
 QString CampoACelda(const QString& campo);
 // The four cells of one record of a syllabus file.
 void RegistroACeldas(QByteArrayView registro, QString celdas[4]);
+// Each field's length without its padding blanks, worked out once for the two below.
+void LargosDeCampos(QByteArrayView registro, qsizetype largos[4]);
 // One record of a syllabus file as a CSV row, added to destino.
-void RegistroACsv(QByteArray& destino, QByteArrayView registro, char separador);
+void RegistroACsv(QByteArray& destino, QByteArrayView registro, char separador, const qsizetype* largos = nullptr);
 // The whole records of a syllabus file as CSV; a stray tail is left out.
 QByteArray ACsv(QByteArrayView temario, char separador = ',');
 
@@ -114,7 +116,7 @@ struct Revision {
 // What in a syllabus file the program would not have written, a record at a time.
 class Revisor {
  public:
-  void Registro(QByteArrayView registro);  // the next record, LongRegistro bytes
+  void Registro(QByteArrayView registro, const qsizetype* largos = nullptr);  // the next record, LongRegistro bytes
   void RegistrosCero(qsizetype n);         // n records of zero bytes (a hole in the file)
   Revision Terminar(qsizetype cola);
 

@@ -265,7 +265,7 @@ int Exportar(const Opciones& o) {
     if (!escrito) return;
     escrito = nuevo ? nuevo->Escribir(csv) : Archivos::EscribirTodo(fd, csv.constData(), csv.size());
     if (!escrito) errorEscritura = nuevo ? nuevo->Errno() : errno;
-    csv.clear();
+    csv.resize(0);
   };
   for (;;) {
     const qsizetype r = Archivos::Leer(entrada, trozo.data(), static_cast<qsizetype>(trozo.size()));
@@ -278,8 +278,10 @@ int Exportar(const Opciones& o) {
     for (qsizetype i = 0; i < r;) {
       if (enRegistro == 0 && r - i >= LongRegistro) {
         const QByteArrayView reg(trozo.data() + i, LongRegistro);
-        revisor.Registro(reg);
-        Temario::RegistroACsv(csv, reg, sep);
+        qsizetype largos[4];
+        Temario::LargosDeCampos(reg, largos);
+        revisor.Registro(reg, largos);
+        Temario::RegistroACsv(csv, reg, sep, largos);
         i += LongRegistro;
       } else {
         const qsizetype k = std::min(r - i, LongRegistro - enRegistro);

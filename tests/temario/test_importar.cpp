@@ -45,7 +45,7 @@ TEST(Importar, SeparadorDeLaPrimeraFila) {
   } casos[] = {{"a;b, c;d;e\n1,2,3,4", ';'}, {"a,b;c,d,e", ','},    {"a;b;c\n,,,", ';'},
                {"\"a;b;c;d\",x", ','},      {"a,b,c,d;e;f;g", ','}, {"", ','},
                // Four fields decide before the count: a question with commas in it.
-               {"¿a, b, c, d o e?;1;2;3", ';'}, {"a,b,c,¿d; e; f; g; h?", ','}};
+               {"¿a, b, c, d, e o f?;1;2;3", ';'}, {"a,b,c,¿d; e; f; g; h?", ','}};
   for (const auto& c : casos) EXPECT_EQ(Csv::DetectarSeparador(c.fila), c.separador) << c.fila;
 }
 
