@@ -257,7 +257,7 @@ Importador::Importador(Csv::Fuente fuente, const OpcionesCsv& opciones)
   if (opciones.codificacion == Codificacion::Windows1252) leida_ = Codificacion::Windows1252;
 }
 
-void Importador::Fallo(const Csv::Fallo& f) {
+void LectorPreguntas::Fallo(const Csv::Fallo& f) {
   if (numFallos_++ < kMaxGuardados) fallos_ << f;
 }
 

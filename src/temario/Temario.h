@@ -44,29 +44,41 @@ void ComprobarCampos(Pregunta& p, QList<QPair<int, QString>>& fallos, int n = 4)
 
 // The questions of a CSV of four columns, one at a time. The input's encoding: UTF-8 unless
 // it is not and is Windows-1252 (what spreadsheets write by default), told once.
-class Importador {
+// What every reader of questions gives: the questions one at a time, the faults, the notes.
+class LectorPreguntas {
  public:
-  Importador(Csv::Fuente fuente, const OpcionesCsv& opciones);
-  // The next question; false at the end. A row with a fault gives no question.
-  bool Siguiente(Pregunta& p);
-  char Separador() { return lector_.Separador(); }
+  virtual ~LectorPreguntas() = default;
+  // The next question; false at the end. A question with a fault is not given.
+  virtual bool Siguiente(Pregunta& p) = 0;
+  virtual int ErrorDeLectura() const = 0;  // errno of a failed read, else 0
+  // Faults are placed by line of the file (fila is the line, columna 0), not by row and column.
+  virtual bool PorLineas() const { return false; }
   // In the order of the input: the first kMaxGuardados, and how many in all.
   const QList<Csv::Fallo>& Fallos() const { return fallos_; }
   qsizetype NumFallos() const { return numFallos_; }
   const QStringList& Avisos() const { return avisos_; }  // worth telling, not wrong
-  bool Cabecera() const { return cabecera_; }            // a first row was left out as a header
+
+ protected:
+  void Fallo(const Csv::Fallo& f);
+  QList<Csv::Fallo> fallos_;
+  qsizetype numFallos_ = 0;
+  QStringList avisos_;
+};
+
+class Importador : public LectorPreguntas {
+ public:
+  Importador(Csv::Fuente fuente, const OpcionesCsv& opciones);
+  bool Siguiente(Pregunta& p) override;
+  char Separador() { return lector_.Separador(); }
+  bool Cabecera() const { return cabecera_; }  // a first row was left out as a header
   Codificacion Leida() const { return leida_; }
-  int ErrorDeLectura() const { return lector_.ErrorDeLectura(); }
+  int ErrorDeLectura() const override { return lector_.ErrorDeLectura(); }
 
  private:
-  void Fallo(const Csv::Fallo& f);
   QString Decodificar(const QByteArray& bytes, const Csv::Fila& f, int columna, bool& bien);
 
   Csv::Lector lector_;
   OpcionesCsv opciones_;
-  QList<Csv::Fallo> fallos_;
-  qsizetype numFallos_ = 0;
-  QStringList avisos_;
   bool primera_ = true, cabecera_ = false;
   Codificacion leida_ = Codificacion::Utf8;
   qsizetype filaUtf8_ = 0;    // first row with a character beyond ASCII in UTF-8
@@ -119,6 +131,7 @@ class Revisor {
   void Registro(QByteArrayView registro, const qsizetype* largos = nullptr);  // the next record, LongRegistro bytes
   void RegistrosCero(qsizetype n);         // n records of zero bytes (a hole in the file)
   Revision Terminar(qsizetype cola);
+  qsizetype Preguntas() const { return rev_.preguntas; }
 
  private:
   void Anadir(const Problema& p);

@@ -15,6 +15,7 @@
 #include "formato/Carpeta.h"
 #include "formato/Errores.h"
 #include "temario/Archivos.h"
+#include "temario/Gift.h"
 #include "temario/Temario.h"
 
 namespace {
@@ -126,8 +127,13 @@ QString Preguntas(qsizetype n) {
   return n == 1 ? QStringLiteral("1 pregunta") : QStringLiteral("%1 preguntas").arg(n);
 }
 
+enum class Formato { Csv, Gift, Aiken };
+
 struct Opciones {
   Temario::OpcionesCsv csv;
+  Formato formato = Formato::Csv;
+  bool formatoDado = false;
+  bool saltar = false;
   bool reemplazar = false;
   bool sinLimite = false;
   bool dividir = false;
@@ -148,6 +154,21 @@ mode_t Modo(const QByteArray& final) {
   const mode_t mascara = ::umask(0);
   ::umask(mascara);
   return 0644 & ~mascara;
+}
+
+// The format of an input: as given, else by its name; a ".txt" is looked at (Moodle names its
+// Aiken and GIFT files so), without taking what it reads from the input.
+Formato FormatoDeEntrada(const Opciones& o, const QString& entrada, int fd) {
+  if (o.formatoDado) return o.formato;
+  const QString e = entrada.toLower();
+  if (e.endsWith(QStringLiteral(".gift"))) return Formato::Gift;
+  if (e.endsWith(QStringLiteral(".aiken"))) return Formato::Aiken;
+  if (!e.endsWith(QStringLiteral(".txt"))) return Formato::Csv;
+  QByteArray inicio(1 << 16, '\0');
+  const ssize_t n = ::pread(fd, inicio.data(), static_cast<size_t>(inicio.size()), 0);
+  inicio.resize(std::max<ssize_t>(n, 0));
+  if (inicio.startsWith("ANSWER:") || inicio.contains("\nANSWER:")) return Formato::Aiken;
+  return inicio.contains('{') ? Formato::Gift : Formato::Csv;
 }
 
 // Where a syllabus is to be written, as the program would write it.
@@ -254,6 +275,8 @@ int Exportar(const Opciones& o) {
     }
   }
   const char sep = o.csv.separador ? o.csv.separador : ',';
+  if (o.formato == Formato::Aiken) return UsoMal(QStringLiteral("exportar escribe CSV o GIFT, no Aiken."));
+  const bool gift = o.formato == Formato::Gift;
   Temario::Revisor revisor;
   QByteArray registro, csv;
   csv.reserve(1 << 17);
@@ -281,7 +304,8 @@ int Exportar(const Opciones& o) {
         qsizetype largos[4];
         Temario::LargosDeCampos(reg, largos);
         revisor.Registro(reg, largos);
-        Temario::RegistroACsv(csv, reg, sep, largos);
+        if (gift) Gift::RegistroAGift(csv, reg, revisor.Preguntas());
+        else Temario::RegistroACsv(csv, reg, sep, largos);
         i += LongRegistro;
       } else {
         const qsizetype k = std::min(r - i, LongRegistro - enRegistro);
@@ -290,7 +314,8 @@ int Exportar(const Opciones& o) {
         i += k;
         if (enRegistro == LongRegistro) {
           revisor.Registro(registro);
-          Temario::RegistroACsv(csv, registro, sep);
+          if (gift) Gift::RegistroAGift(csv, registro, revisor.Preguntas());
+          else Temario::RegistroACsv(csv, registro, sep);
           registro.clear();
           enRegistro = 0;
         }
@@ -376,8 +401,14 @@ int Importar(const Opciones& o) {
     partes.push_back(std::move(p));
     return &partes.back();
   };
-  Temario::Importador imp(
-      [fd](char* d, qsizetype n) { return Archivos::Leer(fd, d, n); }, o.csv);
+  const Csv::Fuente fuente = [fd](char* d, qsizetype n) { return Archivos::Leer(fd, d, n); };
+  std::unique_ptr<Temario::LectorPreguntas> lector;
+  switch (FormatoDeEntrada(o, entrada, fd)) {
+    case Formato::Csv: lector = std::make_unique<Temario::Importador>(fuente, o.csv); break;
+    case Formato::Gift: lector = std::make_unique<Gift::ImportadorGift>(fuente, o.saltar); break;
+    case Formato::Aiken: lector = std::make_unique<Gift::ImportadorAiken>(fuente, o.saltar); break;
+  }
+  Temario::LectorPreguntas& imp = *lector;
   Temario::Pregunta p;
   qsizetype total = 0;
   QByteArray registro;
@@ -430,7 +461,8 @@ int Importar(const Opciones& o) {
   if (numFallos > 0) {
     for (const Csv::Fallo& f : fallos) {
       QString donde = entrada;
-      if (f.fila > 0) donde += QStringLiteral(": fila %1").arg(f.fila);
+      if (f.fila > 0 && imp.PorLineas()) donde += QStringLiteral(": línea %1").arg(f.fila);
+      else if (f.fila > 0) donde += QStringLiteral(": fila %1").arg(f.fila);
       if (f.columna >= 1 && f.columna <= 4)
         donde += QStringLiteral(", columna %1 (%2)").arg(f.columna).arg(Temario::Columnas()[f.columna - 1]);
       else if (f.columna > 4)
@@ -678,6 +710,15 @@ int main(int argc, char** argv) {
       else if (valor == QStringLiteral("windows-1252") || valor == QStringLiteral("cp1252"))
         o.csv.codificacion = Temario::Codificacion::Windows1252;
       else return UsoMal(QStringLiteral("la codificación ha de ser utf-8 o windows-1252, no «%1».").arg(valor));
+    } else if (a == QStringLiteral("--saltar")) {
+      o.saltar = true;
+    } else if (a.startsWith(QStringLiteral("--formato="))) {
+      const QString valor = a.mid(10).toLower();
+      o.formatoDado = true;
+      if (valor == QStringLiteral("csv")) o.formato = Formato::Csv;
+      else if (valor == QStringLiteral("gift")) o.formato = Formato::Gift;
+      else if (valor == QStringLiteral("aiken")) o.formato = Formato::Aiken;
+      else return UsoMal(QStringLiteral("el formato ha de ser csv, gift o aiken, no «%1».").arg(valor));
     } else if (a.startsWith(QStringLiteral("--separador"))) {
       QString valor;
       if (a.startsWith(QStringLiteral("--separador="))) valor = a.mid(12);
