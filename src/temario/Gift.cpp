@@ -339,6 +339,8 @@ void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numer
     // An answer that starts like a weight ("%50%") keeps its first "%" as text.
     if (k > 0 && e[k].startsWith(u'%')) e[k].prepend(u'\\');
   }
+  // A question that starts like a format marker ("[html]") is marked plain text first.
+  if (e[0].startsWith(u'[')) e[0].prepend(QStringLiteral("[plain]"));
   const QString q = QStringLiteral("::Pregunta %1::%2 {\n=%3\n~%4\n~%5\n}\n\n").arg(numero).arg(e[0], e[1], e[2], e[3]);
   destino += q.toUtf8();
 }
