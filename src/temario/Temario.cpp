@@ -474,32 +474,39 @@ void RegistroACsv(QByteArray& destino, QByteArrayView registro, char separador, 
     }
     return t;
   }();
+  // Room for the worst case (three bytes for each one), written through a pointer.
+  const qsizetype antes = destino.size();
+  destino.resize(antes + 4 * (3 * LongCampo + 3) + 2);
+  char* o = destino.data() + antes;
+  static const auto kAtender = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = b >= 0x80 || b == '"' || b == '\r';
+    return t;
+  }();
   for (int c = 0; c < 4; ++c) {
-    if (c > 0) destino += separador;
+    if (c > 0) *o++ = separador;
     const char* p = registro.data() + c * LongCampo;
     const qsizetype n = largos ? largos[c] : LargoSinBlancos(p, LongCampo);
-    destino += '"';
-    qsizetype desde = 0;
-    static const auto kAtender = [] {
-      std::array<bool, 256> t{};
-      for (int b = 0; b < 256; ++b) t[b] = b >= 0x80 || b == '"' || b == '\r';
-      return t;
-    }();
+    *o++ = '"';
     for (qsizetype i = 0; i < n; ++i) {
       const auto b = static_cast<unsigned char>(p[i]);
-      if (!kAtender[b]) continue;
-      destino.append(p + desde, i - desde);
-      desde = i + 1;
-      if (b == '"') destino += "\"\"";
-      else if (b == '\r') {
-        if (i + 1 < n && p[i + 1] == '\n') continue;  // CR LF is a line break: "\n"
-        destino += '\r';
-      } else destino.append(kUtf8[b].data() + 1, kUtf8[b][0]);
+      if (!kAtender[b]) {
+        *o++ = static_cast<char>(b);
+      } else if (b == '"') {
+        *o++ = '"';
+        *o++ = '"';
+      } else if (b == '\r') {
+        if (!(i + 1 < n && p[i + 1] == '\n')) *o++ = '\r';  // CR LF is a line break: "\n"
+      } else {
+        std::memcpy(o, kUtf8[b].data() + 1, static_cast<size_t>(kUtf8[b][0]));
+        o += kUtf8[b][0];
+      }
     }
-    destino.append(p + desde, n - desde);
-    destino += '"';
+    *o++ = '"';
   }
-  destino += "\r\n";
+  *o++ = '\r';
+  *o++ = '\n';
+  destino.resize(o - destino.constData());
 }
 
 QByteArray ACsv(QByteArrayView temario, char separador) {
