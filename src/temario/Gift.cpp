@@ -109,7 +109,7 @@ void LectorTexto::AvisarCodificacion() {
 }
 
 void LectorTexto::NoCabe(qsizetype linea, const QString& porque) {
-  if (saltar_) avisos_ << QStringLiteral("línea %1: se salta la pregunta: %2").arg(linea).arg(porque);
+  if (saltar_) Avisar(QStringLiteral("línea %1: se salta la pregunta: %2").arg(linea).arg(porque));
   else Fallo({linea, 0, porque});
 }
 

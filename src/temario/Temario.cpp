@@ -257,6 +257,10 @@ Importador::Importador(Csv::Fuente fuente, const OpcionesCsv& opciones)
   if (opciones.codificacion == Codificacion::Windows1252) leida_ = Codificacion::Windows1252;
 }
 
+void LectorPreguntas::Avisar(const QString& a) {
+  if (numAvisos_++ < kMaxGuardados) avisos_ << a;
+}
+
 void LectorPreguntas::Fallo(const Csv::Fallo& f) {
   if (numFallos_++ < kMaxGuardados) fallos_ << f;
 }
@@ -342,12 +346,12 @@ bool Importador::Siguiente(Pregunta& p) {
       for (int k = 0; k < n; ++k) vistas << r.campos[k].simplified();
       if (opciones_.cabecera == Temario::Cabecera::Si || EsCabecera(celdas)) {
         cabecera_ = true;
-        avisos_ << QStringLiteral("la fila %1 (%2) se toma por cabecera y no se importa%3")
+        Avisar(QStringLiteral("la fila %1 (%2) se toma por cabecera y no se importa%3")
                        .arg(f.numero)
                        .arg(Citadas(vistas))
                        .arg(opciones_.cabecera == Temario::Cabecera::Si
                                 ? QString()
-                                : QStringLiteral("; si es una pregunta, importe con --sin-cabecera"));
+                                : QStringLiteral("; si es una pregunta, importe con --sin-cabecera")));
         for (const Csv::Fallo& x : deLaFila) Fallo(x);
         deLaFila.clear();
         continue;
@@ -359,9 +363,9 @@ bool Importador::Siguiente(Pregunta& p) {
                                    .arg(Citadas(vistas))};
       }
     } else if (!primera && EsCabecera(celdas)) {
-      avisos_ << QStringLiteral("la fila %1 parece una cabecera, pero solo la primera puede serlo: se importa "
+      Avisar(QStringLiteral("la fila %1 parece una cabecera, pero solo la primera puede serlo: se importa "
                                 "como pregunta")
-                     .arg(f.numero);
+                     .arg(f.numero));
     }
     QList<QPair<int, QString>> fallos;
     if (decodificada) ComprobarCampos(r, fallos, n);

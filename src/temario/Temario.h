@@ -56,10 +56,13 @@ class LectorPreguntas {
   // In the order of the input: the first kMaxGuardados, and how many in all.
   const QList<Csv::Fallo>& Fallos() const { return fallos_; }
   qsizetype NumFallos() const { return numFallos_; }
-  const QStringList& Avisos() const { return avisos_; }  // worth telling, not wrong
+  const QStringList& Avisos() const { return avisos_; }  // worth telling, not wrong; the first kMaxGuardados
+  qsizetype NumAvisos() const { return numAvisos_; }
 
  protected:
   void Fallo(const Csv::Fallo& f);
+  void Avisar(const QString& a);
+  qsizetype numAvisos_ = 0;
   QList<Csv::Fallo> fallos_;
   qsizetype numFallos_ = 0;
   QStringList avisos_;

@@ -450,6 +450,8 @@ int Importar(const Opciones& o) {
     return ArchivoInaccesible;
   }
   for (const QString& a : imp.Avisos()) Aviso(QStringLiteral("%1: %2.").arg(entrada, a));
+  if (imp.NumAvisos() > imp.Avisos().size())
+    Aviso(QStringLiteral("%1: ... y %2 avisos más.").arg(entrada).arg(imp.NumAvisos() - imp.Avisos().size()));
   QList<Csv::Fallo> fallos = imp.Fallos();
   qsizetype numFallos = imp.NumFallos();
   if (numFallos == 0 && total == 0) {

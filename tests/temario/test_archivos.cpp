@@ -23,7 +23,7 @@ QByteArray Registro(const QByteArray& e, const QByteArray& c = "C", const QByteA
   return Campo(e) + Campo(c) + Campo(f1) + Campo(f2);
 }
 
-class Archivos : public ::testing::Test {
+class ArchivosRaros : public ::testing::Test {
  protected:
   QString Ruta(const QString& nombre) const { return dir.filePath(nombre); }
   QTemporaryDir dir;
@@ -50,7 +50,7 @@ class Cerrojo {
 };
 
 // A syllabus of a folder whose program runs is not replaced unless asked, and then it is said.
-TEST_F(Archivos, NoSeReemplazaUnTemarioConElProgramaAbierto) {
+TEST_F(ArchivosRaros, NoSeReemplazaUnTemarioConElProgramaAbierto) {
   Escribir(Ruta(QStringLiteral("Test.pre")), Registro("Vieja"));
   Escribir(Ruta(QStringLiteral("dos.csv")), "Nueva,C,F1,F2\n");
   const QStringList importar = {QStringLiteral("importar"), QStringLiteral("--reemplazar"), Ruta(QStringLiteral("dos.csv")),
@@ -78,7 +78,7 @@ TEST_F(Archivos, NoSeReemplazaUnTemarioConElProgramaAbierto) {
 }
 
 // A failed sync of the new syllabus: a failure, the old file whole, nothing left.
-TEST_F(Archivos, UnaSincroniaFallidaEsUnFallo) {
+TEST_F(ArchivosRaros, UnaSincroniaFallidaEsUnFallo) {
   Escribir(Ruta(QStringLiteral("t.pre")), Registro("Vieja"));
   Escribir(Ruta(QStringLiteral("n.csv")), "Nueva,C,F1,F2\n");
   QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -93,7 +93,7 @@ TEST_F(Archivos, UnaSincroniaFallidaEsUnFallo) {
 }
 
 // What is not a regular file is skipped with a word, at once; the files around it are told.
-TEST_F(Archivos, LoQueNoEsUnArchivoNormalSeSalta) {
+TEST_F(ArchivosRaros, LoQueNoEsUnArchivoNormalSeSalta) {
   Escribir(Ruta(QStringLiteral("a.pre")), Registro("P"));
   Escribir(Ruta(QStringLiteral("b.pre")), Registro("P") + "x");
   ASSERT_EQ(::mkfifo(QFile::encodeName(Ruta(QStringLiteral("tubo.pre"))).constData(), 0644), 0);
@@ -133,7 +133,7 @@ TEST_F(Archivos, LoQueNoEsUnArchivoNormalSeSalta) {
 
 // Killed half-way: nothing at the syllabus's name, and what a split import had finished is
 // removed by the next run.
-TEST_F(Archivos, UnaOrdenInterrumpidaNoDejaNada) {
+TEST_F(ArchivosRaros, UnaOrdenInterrumpidaNoDejaNada) {
   QByteArray filas;
   for (int k = 0; k < 2000; ++k) filas += "P,C,F1,F2\n";
   for (const bool dividir : {false, true}) {
@@ -173,7 +173,7 @@ TEST_F(Archivos, UnaOrdenInterrumpidaNoDejaNada) {
 }
 
 // Links as the program treats them; pipes and the standard output written into.
-TEST_F(Archivos, EnlacesTuberiasYSalidaEstandar) {
+TEST_F(ArchivosRaros, EnlacesTuberiasYSalidaEstandar) {
   QTemporaryDir otra;
   const QString real = otra.filePath(QStringLiteral("real.pre"));
   Escribir(real, Registro("Vieja"));
@@ -228,7 +228,7 @@ TEST_F(Archivos, EnlacesTuberiasYSalidaEstandar) {
 }
 
 // A write that fails is a failure, in every order.
-TEST_F(Archivos, UnaSalidaLlenaEsUnFallo) {
+TEST_F(ArchivosRaros, UnaSalidaLlenaEsUnFallo) {
   Escribir(Ruta(QStringLiteral("t.pre")), Registro("P"));
   for (const QString& orden : {QStringLiteral("listar \"$1\""), QStringLiteral("comprobar \"$1/t.pre\""),
                                QStringLiteral("exportar \"$1/t.pre\""), QStringLiteral("--ayuda")}) {
