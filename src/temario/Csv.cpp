@@ -224,27 +224,4 @@ qsizetype PrimerByteNoUtf8(QByteArrayView b) {
   return -1;
 }
 
-void EscribirFila(QByteArray& fila, const QString* campos, int n, char separador) {
-  for (int k = 0; k < n; ++k) {
-    if (k > 0) fila += separador;
-    fila += '"';
-    const QByteArray t = campos[k].toUtf8();
-    // Each quote inside doubled, so that the field ends only at its closing quote.
-    qsizetype desde = 0;
-    for (qsizetype q; (q = t.indexOf('"', desde)) >= 0; desde = q + 1) {
-      fila.append(t.constData() + desde, q - desde + 1);
-      fila += '"';
-    }
-    fila.append(t.constData() + desde, t.size() - desde);
-    fila += '"';
-  }
-  fila += "\r\n";
-}
-
-QByteArray EscribirFila(const QStringList& campos, char separador) {
-  QByteArray fila;
-  EscribirFila(fila, campos.constData(), static_cast<int>(campos.size()), separador);
-  return fila;
-}
-
 }  // namespace Csv

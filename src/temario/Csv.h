@@ -76,8 +76,4 @@ Fuente DesdeMemoria(QByteArrayView datos);
 // the first byte of the first bad sequence.
 qsizetype PrimerByteNoUtf8(QByteArrayView bytes);
 
-// One row of fields, every field quoted, ending in CR LF. A line break inside a field is LF.
-QByteArray EscribirFila(const QStringList& campos, char separador);
-void EscribirFila(QByteArray& destino, const QString* campos, int n, char separador);
-
 }  // namespace Csv

@@ -467,8 +467,9 @@ void LargosDeCampos(QByteArrayView registro, qsizetype largos[4]) {
 }
 
 void RegistroACsv(QByteArray& destino, QByteArrayView registro, char separador, const qsizetype* largos) {
-  // Straight from the code page's bytes to UTF-8: what RegistroACeldas and Csv::EscribirFila
-  // give, without a text in between, so that an export runs at the speed of reading.
+  // Straight from the code page's bytes to UTF-8, every field quoted and each quote inside
+  // doubled, a line break as LF, the row ending in CR LF: the cells of RegistroACeldas without
+  // a text in between, so that an export runs at the speed of reading.
   static const auto kUtf8 = [] {
     std::array<std::array<char, 4>, 256> t{};  // length, then the bytes
     for (int b = 0x80; b < 0x100; ++b) {
