@@ -17,11 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t n) {
 
   for (char separador : {',', ';'}) {
     const QByteArray csv = Temario::ACsv(temario, separador);
-    const Temario::Importacion vuelta = Temario::DesdeCsv(csv);
+    // A first question may read like column names: told to be a question, it is one.
+    Temario::OpcionesCsv opciones;
+    opciones.cabecera = Temario::Cabecera::No;
+    const Temario::Importacion vuelta = Temario::DesdeCsv(csv, opciones);
     PROPIEDAD(vuelta.fallos.isEmpty());
     PROPIEDAD(vuelta.separador == separador || imp.preguntas.isEmpty());
-    // A first question that reads exactly like the column names is taken for a header.
-    if (vuelta.cabecera) continue;
     PROPIEDAD(Temario::ABytes(vuelta.preguntas) == temario);
     PROPIEDAD(Temario::ACsv(Temario::ABytes(vuelta.preguntas), separador) == csv);
   }

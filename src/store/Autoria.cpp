@@ -9,6 +9,7 @@
 
 #include "catalogue/Catalogo.h"
 #include "formato/Errores.h"
+#include "formato/NombreTemario.h"
 #include "store/FrmCuadroLista.h"
 #include "store/FrmImpBox.h"
 #include "store/Temarios.h"
@@ -21,15 +22,7 @@ QString PreguntaGuardar() { return QStringLiteral("¿") + Texto(Txt::GuardarPreg
 
 }  // namespace
 
-void Autoria::ValidarNombre(const QString& nombre, bool& ok) {
-  ok = false;
-  for (const QChar c : nombre) {
-    const char16_t u = c.unicode();
-    const bool letra = (u >= 65 && u <= 90) || (u >= 97 && u <= 122);
-    if (!letra && u != 241 && u != 209 && u != 32) return;
-  }
-  ok = true;
-}
+void Autoria::ValidarNombre(const QString& nombre, bool& ok) { ok = NombreTemario::CaracteresValidos(nombre); }
 
 void Autoria::MenCT_Click() {
   // The menus go grey before the name box opens, and the rest of the idle look stays until the

@@ -1,17 +1,14 @@
 #include "temario/Csv.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 constexpr QByteArrayView kBom("\xEF\xBB\xBF");
+constexpr qsizetype kTrozo = 1 << 16;
+constexpr qsizetype kMaxPrimeraLinea = 1 << 20;  // enough of the first row to tell its separator
 
 bool FinDeLinea(char c) { return c == '\r' || c == '\n'; }
-
-// Moves past one line end (CR LF, LF or CR) at i, if there is one.
-bool SaltarFinDeLinea(QByteArrayView d, qsizetype& i) {
-  if (i >= d.size() || !FinDeLinea(d[i])) return false;
-  if (d[i] == '\r' && i + 1 < d.size() && d[i + 1] == '\n') ++i;
-  ++i;
-  return true;
-}
 }  // namespace
 
 namespace Csv {
@@ -32,82 +29,166 @@ char DetectarSeparador(QByteArrayView d) {
   return puntosYComa > comas ? ';' : ',';
 }
 
-Lectura Leer(QByteArrayView d, char separador) {
-  Lectura l;
-  if (d.startsWith(kBom)) d = d.sliced(kBom.size());
-  const char sep = separador ? separador : DetectarSeparador(d);
-  l.separador = sep;
-  const qsizetype n = d.size();
-  qsizetype i = 0;
-  qsizetype fila = 0;
-  qsizetype linea = 1;  // the text file's own line, for a fault inside a field that spans lines
+Lector::Lector(Fuente fuente, char separador) : fuente_(std::move(fuente)), sep_(separador) {}
+
+bool Lector::Rellenar(qsizetype hasta) {
+  while (fin_ - pos_ < hasta && !agotada_) {
+    if (pos_ > 0) {
+      std::memmove(buf_.data(), buf_.constData() + pos_, static_cast<size_t>(fin_ - pos_));
+      fin_ -= pos_;
+      pos_ = 0;
+    }
+    if (buf_.size() - fin_ < kTrozo) buf_.resize(fin_ + kTrozo);
+    errno = 0;
+    const qsizetype r = fuente_(buf_.data() + fin_, buf_.size() - fin_);
+    if (r <= 0) {
+      if (r < 0) errno_ = errno ? errno : EIO;
+      agotada_ = true;
+      break;
+    }
+    fin_ += r;
+  }
+  return fin_ - pos_ >= hasta;
+}
+
+int Lector::Mirar(qsizetype k) {
+  if (pos_ + k < fin_ || Rellenar(k + 1)) return static_cast<unsigned char>(buf_[pos_ + k]);
+  return -1;
+}
+
+char Lector::Separador() {
+  if (empezado_) return sep_;
+  empezado_ = true;
+  if (Mirar(0) == 0xEF && Mirar(1) == 0xBB && Mirar(2) == 0xBF) Avanzar(3);
+  if (sep_ == 0) {
+    // The first row, quotes and all, as far as it goes.
+    qsizetype k = 0;
+    bool dentro = false;
+    for (int c; k < kMaxPrimeraLinea && (c = Mirar(k)) >= 0; ++k) {
+      if (c == '"') dentro = !dentro;
+      else if (!dentro && FinDeLinea(static_cast<char>(c))) break;
+    }
+    sep_ = DetectarSeparador(QByteArrayView(buf_.constData() + pos_, k));
+  }
+  return sep_;
+}
+
+bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
+  const char sep = Separador();
+  if (Mirar() < 0) return false;
+  f = Fila{};
+  f.numero = ++fila_;
+  f.linea = linea_;
   auto fallo = [&](qsizetype enLinea, int columna, const QString& texto) {
-    Fallo f{fila, columna, texto};
-    if (enLinea != fila) f.texto += QStringLiteral(" (línea %1 del archivo)").arg(enLinea);
-    l.fallos << f;
+    Fallo x{fila_, columna, texto};
+    if (enLinea != fila_) x.texto += QStringLiteral(" (línea %1 del archivo)").arg(enLinea);
+    fallos << x;
   };
-  while (i < n) {
-    Fila f;
-    f.numero = ++fila;
-    f.linea = linea;
-    for (;;) {
-      const int columna = static_cast<int>(f.campos.size()) + 1;
-      QByteArray campo;
-      if (i < n && d[i] == '"') {
-        const qsizetype lineaInicio = linea;
-        ++i;
-        bool cerrado = false;
-        while (i < n) {
-          const char c = d[i];
-          if (c == '"') {
-            if (i + 1 < n && d[i + 1] == '"') {
-              campo += '"';
-              i += 2;
-              continue;
-            }
-            ++i;
-            cerrado = true;
-            break;
-          }
-          if (c == '\n' || (c == '\r' && !(i + 1 < n && d[i + 1] == '\n'))) ++linea;
-          campo += c;
-          ++i;
-        }
-        if (!cerrado) {
-          fallo(lineaInicio, columna, QStringLiteral("abre unas comillas que no se cierran"));
-          f.campos << campo;
-          l.filas << f;
-          l.sinCerrar = true;
-          return l;
-        }
-        if (i < n && d[i] != sep && !FinDeLinea(d[i])) {
-          fallo(linea, columna, QStringLiteral("tiene texto después de las comillas que cierran el campo"));
-          while (i < n && d[i] != sep && !FinDeLinea(d[i])) campo += d[i++];
-        }
-      } else {
-        const qsizetype inicio = i;
-        bool avisado = false;
-        while (i < n && d[i] != sep && !FinDeLinea(d[i])) {
-          if (d[i] == '"' && !avisado) {
-            fallo(linea, columna,
+  for (;;) {
+    const int columna = static_cast<int>(f.numCampos) + 1;
+    QByteArray campo;
+    qsizetype largo = 0;
+    auto anadir = [&](const char* p, qsizetype n) {
+      if (largo < kMaxCampo) campo.append(p, std::min(n, kMaxCampo - largo));
+      largo += n;
+    };
+    auto sinComillas = [&](bool avisar) {
+      bool avisado = !avisar;
+      for (;;) {
+        if (pos_ >= fin_ && !Rellenar(1)) break;
+        qsizetype i = pos_;
+        while (i < fin_) {
+          const char c = buf_[i];
+          if (c == sep || FinDeLinea(c)) break;
+          if (c == '"' && !avisado) {
+            fallo(linea_, columna,
                   QStringLiteral("tiene comillas, pero el campo no empieza por ellas (un campo con comillas va "
                                  "entero entre comillas, y cada comilla de dentro, doble)"));
             avisado = true;
           }
           ++i;
         }
-        campo = d.sliced(inicio, i - inicio).toByteArray();
+        anadir(buf_.constData() + pos_, i - pos_);
+        pos_ = i;
+        if (i < fin_) break;
       }
-      f.campos << campo;
-      if (i < n && d[i] == sep) {
-        ++i;
-        continue;
+    };
+    if (Mirar() == '"') {
+      const qsizetype lineaInicio = linea_;
+      Avanzar();
+      bool cerrado = false;
+      for (;;) {
+        if (pos_ >= fin_ && !Rellenar(1)) break;
+        qsizetype i = pos_;
+        while (i < fin_ && buf_[i] != '"' && !FinDeLinea(buf_[i])) ++i;
+        anadir(buf_.constData() + pos_, i - pos_);
+        pos_ = i;
+        if (pos_ >= fin_) continue;
+        const char c = buf_[pos_];
+        if (c == '"') {
+          if (Mirar(1) == '"') {
+            anadir("\"", 1);
+            Avanzar(2);
+            continue;
+          }
+          Avanzar();
+          cerrado = true;
+          break;
+        }
+        // A line break inside the field: CR LF is one line of the file, not two.
+        if (c == '\n' || Mirar(1) != '\n') ++linea_;
+        anadir(&c, 1);
+        Avanzar();
       }
-      break;
+      if (!cerrado) {
+        fallo(lineaInicio, columna, QStringLiteral("abre unas comillas que no se cierran"));
+        return false;
+      }
+      const int c = Mirar();
+      if (c >= 0 && c != sep && !FinDeLinea(static_cast<char>(c))) {
+        fallo(linea_, columna, QStringLiteral("tiene texto después de las comillas que cierran el campo"));
+        sinComillas(false);
+      }
+    } else {
+      sinComillas(true);
     }
-    if (SaltarFinDeLinea(d, i)) ++linea;
-    l.filas << f;
+    if (f.numCampos++ < kMaxCampos) {
+      f.campos << campo;
+      f.largos << largo;
+    }
+    if (Mirar() == sep) {
+      Avanzar();
+      continue;
+    }
+    break;
   }
+  const int c = Mirar();
+  if (c == '\r') {
+    Avanzar();
+    if (Mirar() == '\n') Avanzar();
+    ++linea_;
+  } else if (c == '\n') {
+    Avanzar();
+    ++linea_;
+  }
+  return true;
+}
+
+Fuente DesdeMemoria(QByteArrayView datos) {
+  return [datos, hecho = qsizetype(0)](char* destino, qsizetype n) mutable {
+    const qsizetype k = std::min(n, datos.size() - hecho);
+    if (k > 0) std::memcpy(destino, datos.data() + hecho, static_cast<size_t>(k));
+    hecho += k;
+    return k;
+  };
+}
+
+Lectura Leer(QByteArrayView datos, char separador) {
+  Lectura l;
+  Lector lector(DesdeMemoria(datos), separador);
+  l.separador = lector.Separador();
+  Fila f;
+  while (lector.Siguiente(f, l.fallos)) l.filas << f;
   return l;
 }
 
@@ -141,18 +222,6 @@ qsizetype PrimerByteNoUtf8(QByteArrayView b) {
     i += resto + 1;
   }
   return -1;
-}
-
-QByteArray EscribirFila(const QStringList& campos, char separador) {
-  QByteArray fila;
-  for (qsizetype k = 0; k < campos.size(); ++k) {
-    if (k > 0) fila += separador;
-    fila += '"';
-    fila += campos[k].toUtf8().replace('"', "\"\"");
-    fila += '"';
-  }
-  fila += "\r\n";
-  return fila;
 }
 
 }  // namespace Csv

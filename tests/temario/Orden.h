@@ -16,8 +16,10 @@ struct Salida {
   QString error;   // standard error
 };
 
-inline Salida ZorvalTemario(const QStringList& args, const QByteArray& entrada = {}, const QString& programa = ZORVAL_TEMARIO) {
+inline Salida ZorvalTemario(const QStringList& args, const QByteArray& entrada = {}, const QString& programa = ZORVAL_TEMARIO,
+                           const QProcessEnvironment& entorno = QProcessEnvironment::systemEnvironment()) {
   QProcess p;
+  p.setProcessEnvironment(entorno);
   p.start(programa, args);
   if (!p.waitForStarted(10000)) return {};
   p.write(entrada);
@@ -29,6 +31,13 @@ inline Salida ZorvalTemario(const QStringList& args, const QByteArray& entrada =
   }
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
           QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The tool run by a shell, for redirections: "$T" is the tool, "$1"... the arguments.
+inline Salida PorShell(const QString& orden, const QStringList& args = {}) {
+  QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+  e.insert(QStringLiteral("T"), QStringLiteral(ZORVAL_TEMARIO));
+  return ZorvalTemario(QStringList{QStringLiteral("-c"), orden, QStringLiteral("sh")} + args, {}, QStringLiteral("/bin/sh"), e);
 }
 
 inline QString Fixtura(const QString& nombre) { return QStringLiteral(FIXTURAS "/") + nombre; }

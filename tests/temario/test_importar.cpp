@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 
 #include "Orden.h"
+#include "formato/Carpeta.h"
 #include "comun/Banco.h"
 #include "temario/Temario.h"
 
@@ -42,7 +43,9 @@ TEST(Importar, SeparadorDeLaPrimeraFila) {
     const char* fila;
     char separador;
   } casos[] = {{"a;b, c;d;e\n1,2,3,4", ';'}, {"a,b;c,d,e", ','},    {"a;b;c\n,,,", ';'},
-               {"\"a;b;c;d\",x", ','},      {"a,b,c,d;e;f;g", ','}, {"", ','}};
+               {"\"a;b;c;d\",x", ','},      {"a,b,c,d;e;f;g", ','}, {"", ','},
+               // Four fields decide before the count: a question with commas in it.
+               {"¿a, b, c, d, e o f?;1;2;3", ';'}, {"a,b,c,¿d; e; f; g; h?", ','}};
   for (const auto& c : casos) EXPECT_EQ(Csv::DetectarSeparador(c.fila), c.separador) << c.fila;
 }
 
@@ -82,10 +85,25 @@ TEST(Importar, CadaFalloSeDiceConSuFilaYColumnaYNoSeEscribeNada) {
       {bien + "\"P,C,F1,F2\n", {"fila 2, columna 1 (pregunta): abre unas comillas que no se cierran"}},
       {"P,\"C\"x,F1,F2\n", {"fila 1, columna 2 (correcta): tiene texto después de las comillas"}},
       {"P,C,F\"1,F2\n", {"fila 1, columna 3 (falsa uno): tiene comillas, pero el campo no empieza por ellas"}},
-      {"P,Caf\xe9" ",F1,F2\n", {"fila 1, columna 2 (correcta): no es texto UTF-8 (byte 0xe9 en la posición 4 del campo)"}},
-      {"P,C,\xed\xa0\x80,F2\n", {"fila 1, columna 3 (falsa uno): no es texto UTF-8"}},
+      // Every character that does not fit, once each, in one line per field.
+      {"P,C,F1,≈ a 😀 y ≈ Ω\n",
+       {"fila 1, columna 4 (falsa dos): tiene «≈» (U+2248), «😀» (U+1F600), «Ω» (U+03A9), que un temario no puede "
+        "guardar (Windows-1252)"}},
+      {"P,C\t\x01,F1\t,F2\n",
+       {"fila 1, columna 2 (correcta): tiene un tabulador (U+0009), un carácter de control (U+0001), que ZORVAL no "
+        "guarda",
+        "fila 1, columna 3 (falsa uno): tiene un tabulador (U+0009), que ZORVAL"}},
+      // UTF-8 and Windows-1252 in one file: said once, where the second shows.
+      {"P,Sí,F1,F2\nP,Caf\xe9" ",F1,F2\nP,Caf\xe9" ",F1,F2\n",
+       {"fila 2, columna 2 (correcta): no es texto UTF-8 (byte 0xe9 en la posición 4 del campo), y la fila 1 sí lo "
+        "es: el archivo mezcla dos codificaciones"}},
+      {"P,Caf\xe9" ",F1,F2\nP,C,F1,F2\nP,C,Sí,F2\n",
+       {"fila 3, columna 3 (falsa uno): es texto UTF-8, pero la fila 1 no lo es: el archivo mezcla dos codificaciones"}},
       // A row that starts further down the text file, after a field of three lines.
       {"\"Uno\ndos\ntres\",C,F1,F2\nP,C\tx,F1,F2\n",
+       {"fila 2, columna 2 (correcta): tiene un tabulador (U+0009), que ZORVAL no guarda (línea 4 del archivo)"}},
+      // CR LF inside a field is one line of the file, as a text editor counts it.
+      {"\"Uno\r\ndos\r\ntres\",C,F1,F2\r\nP,C\tx,F1,F2\r\n",
        {"fila 2, columna 2 (correcta): tiene un tabulador (U+0009), que ZORVAL no guarda (línea 4 del archivo)"}},
       // Blank rows keep their number, as in the spreadsheet.
       {bien + "\n,,,\n" + "P,,F1,F2\n", {"fila 4, columna 2 (correcta): la respuesta correcta está vacía"}},
@@ -112,6 +130,113 @@ TEST(Importar, CadaFalloSeDiceConSuFilaYColumnaYNoSeEscribeNada) {
     EXPECT_TRUE(lineas.last().contains(QStringLiteral("no se ha escrito"))) << lineas.last().toStdString();
     EXPECT_EQ(Listado(dir.path()), QStringList{QStringLiteral("entrada.csv")});
   }
+}
+
+// A header row is told by its words, left out with a word; one that only looks like one is asked
+// about; only the first row can be one.
+TEST(Importar, LaCabeceraSeReconoceOSePregunta) {
+  const QByteArray p = "P,C,F1,F2\n";
+  const struct {
+    QByteArray csv;
+    QStringList opciones;
+    int estado;
+    int preguntas;
+    QString mensaje;  // in the standard error
+  } casos[] = {
+      {"Pregunta, Respuesta correcta, Incorrecta 1, Incorrecta 2\n" + p, {}, 0, 1,
+       "la fila 1 («Pregunta», «Respuesta correcta», «Incorrecta 1», «Incorrecta 2») se toma por cabecera y no se "
+       "importa; si es una pregunta, importe con --sin-cabecera."},
+      {" ENUNCIADO ;Correcta:;Falsa 1;Opción errónea\nP;C;F1;F2\n", {}, 0, 1, "la fila 1 («ENUNCIADO», «Correcta:»"},
+      {"Question,Right answer,Wrong 1,Wrong 2\n" + p, {}, 0, 1, "se toma por cabecera"},
+      {"pregunta,correcta,falsa uno,falsa dos\n" + p, {}, 0, 1, "se toma por cabecera"},
+      {"Pregunta, Respuesta correcta, Incorrecta 1, Incorrecta 2\n" + p, {"--sin-cabecera"}, 0, 2, ""},
+      {"Texto,Respuesta buena,Mala,Otra mala\n" + p, {}, 1, 0,
+       "fila 1: parece una cabecera («Texto», «Respuesta buena», «Mala», «Otra mala»): si lo es, importe con "
+       "--cabecera; si es una pregunta, con --sin-cabecera"},
+      {"Texto,Respuesta buena,Mala,Otra mala\n" + p, {"--cabecera"}, 0, 1, "la fila 1 («Texto»"},
+      {"Texto,Respuesta buena,Mala,Otra mala\n" + p, {"--sin-cabecera"}, 0, 2, ""},
+      {"¿Cuál es la respuesta correcta?,Esta,La falsa,La mala\n" + p, {}, 0, 2, ""},
+      {p + p + "Pregunta,Correcta,Falsa uno,Falsa dos\n", {}, 0, 3,
+       "la fila 3 parece una cabecera, pero solo la primera puede serlo: se importa como pregunta"},
+  };
+  QTemporaryDir dir;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.csv.left(60).toStdString() + " " + c.opciones.join(' ').toStdString());
+    const QString destino = dir.filePath(QStringLiteral("t.pre"));
+    QFile::remove(destino);
+    const Salida s = ZorvalTemario(QStringList{QStringLiteral("importar")} + c.opciones + QStringList{QStringLiteral("-"), destino}, c.csv);
+    EXPECT_EQ(s.estado, c.estado) << s.error.toStdString();
+    EXPECT_EQ(QFileInfo(destino).size(), c.preguntas * LongRegistro);
+    if (c.mensaje.isEmpty()) EXPECT_EQ(s.error, QString());
+    else EXPECT_TRUE(s.error.contains(c.mensaje)) << s.error.toStdString();
+  }
+}
+
+// The parts of a longer sheet are named so that the chooser lists them in order, however many.
+TEST(Importar, LasPartesSeListanEnOrden) {
+  const std::pair<int, const char*> sufijos[] = {{0, "A"}, {1, "B"}, {24, "Y"}, {25, "ZA"}, {49, "ZY"}, {50, "ZZA"}};
+  for (const auto& [n, sufijo] : sufijos) EXPECT_EQ(Temario::Sufijo(n), QLatin1String(sufijo)) << n;
+  QTemporaryDir dir;
+  QStringList nombres;
+  for (int n = 0; n < 80; ++n) {
+    nombres << QStringLiteral("Tema %1.pre").arg(Temario::Sufijo(n));
+    Escribir(dir.filePath(nombres.last()), {});
+  }
+  EXPECT_EQ(Carpeta::Temarios(dir.path()), nombres);
+  for (const QString& n : nombres) EXPECT_TRUE(Temario::NombreAceptado(n.chopped(4), nullptr)) << n.toStdString();
+}
+
+// A name the program's own dialog would refuse is written, and said why.
+TEST(Importar, UnNombreQueElProgramaNoCrearíaSeDice) {
+  QTemporaryDir dir;
+  const struct {
+    QString nombre;
+    QStringList opciones;
+    QString aviso;
+  } casos[] = {
+      {"Biología 1º.pre", {}, "ZORVAL no dejaría crear un temario llamado «Biología 1º» (tiene «í», «1», «º»; solo se "
+                              "aceptan letras sin acentuar, ñ y blancos); lo lista y lo abre igual."},
+      {QString(39, u'x') + ".pre", {"--dividir"}, "llamado «" + QString(39, u'x') + " A» (tiene 41 caracteres y caben 40)"},
+      {"Ñandú y más.pre", {}, "(tiene «ú», «á»;"},
+      {"Biologia de ñus.pre", {"--dividir"}, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre.toStdString());
+    const Salida s = ZorvalTemario(QStringList{QStringLiteral("importar")} + c.opciones + QStringList{QStringLiteral("-"), dir.filePath(c.nombre)}, "P,C,F1,F2\n");
+    EXPECT_EQ(s.estado, 0);
+    if (c.aviso.isEmpty()) EXPECT_EQ(s.error, QString());
+    else EXPECT_TRUE(s.error.contains(c.aviso)) << s.error.toStdString();
+  }
+}
+
+// Calc's default CSV is Windows-1252: read as such and said once; forced, or mixed, one line.
+TEST(Importar, LaCodificacionSeAveriguaYSeDiceUnaVez) {
+  QTemporaryDir dir;
+  Salida s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--dividir"), Fixtura(QStringLiteral("calc/biologia.csv")),
+                            dir.filePath(QStringLiteral("Biologia.pre"))});
+  ASSERT_EQ(s.estado, 0) << s.error.toStdString();
+  EXPECT_EQ(s.error.count(QStringLiteral("no es UTF-8: se ha leído como Windows-1252")), 1) << s.error.toStdString();
+  EXPECT_EQ(s.error.count(u'\n'), 2);  // that, and the header left out
+  EXPECT_EQ(s.salida, QStringLiteral("%1 A.pre escrito: 10 preguntas.\n%1 B.pre escrito: 10 preguntas.\n"
+                                     "%1 C.pre escrito: 5 preguntas.\n")
+                          .arg(dir.filePath(QStringLiteral("Biologia"))));
+  const QByteArray c = Contenido(dir.filePath(QStringLiteral("Biologia C.pre")));
+  ASSERT_EQ(c.size(), 5 * LongRegistro);
+  EXPECT_EQ(c.mid(2 * LongRegistro, LongRegistro),
+            Registro("Complete: \xab" "El coraz\xf3n late\x85\xbb", "\x85unas 70 veces por minuto", "\x85una vez por hora",
+                     "\x85mil veces por segundo"));
+
+  const QByteArray calc = Contenido(Fixtura(QStringLiteral("calc/biologia.csv")));
+  s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--codificacion=utf-8"), QStringLiteral("--dividir"),
+                     QStringLiteral("-"), dir.filePath(QStringLiteral("Otra.pre"))},
+                    calc);
+  EXPECT_EQ(s.estado, 1);
+  const QStringList lineas = s.error.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lineas.size(), 3) << s.error.toStdString();
+  EXPECT_TRUE(lineas[0].contains(QStringLiteral("se toma por cabecera")));
+  EXPECT_EQ(lineas[1], QStringLiteral("-: fila 2, columna 1 (pregunta): no es texto UTF-8 (byte 0xbf en la posición 1 del "
+                                      "campo); guarde el archivo como CSV en UTF-8, o importe con --codificacion=windows-1252"));
+  EXPECT_EQ(lineas[2], QStringLiteral("zorval-temario: no se ha escrito ningún temario: corrija el fallo y vuelva a importar."));
 }
 
 TEST(Importar, MasDeDiezPreguntasSoloSiSePide) {

@@ -90,6 +90,15 @@ TEST_F(Orden, LosArchivosExistentesSeConservanSalvoAlReemplazar) {
   EXPECT_EQ(Contenido(Ruta(QStringLiteral("malo.csv"))), "\"Nueva\",\"C\",\"F1\",\"F2\"\r\n");
 }
 
+// Each field as a spreadsheet reads it back: quoted, inner quotes doubled, the padding gone.
+TEST_F(Orden, ExportarEscribeLasCeldasComoLasLeeUnaHoja) {
+  Escribir(Ruta(QStringLiteral("t.pre")), Registro("Dijo \"s\xed\" y \"\"no\"\"", "a;b, c", "Dos\r\nl\xedneas", "\"") + Registro("P"));
+  const Salida s = ZorvalTemario({QStringLiteral("exportar"), QStringLiteral("--separador=;"), Ruta(QStringLiteral("t.pre"))});
+  EXPECT_EQ(s.estado, 0);
+  EXPECT_EQ(s.salida, QStringLiteral("\"Dijo \"\"sí\"\" y \"\"\"\"no\"\"\"\"\";\"a;b, c\";\"Dos\nlíneas\";\"\"\"\"\r\n"
+                                     "\"P\";\"C\";\"F1\";\"F2\"\r\n"));
+}
+
 // A disk that fills during the write: the message, and nothing left on it.
 TEST_F(Orden, UnDiscoLlenoNoDejaNadaAMedias) {
   if (std::system("unshare -rm true >/dev/null 2>&1") != 0) GTEST_SKIP() << "sin espacios de nombres de usuario";
@@ -192,12 +201,17 @@ TEST_F(Orden, ComprobarDiceLoQueElProgramaNoHabriaEscrito) {
     for (const QString& l : c.lineas) esperadas << t + QStringLiteral(": ") + l;
     EXPECT_EQ(s.salida.split(QLatin1Char('\n'), Qt::SkipEmptyParts), esperadas);
   }
-  // Several files: each told; one that cannot be read does not stop the others.
+  // Several files: each told; one that cannot be read does not stop the others, and its
+  // status stands above a later file's problems.
   Escribir(t, Registro("P"));
-  const Salida s = ZorvalTemario({QStringLiteral("comprobar"), Ruta(QStringLiteral("falta.pre")), Ruta(QStringLiteral("T.PRE"))});
+  Escribir(Ruta(QStringLiteral("mal.pre")), Registro(""));
+  const Salida s = ZorvalTemario({QStringLiteral("comprobar"), Ruta(QStringLiteral("falta.pre")), Ruta(QStringLiteral("T.PRE")),
+                                  Ruta(QStringLiteral("mal.pre"))});
   EXPECT_EQ(s.estado, 3);
   EXPECT_TRUE(s.error.contains(QStringLiteral("falta.pre: No se ha encontrado el archivo")));
-  EXPECT_EQ(s.salida, Ruta(QStringLiteral("T.PRE")) + QStringLiteral(": 1 pregunta, bien.\n"));
+  EXPECT_EQ(s.salida, Ruta(QStringLiteral("T.PRE")) + QStringLiteral(": 1 pregunta, bien.\n") + Ruta(QStringLiteral("mal.pre")) +
+                          QStringLiteral(": pregunta 1, enunciado: la pregunta está vacía\n") + Ruta(QStringLiteral("mal.pre")) +
+                          QStringLiteral(": 1 pregunta, con 1 problema.\n"));
 }
 
 // The folder as the chooser shows it; by default the folder the tool itself is in.

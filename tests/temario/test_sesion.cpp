@@ -33,4 +33,28 @@ TEST_F(TemarioDeCalc, LoPreguntaUnaSesionReal) {
   EsperarReposo();
 }
 
+// Calc's default CSV of 25 rows: three syllabi that the chooser lists in order, asked as typed.
+TEST_F(TemarioDeCalc, UnaHojaLargaSeDivideEnTemariosQueSeListanEnOrden) {
+  const Salida s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--dividir"), Fixtura(QStringLiteral("calc/biologia.csv")),
+                                  Ruta(QStringLiteral("Biologia.pre"))});
+  ASSERT_EQ(s.estado, 0) << s.error.toStdString();
+  QStringList lista;
+  Listar(*dialogos, lista);
+  frm->estudio->MenSes_Click();  // the chooser closes with nothing chosen
+  EXPECT_EQ(lista, (QStringList{"Biologia A.pre", "Biologia B.pre", "Biologia C.pre"}));
+
+  const QStringList preguntas = {"¿Cuántos pares de cromosomas tiene el ser humano?", "¿Qué órgano produce la bilis?",
+                                 "Complete: «El corazón late…»", "¿Qué ser vivo hace la fermentación del pan?",
+                                 "¿Qué nombre recibe la cría de la rana?"};
+  Empezar(QStringLiteral("Biologia C.pre"));
+  for (const QString& pregunta : preguntas) {
+    ASSERT_EQ(frm->ModoActual(), Modo::Preguntas);
+    EXPECT_EQ(SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->toPlainText()), pregunta);
+    LeerVeredicto();
+    Responder(true);
+  }
+  EXPECT_EQ(veredictos, std::vector<QString>(5, QStringLiteral("Enhorabuena, respuesta correcta")));
+  EsperarReposo();
+}
+
 }  // namespace

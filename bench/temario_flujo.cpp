@@ -1,0 +1,135 @@
+// zorval-temario importar, comprobar and exportar over 32 000 and 320 000 rows, each beside
+// its floor measured in the same run: reading the CSV and writing a file of the syllabus's
+// size (synced, as the tool syncs), and `cat` of the syllabus. Time and peak memory of the
+// process, medians of interleaved runs.
+// Run: cmake --build build --target temario_flujo && build/bench/temario_flujo [FOLDER]
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Medida {
+  double segundos = 0;
+  double megas = 0;  // peak resident memory
+};
+
+// A child process running f, its output to /dev/null: wall time and peak memory.
+Medida EnHijo(const std::function<void()>& f) {
+  const auto inicio = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int nulo = ::open("/dev/null", O_WRONLY);
+    ::dup2(nulo, 1);
+    f();
+    std::_Exit(0);
+  }
+  int estado = 0;
+  rusage uso{};
+  ::wait4(pid, &estado, 0, &uso);
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) std::fprintf(stderr, "un proceso falló (estado %d)\n", estado);
+  return {s, uso.ru_maxrss / 1024.0};
+}
+
+void Ejecutar(std::vector<std::string> args) {
+  std::vector<char*> v;
+  for (std::string& a : args) v.push_back(a.data());
+  v.push_back(nullptr);
+  ::execvp(v[0], v.data());
+  std::_Exit(127);
+}
+
+// The floor of an import: the CSV read, a file of the syllabus's size written and synced.
+void SueloImportar(const std::string& csv, const std::string& destino, long filas) {
+  std::vector<char> b(1 << 16);
+  const int e = ::open(csv.c_str(), O_RDONLY);
+  while (::read(e, b.data(), b.size()) > 0) {
+  }
+  ::close(e);
+  const int s = ::open(destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::fill(b.begin(), b.end(), ' ');
+  for (long long falta = filas * 2400LL; falta > 0; falta -= static_cast<long long>(b.size()))
+    if (::write(s, b.data(), static_cast<size_t>(std::min<long long>(falta, b.size()))) < 0) std::_Exit(1);
+  ::fsync(s);
+  ::close(s);
+}
+
+double Mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+struct Fila {
+  std::string tarea;
+  long filas;
+  Medida herramienta, suelo;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string herramienta = ZORVAL_TEMARIO;
+  std::string carpeta;
+  if (argc > 1) {
+    carpeta = argv[1];
+  } else {
+    char plantilla[] = "/tmp/temario_flujo-XXXXXX";
+    carpeta = ::mkdtemp(plantilla);
+  }
+  constexpr int kVeces = 5;
+  std::vector<Fila> filas;
+  for (const long n : {32000L, 320000L}) {
+    const std::string csv = carpeta + "/entrada.csv", pre = carpeta + "/t.pre", suelo = carpeta + "/suelo.pre";
+    {
+      FILE* f = std::fopen(csv.c_str(), "w");
+      for (long k = 1; k <= n; ++k)
+        std::fprintf(f,
+                     "\"¿Cuál es la pregunta número %ld de este temario, con sus tildes?\";\"La correcta, %ld\";"
+                     "\"Una falsa\nen dos líneas\";\"Otra «falsa» más\"\r\n",
+                     k, k);
+      std::fclose(f);
+    }
+    struct Tarea {
+      const char* nombre;
+      std::function<void()> herramienta, suelo;
+      std::function<void()> antes;
+    } tareas[] = {
+        {"importar", [&] { Ejecutar({herramienta, "importar", "--sin-limite", csv, pre}); },
+         [&] { SueloImportar(csv, suelo, n); }, [&] { ::unlink(pre.c_str()); }},
+        {"comprobar", [&] { Ejecutar({herramienta, "comprobar", pre}); }, [&] { Ejecutar({"cat", pre}); }, [] {}},
+        {"exportar", [&] { Ejecutar({herramienta, "exportar", pre}); }, [&] { Ejecutar({"cat", pre}); }, [] {}},
+    };
+    for (Tarea& t : tareas) {
+      std::vector<double> th, mh, ts, ms;
+      for (int v = 0; v < kVeces; ++v) {  // interleaved, so that a busy moment hits both
+        t.antes();
+        const Medida h = EnHijo(t.herramienta);
+        const Medida s = EnHijo(t.suelo);
+        th.push_back(h.segundos), mh.push_back(h.megas), ts.push_back(s.segundos), ms.push_back(s.megas);
+      }
+      filas.push_back({t.nombre, n, {Mediana(th), Mediana(mh)}, {Mediana(ts), Mediana(ms)}});
+    }
+  }
+  std::printf("%-10s %8s %12s %10s %12s %10s %8s\n", "orden", "filas", "tiempo", "memoria", "suelo", "memoria", "razón");
+  for (const Fila& f : filas)
+    std::printf("%-10s %8ld %10.3f s %7.1f MB %10.3f s %7.1f MB %7.2fx\n", f.tarea.c_str(), f.filas,
+                f.herramienta.segundos, f.herramienta.megas, f.suelo.segundos, f.suelo.megas,
+                f.herramienta.segundos / f.suelo.segundos);
+  std::printf("\nDe 32 000 a 320 000 filas:\n");
+  for (size_t k = 0; k < 3; ++k)
+    std::printf("%-10s tiempo %5.2fx, memoria %5.2fx\n", filas[k].tarea.c_str(),
+                filas[k + 3].herramienta.segundos / filas[k].herramienta.segundos,
+                filas[k + 3].herramienta.megas / filas[k].herramienta.megas);
+  if (argc <= 1) std::system(("rm -rf '" + carpeta + "'").c_str());
+  return 0;
+}

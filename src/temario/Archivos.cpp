@@ -1,0 +1,236 @@
+#include "temario/Archivos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "formato/Errores.h"
+
+namespace {
+constexpr qsizetype kTrozo = 1 << 16;
+const QByteArray kPrefijo = ".zorval-temario-";
+
+QString Descripcion(int e) { return DescripcionError(NumeroDesdeErrno(e)); }
+
+QByteArray NombreOculto() {
+  static const char kLetras[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  QByteArray n = kPrefijo + QByteArray::number(::getpid()) + '-';
+  for (int k = 0; k < 8; ++k) n += kLetras[QRandomGenerator::system()->bounded(62)];
+  return n;
+}
+}  // namespace
+
+namespace Archivos {
+
+int AbrirLectura(const QString& ruta, Admite admite, QString* error) {
+  if (ruta == QStringLiteral("-")) return 0;
+  const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = Descripcion(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    *error = Descripcion(errno);
+    ::close(fd);
+    return -1;
+  }
+  const bool tuberia = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+  if (!S_ISREG(st.st_mode) && !(tuberia && admite == Admite::Tuberias)) {
+    *error = S_ISDIR(st.st_mode)   ? QStringLiteral("es una carpeta, no un archivo")
+             : tuberia            ? QStringLiteral("es una tubería, no un archivo normal; se salta")
+             : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? QStringLiteral("es un dispositivo, no un archivo normal; se salta")
+                                                         : QStringLiteral("no es un archivo normal; se salta");
+    ::close(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+qsizetype Leer(int fd, char* destino, qsizetype n) {
+  for (;;) {
+    const ssize_t r = ::read(fd, destino, static_cast<size_t>(n));
+    if (r >= 0 || errno != EINTR) return r;
+  }
+}
+
+bool EscribirTodo(int fd, const char* datos, qsizetype n) {
+  while (n > 0) {
+    const ssize_t r = ::write(fd, datos, static_cast<size_t>(n));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    datos += r;
+    n -= r;
+  }
+  return true;
+}
+
+bool ProgramaAbierto(const QByteArray& carpeta) {
+  const QByteArray ruta = carpeta + "/.zorval.lock";
+  struct stat st {};
+  if (::lstat(ruta.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // The kernel's table of locks says it without taking one: a lock taken to look would, for
+  // that moment, keep a starting program from its own.
+  if (FILE* f = std::fopen("/proc/locks", "re")) {
+    char linea[256];
+    bool tomado = false;
+    while (!tomado && std::fgets(linea, sizeof linea, f)) {
+      char tipo[16];
+      unsigned mayor = 0, menor = 0;
+      unsigned long long inodo = 0;
+      // "1: FLOCK  ADVISORY  WRITE 1234 fd:01:5678 0 EOF"; waiting ones carry "->".
+      if (std::sscanf(linea, "%*d: %15s %*s %*s %*d %x:%x:%llu", tipo, &mayor, &menor, &inodo) == 4 &&
+          std::strcmp(tipo, "FLOCK") == 0 && inodo == st.st_ino && mayor == major(st.st_dev) && menor == minor(st.st_dev))
+        tomado = true;
+    }
+    std::fclose(f);
+    return tomado;
+  }
+  const int fd = ::open(ruta.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool tomado = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return tomado;
+}
+
+void LimpiarRestos(const QByteArray& carpeta) {
+  DIR* d = ::opendir(carpeta.constData());
+  if (d == nullptr) return;
+  const int dfd = ::dirfd(d);
+  while (const dirent* e = ::readdir(d)) {
+    const QByteArray n(e->d_name);
+    if (!n.startsWith(kPrefijo)) continue;
+    const qsizetype guion = n.indexOf('-', kPrefijo.size());
+    if (guion < 0) continue;
+    bool ok = false;
+    const qint64 pid = n.mid(kPrefijo.size(), guion - kPrefijo.size()).toLongLong(&ok);
+    if (!ok || pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // its run still goes on
+    struct stat st {};
+    if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) ::unlinkat(dfd, e->d_name, 0);
+  }
+  ::closedir(d);
+}
+
+ArchivoNuevo::~ArchivoNuevo() { Descartar(); }
+
+bool ArchivoNuevo::Fallar(int e) {
+  errno_ = e;
+  return false;
+}
+
+bool ArchivoNuevo::Crear(const QByteArray& carpeta, mode_t modo) {
+  carpeta_ = carpeta;
+  fd_ = ::open(carpeta.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  sinNombre_ = fd_ >= 0;
+  if (fd_ < 0) {  // a file system without nameless files
+    for (int intento = 0; fd_ < 0 && intento < 10; ++intento) {
+      temporal_ = carpeta + '/' + NombreOculto();
+      fd_ = ::open(temporal_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+      temporal_.clear();
+      return Fallar(errno);
+    }
+  }
+  if (::fchmod(fd_, modo) != 0) return Fallar(errno);
+  buf_.reserve(kTrozo);
+  return true;
+}
+
+bool ArchivoNuevo::Volcar() {
+  if (!EscribirTodo(fd_, buf_.constData(), buf_.size())) return Fallar(errno);
+  buf_.resize(0);  // keeps its room
+  return true;
+}
+
+bool ArchivoNuevo::Escribir(const char* datos, qsizetype n) {
+  if (fd_ < 0) return Fallar(errno_ ? errno_ : EBADF);
+  buf_.append(datos, n);
+  return buf_.size() < kTrozo || Volcar();
+}
+
+bool ArchivoNuevo::Terminar() {
+  if (fd_ < 0 && !temporal_.isEmpty() && errno_ == 0) return true;  // done already
+  if (fd_ < 0) return Fallar(errno_ ? errno_ : EBADF);
+  if (!Volcar()) return false;
+  if (::fsync(fd_) != 0) return Fallar(errno);
+  if (sinNombre_) {
+    const QByteArray propio = "/proc/self/fd/" + QByteArray::number(fd_);
+    for (int intento = 0; intento < 10; ++intento) {
+      temporal_ = carpeta_ + '/' + NombreOculto();
+      if (::linkat(AT_FDCWD, propio.constData(), AT_FDCWD, temporal_.constData(), AT_SYMLINK_FOLLOW) == 0) break;
+      const int e = errno;
+      temporal_.clear();
+      if (e != EEXIST) return Fallar(e);
+    }
+    if (temporal_.isEmpty()) return Fallar(EEXIST);
+    sinNombre_ = false;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return Fallar(errno);
+  return true;
+}
+
+ArchivoNuevo::Colocado ArchivoNuevo::Colocar(const QByteArray& final, bool reemplazar) {
+  if (temporal_.isEmpty() || fd_ >= 0) {
+    errno_ = errno_ ? errno_ : EBADF;
+    return Colocado::Fallido;
+  }
+  int r;
+  if (reemplazar) {
+    r = ::rename(temporal_.constData(), final.constData());
+  } else {
+    r = ::renameat2(AT_FDCWD, temporal_.constData(), AT_FDCWD, final.constData(), RENAME_NOREPLACE);
+    if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {  // a file system that cannot say: a link can
+      r = ::link(temporal_.constData(), final.constData());
+      if (r == 0) {
+        ::unlink(temporal_.constData());
+      } else if (errno == EPERM || errno == EOPNOTSUPP) {  // nor links (FAT): look, then rename
+        struct stat st {};
+        if (::lstat(final.constData(), &st) == 0) errno = EEXIST;
+        else r = ::rename(temporal_.constData(), final.constData());
+      }
+    }
+  }
+  if (r != 0) {
+    const int e = errno;
+    if (e == EEXIST) return Colocado::Existe;
+    errno_ = e;
+    return Colocado::Fallido;
+  }
+  temporal_.clear();
+  // The new name made durable.
+  const int dir = ::open(carpeta_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return Colocado::Hecho;
+}
+
+void ArchivoNuevo::Descartar() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporal_.isEmpty()) ::unlink(temporal_.constData());
+  temporal_.clear();
+  buf_.clear();
+  buf_.squeeze();
+}
+
+}  // namespace Archivos

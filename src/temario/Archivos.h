@@ -1,0 +1,57 @@
+#pragma once
+// The files of the command-line tool: inputs opened without waiting and checked on their
+// descriptor, outputs written whole or not at all, the program's lock seen from outside.
+#include <sys/types.h>
+
+#include <QByteArray>
+#include <QString>
+
+namespace Archivos {
+
+// What an input may be, besides a regular file.
+enum class Admite { SoloNormales, Tuberias };
+
+// Opens ruta ("-": the standard input, whatever it is) to read, never waiting. What is not a
+// regular file (or, with Tuberias, a pipe or a socket) is refused with the reason in *error.
+int AbrirLectura(const QString& ruta, Admite admite, QString* error);
+// read() that retries when interrupted: bytes read, 0 at the end, -1 with errno.
+qsizetype Leer(int fd, char* destino, qsizetype n);
+bool EscribirTodo(int fd, const char* datos, qsizetype n);
+
+// The program runs in carpeta: its single-copy lock, a flock on ".zorval.lock", is held.
+bool ProgramaAbierto(const QByteArray& carpeta);
+
+// Removes from carpeta what runs of this tool that were killed left behind.
+void LimpiarRestos(const QByteArray& carpeta);
+
+// A new file in a folder, with no name while it is written. Where the file system allows no
+// such file, or once it is whole and waits to take its place, it has a hidden name that
+// holds the process number, so that a later run removes it when this process is gone.
+class ArchivoNuevo {
+ public:
+  ArchivoNuevo() = default;
+  ArchivoNuevo(const ArchivoNuevo&) = delete;
+  ArchivoNuevo& operator=(const ArchivoNuevo&) = delete;
+  ~ArchivoNuevo();  // discards it unless it took its place
+
+  bool Crear(const QByteArray& carpeta, mode_t modo);
+  bool Escribir(const char* datos, qsizetype n);
+  bool Escribir(const QByteArray& b) { return Escribir(b.constData(), b.size()); }
+  // All of it on the disk, synced, and a hidden name in its folder.
+  bool Terminar();
+  enum class Colocado { Hecho, Existe, Fallido };
+  // Takes the name final (in the same folder); unless reemplazar, an existing final is kept.
+  Colocado Colocar(const QByteArray& final, bool reemplazar);
+  void Descartar();
+  int Errno() const { return errno_; }
+
+ private:
+  bool Volcar();
+  bool Fallar(int e);
+  int fd_ = -1;
+  QByteArray carpeta_, temporal_, buf_;
+  bool sinNombre_ = false;
+  int errno_ = 0;
+};
+
+}  // namespace Archivos
