@@ -8,6 +8,8 @@ PAQUETES_PRUEBAS="googletest libgtest-dev xvfb openbox xdotool x11-utils imagema
   cups cups-client cups-bsd cups-filters poppler-utils pulseaudio pulseaudio-utils sox
   at-spi2-core python3-pyatspi dbus dbus-x11 util-linux desktop-file-utils strace
   clang libclang-rt-14-dev x11-xkb-utils orca"
+# The start-up measurement (scripts/medir.sh) watches the first drawing through the damage extension.
+PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS libxcb-damage0-dev"
 # A Wayland desktop: weston (headless) with XWayland, and Qt's Wayland plugin, which only the tests need.
 PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS weston xwayland qt6-wayland"
 
