@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Measures start-up time to the idle window mapped, and idle resident memory, of ZORVAL beside a
-# bare Qt main window built with the same flags; and the system calls of reading one question.
+# Measures start-up time to the idle window painted, and idle resident memory, of ZORVAL beside a
+# bare Qt main window of the same size with a menu bar, built with the same flags, in interleaved
+# runs (medians); the bare window with Qt Print Support, Qt Network or Qt Multimedia loaded too
+# tells what each of those libraries costs at start. Then the system calls of reading one question.
 #   scripts/medir.sh [veces]
 set -euo pipefail
 RAIZ=$(cd "$(dirname "$0")/.." && pwd)
 VECES=${1:-10}
-cmake --build "$RAIZ/build" --target zorval ventana_vacia >/dev/null
+VACIAS="ventana_vacia ventana_vacia_PrintSupport ventana_vacia_Network ventana_vacia_Multimedia"
+if ! pkg-config --exists xcb-damage; then
+  echo "falta libxcb-damage0-dev (apt-get install libxcb-damage0-dev)" >&2
+  exit 1
+fi
+cmake "$RAIZ/build" >/dev/null  # finds xcb-damage if it came after the first configure
+# shellcheck disable=SC2086
+cmake --build "$RAIZ/build" --target zorval arranque_pintado $VACIAS >/dev/null
 DIR=$(mktemp -d)
 PIDS=()
 trap 'for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$DIR"' EXIT
@@ -23,28 +32,26 @@ mkdir -p "$DIR/ZORVAL"
 cp -r "$RAIZ/build/ZORVAL/." "$DIR/ZORVAL/"
 rm -f "$DIR/ZORVAL/.zorval.lock"
 
-# One start: prints milliseconds to the first visible window, and VmRSS (kB) a second later.
-una_vez() {
-  local inicio pid ms rss
-  inicio=$(date +%s%N)
-  "$1" >/dev/null 2>&1 & pid=$!
-  until xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; do sleep 0.005; done
-  ms=$(( ($(date +%s%N) - inicio) / 1000000 ))
-  sleep 1
-  rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
-  kill "$pid"; wait "$pid" 2>/dev/null || true
-  echo "$ms $rss"
-}
+# One start: milliseconds to the first drawing in the program's window, and VmRSS (kB) a second later.
+una_vez() { "$RAIZ/build/bench/arranque_pintado" 1000 "$1" >>"$2"; }
 mediana() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-: >"$DIR/z"; : >"$DIR/v"
+for n in zorval $VACIAS; do : >"$DIR/$n"; done
 for _ in $(seq "$VECES"); do
-  una_vez "$DIR/ZORVAL/zorval" >>"$DIR/z"
-  una_vez "$RAIZ/build/bench/ventana_vacia" >>"$DIR/v"
+  una_vez "$DIR/ZORVAL/zorval" "$DIR/zorval"
+  for v in $VACIAS; do una_vez "$RAIZ/build/bench/$v" "$DIR/$v"; done
 done
-zt=$(cut -d' ' -f1 "$DIR/z" | mediana); vt=$(cut -d' ' -f1 "$DIR/v" | mediana)
-zm=$(cut -d' ' -f2 "$DIR/z" | mediana); vm=$(cut -d' ' -f2 "$DIR/v" | mediana)
-echo "arranque (mediana de $VECES): ZORVAL ${zt} ms, ventana vacía ${vt} ms, razón $(awk "BEGIN{printf \"%.2f\", $zt/$vt}")"
-echo "memoria en reposo: ZORVAL ${zm} kB, ventana vacía ${vm} kB, razón $(awk "BEGIN{printf \"%.2f\", $zm/$vm}")"
+for n in zorval $VACIAS; do
+  read -r "t_$n" "m_$n" <<<"$(cut -d' ' -f1 "$DIR/$n" | mediana) $(cut -d' ' -f2 "$DIR/$n" | mediana)"
+done
+razon() { awk "BEGIN{printf \"%.2f\", $1/$2}"; }
+dif() { awk "BEGIN{printf \"%+.1f\", $1-$2}"; }
+vt=$t_ventana_vacia vm=$m_ventana_vacia
+echo "arranque hasta la ventana pintada (mediana de $VECES): ZORVAL ${t_zorval} ms, ventana vacía ${vt} ms, razón $(razon "$t_zorval" "$vt")"
+echo "memoria en reposo: ZORVAL ${m_zorval} kB, ventana vacía ${vm} kB, razón $(razon "$m_zorval" "$vm")"
+for parte in PrintSupport Network Multimedia; do
+  t=t_ventana_vacia_$parte m=m_ventana_vacia_$parte
+  echo "  la ventana vacía con Qt $parte: $(dif "${!t}" "$vt") ms, $(dif "${!m}" "$vm") kB"
+done
 
 # Reading one question of a large syllabus: the system calls on its file.
 if command -v strace >/dev/null && [ -x "$RAIZ/build/tests/prueba_store" ]; then

@@ -10,6 +10,8 @@ PAQUETES_PRUEBAS="googletest libgtest-dev xvfb openbox xdotool x11-utils imagema
   clang libclang-rt-14-dev x11-xkb-utils orca"
 # The desktop's PDF printer, for the printout's real queue.
 PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS printer-driver-cups-pdf"
+# The start-up measurement (scripts/medir.sh) watches the first drawing through the damage extension.
+PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS libxcb-damage0-dev"
 # A Wayland desktop: weston (headless) with XWayland, and Qt's Wayland plugin, which only the tests need.
 PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS weston xwayland qt6-wayland"
 # The Debian package: built, checked by lintian and appstreamcli, installed and purged.

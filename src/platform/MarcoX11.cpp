@@ -106,7 +106,7 @@ QMargins Pedir(QWidget* ventana) {
   QMargins marco;
   while (reloj.elapsed() < 300) {
     if (LeerMarco(c, w, extents, marco)) return marco;
-    QThread::msleep(5);
+    QThread::usleep(500);  // the answer comes within a millisecond or two: no need to oversleep it
   }
   return {};
 }

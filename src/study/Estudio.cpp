@@ -19,6 +19,8 @@ constexpr std::int64_t MaxRegistrosSesion = std::numeric_limits<qint16>::max() -
 
 void Estudio::MenSes_Click() {
   if (!ElegirTemario(mod_, *dialogos_, frm_.Ventana())) return;
+  // Answers come soon: the sound starts loading while the user reads the first question.
+  if (Sonido* s = sonido_.get()) s->Preparar();
   frm_.EntrarPreguntas();
   pregunta.NumPreg = 0;
   sesion = SesionEstudio{mod_.Temario, 0, 0, {}};
@@ -118,6 +120,7 @@ void Estudio::MenRepFal_Click() {
     return;
   }
   pregunta.RepasoFalladas = true;
+  if (Sonido* s = sonido_.get()) s->Preparar();
   frm_.EntrarPreguntas();
   // The last review was left on its last question: asking to repeat starts again from the first.
   if (pregunta.IndFallada >= sesion.NumFallos) pregunta.IndFallada = 0;

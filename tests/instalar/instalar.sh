@@ -68,7 +68,7 @@ parar() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 
 # --- A fresh install.
 instalar || { cat "$RAIZ/salida"; mal "la instalación falló"; exit 1; }
-for f in zorval zorval-visor zorval-temario libzorval-impresora.so ZORVAL.HLP Zorval1.wav Zorval2.wav; do
+for f in zorval zorval-visor zorval-temario libzorval-impresora.so libzorval-sonido.so ZORVAL.HLP Zorval1.wav Zorval2.wav; do
   cmp -s "$ZORVAL_COMPILACION/ZORVAL/$f" "$CARPETA/$f" || mal "$CARPETA/$f no es el del programa"
 done
 [ "$(readlink "$HOME/.local/bin/zorval")" = "$CARPETA/zorval" ] || mal "la orden zorval no lleva al programa"

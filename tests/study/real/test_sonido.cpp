@@ -52,7 +52,8 @@ class SonidoReal : public BancoEstudio {
 
     for (const char* w : {"Zorval1.wav", "Zorval2.wav"})
       ASSERT_TRUE(QFile::copy(QStringLiteral(ZORVAL_FUENTE "/assets/sonidos/") + w, Ruta(QLatin1String(w))));
-    plataforma->sonido = std::make_unique<SonidoQt>();
+    // The sound module lies in the program folder, not beside this test.
+    plataforma->sonido = std::make_unique<SonidoQt>(QStringLiteral(ZORVAL_CARPETA));
     CrearTemario(QStringLiteral("t.pre"), 4);
   }
 
@@ -146,6 +147,19 @@ TEST_F(SonidoReal, SinArchivoDeSonidoHaySilencioYNingunMensaje) {
   ASSERT_NO_FATAL_FAILURE(PararGrabacion());
   EXPECT_LT(Rms(QStringLiteral("nada.wav"), {}), 0.001) << "a sound played without its file";
   EXPECT_EQ(RegistroSesion().NumFallos, 1);
+  EXPECT_EQ(PreguntaEnPantalla(), 2);
+  EXPECT_TRUE(dialogos->mensajes.empty());
+}
+
+TEST_F(SonidoReal, SinModuloDeSonidoLaSesionSigueEnSilencio) {
+  ASSERT_NO_FATAL_FAILURE(ArrancarDemonio());
+  plataforma->sonido = std::make_unique<SonidoQt>(runtime_.path());  // no module there
+  Empezar(QStringLiteral("t.pre"));
+  ASSERT_NO_FATAL_FAILURE(Grabar(QStringLiteral("nada.wav")));
+  LeerVeredictoDespacio();
+  Responder(true);
+  ASSERT_NO_FATAL_FAILURE(PararGrabacion());
+  EXPECT_LT(Rms(QStringLiteral("nada.wav"), {}), 0.001) << "a sound played without the module";
   EXPECT_EQ(PreguntaEnPantalla(), 2);
   EXPECT_TRUE(dialogos->mensajes.empty());
 }
