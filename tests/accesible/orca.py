@@ -72,7 +72,7 @@ class Oido:
         texto = b"".join(list(self.trozos)).decode("utf-8", errors="replace")
         return [" ".join(m.group(1).split()) for m in self.PATRON.finditer(texto)]
 
-    def oir(self, que, descripcion):
+    def oir(self, que, descripcion, segundos=ESPERA):
         """Waits for the first utterance after the cursor for which `que` holds; moves past it."""
         def buscar():
             todo = self.dicho()
@@ -80,7 +80,7 @@ class Oido:
                 if que(todo[i]):
                     return i, todo[i]
             return None
-        hallado = esperar(buscar)
+        hallado = esperar(buscar, segundos)
         if not hallado:
             sys.exit(f"Orca no dice {descripcion}; dijo después de lo último oído: {self.dicho()[self.pos:]}")
         self.pos = hallado[0] + 1
@@ -108,7 +108,9 @@ try:
                                       "--debug-file", "/dev/stdout"],
                                      env=entorno_orca, stdin=subprocess.DEVNULL, stdout=oido.esclavo,
                                      stderr=subprocess.DEVNULL, start_new_session=True))
-    oido.oir(lambda d: d.startswith("Screen reader on"), "que está en marcha")
+    # A first start of Orca on a loaded machine (its bus, its settings) can take far longer
+    # than any later utterance.
+    oido.oir(lambda d: d.startswith("Screen reader on"), "que está en marcha", 90.0)
 
     programa = carpeta_programa(CARPETA, temporal, ("zorval", "ZORVAL.HLP", "Zorval1.wav", "Zorval2.wav"),
                                 {"Historia.pre": PREGUNTAS})
