@@ -53,7 +53,7 @@ FrmPr::FrmPr(Temarios& m, Plataforma& p) : QMainWindow(nullptr), mod(m), platafo
   CrearControles();
   CrearMenus();
   autoria = std::make_unique<Autoria>(*this, mod, p.dialogos);
-  estudio = std::make_unique<Estudio>(*this, mod, p.dialogos, p.sonido);
+  estudio = std::make_unique<Estudio>(*this, mod, p.dialogos, p.sonido, p.azar);
   impresion = std::make_unique<Impresion>(this, mod, p.dialogos, p.impresora);
   copia = std::make_unique<Copia>(this, mod, p.dialogos, p.unidades);
   ayuda = std::make_unique<Ayuda>(*this, mod, p.dialogos, p.ayuda);

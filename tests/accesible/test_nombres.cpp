@@ -139,7 +139,7 @@ TEST_F(Lector, LaPreguntaDiceLasRespuestasEnElOrdenDePantallaConSusTeclas) {
   dialogos->acciones.push_back([](QDialog&) {});  // the verdict, closed
   frm->estudio->Form_KeyDown(Qt::Key_F2, Qt::NoModifier);
   Esperar();
-  ASSERT_EQ(frm->estudio->pregunta.NumPreg, 2);
+  ASSERT_EQ(PreguntaActual().NumPreg, 2);
   EXPECT_EQ(Oir(Control<CajaTexto>(*frm, "TxbPe")).descripcion, esperado(larga.Enunciado.simplified() + QLatin1Char(' ')));
 }
 
@@ -156,15 +156,13 @@ TEST_F(Lector, SinLectorLasPreguntasNoMuevenElFoco) {
   dialogos->acciones.push_back([](QDialog&) {});  // the verdict, closed
   frm->estudio->Form_KeyDown(Qt::Key_F3, Qt::NoModifier);
   Esperar();
-  ASSERT_EQ(frm->estudio->pregunta.NumPreg, 2);
+  ASSERT_EQ(PreguntaActual().NumPreg, 2);
   EXPECT_EQ(frm->focusWidget(), Control<QPushButton>(*frm, "CmdHlp"));
 }
 
 TEST_F(Lector, ElGraficoNombraCuentasYBarras) {
   CrearTemario(QStringLiteral("t.pre"), 5);
-  RegistroSesion().Temario = QStringLiteral("t.pre");
-  RegistroSesion().NumPreguntas = 6;
-  RegistroSesion().NumFallos = 2;
+  HacerSesion(QStringLiteral("t.pre"), {2, 5});
   bool leido = false;
   LeerVentana([&](QDialog& d) {
     const auto leer = [&](const char* n) { return Oir(d.findChild<QWidget*>(QLatin1String(n))); };
@@ -198,7 +196,7 @@ TEST_F(Lector, LosDialogosDicenLoQuePreguntanYAvisan) {
     dicho = d.findChild<QLabel*>(QStringLiteral("EtiEA"))->text().simplified();
   });
   LeerVentana([&](QDialog& d) { fin = Oir(d.findChild<QPushButton*>()); });
-  frm->estudio->TxbRe_Click(frm->estudio->pregunta.PosCorrecta - 1);
+  Contestar(true);
   EXPECT_FALSE(dicho.isEmpty());
   EXPECT_EQ(veredicto.descripcion, dicho);
   EXPECT_EQ(fin.descripcion, Texto(14));

@@ -128,11 +128,12 @@ TEST_F(Ventana, CadaModoTieneSuAspecto) {
 }
 
 TEST_F(Ventana, SalirDesdePreguntasYDesdeEdicionVuelveAlReposo) {
-  PonerModo(Modo::Preguntas);
-  Control<CajaTexto>(*frm, "TxbPe")->FijarTexto("Pregunta");
-  TxbRe(*frm)[1]->FijarTexto("Respuesta");
-  RegistroSesion().NumPreguntas = 3;
-  RegistroSesion().NumFallos = 1;
+  CrearTemario(QStringLiteral("t.pre"), 5);
+  Elegir(QStringLiteral("t.pre"));
+  Disparar("MenSes");
+  Contestar(false);
+  Contestar(true);
+  ASSERT_EQ(frm->ModoActual(), Modo::Preguntas);
   QTest::mouseClick(Control<QPushButton>(*frm, "CmdSalir"), Qt::LeftButton);
   EsperarReposo(*frm);
   EXPECT_EQ(RegistroSesion().NumPreguntas, 3);  // the session record stays
@@ -146,7 +147,7 @@ TEST_F(Ventana, SalirDesdePreguntasYDesdeEdicionVuelveAlReposo) {
   EsperarReposo(*frm);
   EXPECT_EQ(mod->Temario, "bio.pre");
   EXPECT_TRUE(dialogos->mensajes.empty());
-  EXPECT_TRUE(QDir(carpeta.path()).entryList(QDir::Files).isEmpty());
+  EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files), QStringList{QStringLiteral("t.pre")});  // no bio.pre made
 }
 
 TEST_F(Ventana, SalirYEscEnReposoTerminan) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 
 #include "formato/Errores.h"
 #include "platform/Instancia.h"
@@ -39,6 +40,14 @@ void DialogosGuion::Mostrar(QDialog& d) {
   acciones.pop_front();
   a(d);
   if (d.isVisible()) d.reject();
+}
+
+int AzarGuion::Posicion() {
+  registro += 'P';
+  if (posiciones.empty()) return turno_++ % 3 + 1;
+  const int p = posiciones.front();
+  posiciones.pop_front();
+  return p;
 }
 
 void ImpresoraRegistro::ImprimirLinea(const QString& texto) {
@@ -75,6 +84,9 @@ std::unique_ptr<Plataforma> PlataformaDePrueba(const QString& carpeta, PartesDeP
   auto i = std::make_unique<ImpresoraRegistro>();
   partes.impresora = i.get();
   p->impresora = std::move(i);
+  auto a = std::make_unique<AzarGuion>();
+  partes.azar = a.get();
+  p->azar = std::move(a);
   p->unidades = std::make_unique<UnidadesSistema>();
   p->carpetaPrograma = carpeta;
   p->terminar = [] { throw ProgramaTerminado{}; };
@@ -88,6 +100,7 @@ Programa::Programa(const QString& carpeta, bool conCerrojo) {
   sonido = partes.sonido;
   visor = partes.visor;
   impresora = partes.impresora;
+  azar = partes.azar;
   if (conCerrojo) {
     auto instancia = std::make_shared<Instancia>(carpeta);
     plataforma->hayOtraCopia = [instancia] { return !instancia->Adquirir(); };
@@ -104,13 +117,27 @@ Programa::~Programa() {
 
 Banco::Banco() : Programa(carpeta.path()) { EXPECT_TRUE(cargado); }
 
-void Banco::Disparar(const char* nombre) {
+void Programa::Disparar(const char* nombre) {
   QAction* a = Control<QAction>(*frm, nombre);
   ASSERT_TRUE(a);
   EXPECT_TRUE(a->isEnabled()) << nombre;
   for (auto* m = qobject_cast<QMenu*>(a->parent()); m; m = qobject_cast<QMenu*>(m->parent()))
     EXPECT_TRUE(m->menuAction()->isEnabled()) << nombre << " is in the disabled menu " << m->objectName().toStdString();
   a->trigger();
+}
+
+void Programa::Contestar(bool bien) {
+  const int correcta = PreguntaActual().PosCorrecta - 1;
+  emit TxbRe(*frm)[bien ? correcta : (correcta + 1) % 3]->Click();
+}
+
+void Programa::HacerSesion(const QString& temario, const std::vector<int>& fallar) {
+  Elegir(temario);
+  Disparar("MenSes");
+  // Bounded: a session that never ends fails the test instead of hanging it.
+  for (int i = 0; frm->ModoActual() == Modo::Preguntas && i < 100000; ++i)
+    Contestar(std::find(fallar.begin(), fallar.end(), PreguntaActual().NumPreg) == fallar.end());
+  EXPECT_EQ(frm->ModoActual(), Modo::Reposo) << temario.toStdString();
 }
 
 void Banco::EsperarModo(Modo m) {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <deque>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,19 @@ class VisorAyudaRegistro : public VisorAyuda {
   void AbrirTema(const QString& a, int c) override { peticiones.push_back({"tema", a, c, {}}); }
 };
 
+// The draw from a script: the next places of the right answer, else 1, 2, 3 in turn. Logs
+// each reseed ("R") and draw ("P") in order.
+class AzarGuion : public Azar {
+ public:
+  std::deque<int> posiciones;
+  std::string registro;
+  void Reiniciar() override { registro += 'R'; }
+  int Posicion() override;
+
+ private:
+  int turno_ = 0;
+};
+
 // Records the lines of a printout, one document per FinDocumento.
 class ImpresoraRegistro : public Impresora {
  public:
@@ -88,8 +102,9 @@ struct PartesDePrueba {
   SonidoRegistro* sonido = nullptr;
   VisorAyudaRegistro* visor = nullptr;
   ImpresoraRegistro* impresora = nullptr;
+  AzarGuion* azar = nullptr;
 };
-// Scripted dialogs, recorded sound, help and printer, the real drives, the program over carpeta;
+// Scripted dialogs and draw, recorded sound, help and printer, the real drives, the program over carpeta;
 // "the program ends" throws ProgramaTerminado.
 std::unique_ptr<Plataforma> PlataformaDePrueba(const QString& carpeta, PartesDePrueba& partes);
 
@@ -113,11 +128,23 @@ struct Programa {
   ~Programa();
   // The next window shown chooses this entry of the chooser.
   void Elegir(const QString& nombre) { ElegirEntrada(*dialogos, nombre); }
+  // A menu command as a user chooses it: found by its name, expected enabled with every menu
+  // it is in, then triggered.
+  void Disparar(const char* nombre);
+  // A click on the answer box that holds the right answer, or on a wrong one.
+  void Contestar(bool bien);
+  // A whole question session over a syllabus: the questions numbered in fallar answered wrong,
+  // the others right.
+  void HacerSesion(const QString& temario, const std::vector<int>& fallar = {});
+  // The record of the last question session, and the question on screen.
+  const SesionEstudio& RegistroSesion() const { return frm->estudio->Sesion(); }
+  const PreguntaEnPantalla& PreguntaActual() const { return frm->estudio->Pregunta(); }
 
   DialogosGuion* dialogos;
   SonidoRegistro* sonido;
   VisorAyudaRegistro* visor;
   ImpresoraRegistro* impresora;
+  AzarGuion* azar;
   std::unique_ptr<Plataforma> plataforma;
   std::unique_ptr<Temarios> mod;
   std::unique_ptr<FrmPr> frm;
@@ -142,9 +169,6 @@ class Banco : public ::testing::Test, protected CarpetaDeBanco, public Programa 
   // Runs f and expects the program to end.
   void EsperarFin(const std::function<void()>& f);
   const DialogosGuion::Mensaje& UltimoMensaje() const;
-  // A menu command as a user chooses it: found by its name, expected enabled with every menu
-  // it is in, then triggered.
-  void Disparar(const char* nombre);
   // Waits until the main window is in this mode; a failure if it is not within a few seconds.
   void EsperarModo(Modo m);
   // The main window in a mode as its commands enter it (editing an existing syllabus).
@@ -153,8 +177,6 @@ class Banco : public ::testing::Test, protected CarpetaDeBanco, public Programa 
     else if (m == Modo::Edicion) frm->EntrarEdicion(false);
     else frm->VolverAlReposo();
   }
-  // The record of the last question session.
-  SesionEstudio& RegistroSesion() { return frm->estudio->sesion; }
 };
 
 // Other dialogs, with something done as each message box opens (before it is answered).

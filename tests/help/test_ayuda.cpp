@@ -24,8 +24,13 @@ class AyudaPr : public Banco {
  protected:
   // The window as each mode leaves it, entered the way the commands do.
   void PonerModo(int modo, bool repaso = false) {
-    frm->estudio->pregunta.RepasoFalladas = modo == 1 && repaso;
-    Banco::PonerModo(static_cast<Modo>(modo));
+    if (!repaso) return Banco::PonerModo(static_cast<Modo>(modo));
+    // A review of the one question just failed.
+    Banco::PonerModo(Modo::Reposo);
+    CrearTemario(QStringLiteral("repaso.pre"), 1);
+    HacerSesion(QStringLiteral("repaso.pre"), {1});
+    Disparar("MenRepFal");
+    ASSERT_TRUE(PreguntaActual().RepasoFalladas);
   }
 
   const VisorAyudaRegistro::Peticion& Ultima() const {

@@ -28,7 +28,7 @@ void LeerTodo(Programa& p, const QString& unidad) {
   while (p.frm->ModoActual() == Modo::Preguntas && preguntas < 5) {
     ++preguntas;
     EXPECT_EQ(SinBlancos(Control<CajaTexto>(*p.frm, "TxbPe")->Texto()), QStringLiteral("Pregunta %1").arg(preguntas));
-    p.frm->estudio->TxbRe_Click(p.frm->estudio->pregunta.PosCorrecta - 1);
+    p.Contestar(true);
   }
   EXPECT_EQ(preguntas, 2);
   p.Elegir(QStringLiteral("t.pre"));

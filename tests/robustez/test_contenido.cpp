@@ -65,7 +65,7 @@ class Danados : public Banco {
     frm->estudio->MenSes_Click();
     while (frm->ModoActual() == Modo::Preguntas && vistas.size() < 1000) {
       vistas << Control<CajaTexto>(*frm, "TxbPe")->Texto();
-      frm->estudio->TxbRe_Click(frm->estudio->pregunta.PosCorrecta - 1);
+      Contestar(true);
     }
     return vistas;
   }
@@ -167,7 +167,7 @@ TEST_F(Danados, UnArchivoDeCienMegasNoHaceCrecerLaMemoria) {
   ElegirEnLista(QStringLiteral("grande.pre"));
   frm->estudio->MenSes_Click();
   EXPECT_EQ(SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->Texto()), QStringLiteral("Pregunta 1"));
-  frm->estudio->TxbRe_Click(frm->estudio->pregunta.PosCorrecta - 1);
+  Contestar(true);
   EXPECT_EQ(frm->ModoActual(), Modo::Preguntas);
   EXPECT_EQ(Control<CajaTexto>(*frm, "TxbPe")->Texto(), QString(LongCampo, QChar(0))) << "a record of zero bytes";
   frm->CmdSalir_Click();

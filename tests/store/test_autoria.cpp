@@ -391,14 +391,12 @@ TEST_F(PruebaAutoria, ElTextoEscritoLlegaAlArchivoEnWindows1252) {
   Disparar("MenSes");
   ASSERT_EQ(frm->ModoActual(), Modo::Preguntas);
   EXPECT_EQ(SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->toPlainText()), QStringLiteral("¿Qué año?\nÑu"));
-  EXPECT_EQ(SinBlancos(TxbRe(*frm)[frm->estudio->pregunta.PosCorrecta - 1]->toPlainText()), QStringLiteral("Sí"));
+  EXPECT_EQ(SinBlancos(TxbRe(*frm)[PreguntaActual().PosCorrecta - 1]->toPlainText()), QStringLiteral("Sí"));
 }
 
 TEST_F(PruebaAutoria, EliminarPreguntaConElNombreEnMayusculas) {
   CrearTemario(QStringLiteral("Bio.pre"), 2);
-  RegistroSesion().Temario = QStringLiteral("Bio.pre");
-  RegistroSesion().NumPreguntas = 3;
-  RegistroSesion().NumFallos = 1;
+  HacerSesion(QStringLiteral("Bio.pre"), {2});
   CrearTemario(QStringLiteral("otro.pre"), 1);
   for (int respuesta : {Respuesta::Cancelar, Respuesta::Aceptar}) {
     SCOPED_TRACE(respuesta);

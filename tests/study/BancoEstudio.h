@@ -18,9 +18,8 @@ class BancoEstudio : public Banco {
     Disparar("MenSes");
   }
 
-  // Answers the question on screen right or wrong, by a click on the box; logs the verdict.
-  void Responder(bool bien) { estudio().TxbRe_Click(Indice(bien)); }
-  int Indice(bool bien) const { return bien ? frm->estudio->pregunta.PosCorrecta - 1 : frm->estudio->pregunta.PosCorrecta % 3; }
+  // Answers the question on screen right or wrong, by a click on the box.
+  void Responder(bool bien) { Contestar(bien); }
 
   // The next verdict box is read before it closes.
   void LeerVeredicto() {

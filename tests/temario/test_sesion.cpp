@@ -24,7 +24,7 @@ TEST_F(TemarioDeCalc, LoPreguntaUnaSesionReal) {
     QSet<QString> mostradas;
     for (CajaTexto* c : TxbRe(*frm)) mostradas << SinBlancos(c->toPlainText());
     EXPECT_EQ(mostradas, QSet<QString>(respuestas.begin(), respuestas.end()));
-    EXPECT_EQ(SinBlancos(TxbRe(*frm)[frm->estudio->pregunta.PosCorrecta - 1]->toPlainText()), respuestas.first());
+    EXPECT_EQ(SinBlancos(TxbRe(*frm)[PreguntaActual().PosCorrecta - 1]->toPlainText()), respuestas.first());
     LeerVeredicto();
     Responder(true);
   }
