@@ -56,11 +56,13 @@ FrmPr::FrmPr(Temarios& m, Plataforma& p) : QMainWindow(nullptr), mod(m), platafo
   estudio = std::make_unique<Estudio>(*this, mod, p.dialogos, p.sonido, p.azar);
   impresion = std::make_unique<Impresion>(this, mod, p.dialogos, p.impresora);
   copia = std::make_unique<Copia>(this, mod, p.dialogos, p.unidades);
-  ayuda = std::make_unique<Ayuda>(*this, mod, p.dialogos, p.ayuda);
+  ayuda = std::make_unique<Ayuda>(*this, *CmdHlp, archivoAyuda_, mod, p.dialogos, p.ayuda);
   Conectar();
   // The observers of the mode: the help topic of CmdHlp, and what a screen reader hears.
   connect(this, &FrmPr::modoCambiado, this, [this](Modo m) { ayuda->ModoCambiado(m); });
-  new Accesibilidad(*this);
+  auto* lector = new Accesibilidad(this, TxbPe, TxbRe, LN);
+  connect(this, &FrmPr::modoCambiado, lector, &Accesibilidad::ModoCambiado);
+  connect(this, &FrmPr::preguntaPorMostrar, lector, &Accesibilidad::AntesDePregunta);
   qApp->installEventFilter(this);  // key preview
   // The frame's borders may change after the Resize event (maximise, restore): the outer
   // size that the layout reads changes with them.
@@ -68,6 +70,9 @@ FrmPr::FrmPr(Temarios& m, Plataforma& p) : QMainWindow(nullptr), mod(m), platafo
 }
 
 FrmPr::~FrmPr() { qApp->removeEventFilter(this); }
+
+const SesionEstudio& FrmPr::RegistroSesion() const { return estudio->Sesion(); }
+const PreguntaEnPantalla& FrmPr::PreguntaActual() const { return estudio->Pregunta(); }
 
 void FrmPr::CrearControles() {
   Cliente = new QWidget(this);

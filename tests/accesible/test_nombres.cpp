@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include "ui/CajaTexto.h"
 #include "catalogue/Catalogo.h"
@@ -57,7 +58,7 @@ TEST_F(Lector, CajasNombradasSegunElModoConLaLineaDeInstrucciones) {
   const QStringList editando{"Pregunta", "Respuesta correcta", "Respuesta falsa uno", "Respuesta falsa dos"};
 
   ElegirEnLista(QStringLiteral("t.pre"));
-  frm->estudio->MenSes_Click();
+  Disparar("MenSes");
   Esperar();
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
@@ -72,7 +73,7 @@ TEST_F(Lector, CajasNombradasSegunElModoConLaLineaDeInstrucciones) {
 
   // Editing names what to type, in the instruction line's own words.
   ElegirEnLista(QStringLiteral("t.pre"));
-  frm->autoria->MenAp_Click();
+  Disparar("MenAp");
   ASSERT_EQ(frm->ModoActual(), Modo::Edicion);
   Esperar();
   for (int i = 0; i < 4; ++i) {
@@ -86,7 +87,7 @@ TEST_F(Lector, CajasNombradasSegunElModoConLaLineaDeInstrucciones) {
 
   // And back: a new session names the answers again.
   ElegirEnLista(QStringLiteral("t.pre"));
-  frm->estudio->MenSes_Click();
+  Disparar("MenSes");
   Esperar();
   EXPECT_EQ(Oir(TxbRe(*frm)[1]).nombre, preguntando[2]);
   EXPECT_TRUE(Oir(TxbRe(*frm)[1]).descripcion.startsWith(Texto(13)));
@@ -126,7 +127,7 @@ TEST_F(Lector, LaPreguntaDiceLasRespuestasEnElOrdenDePantallaConSusTeclas) {
   }
   CrearTemario(QStringLiteral("t.pre"), {corta, larga});
   ElegirEnLista(QStringLiteral("t.pre"));
-  frm->estudio->MenSes_Click();
+  Disparar("MenSes");
   Esperar();
   const auto esperado = [this](const QString& delante) {
     QString t = delante + Texto(13);
@@ -137,7 +138,7 @@ TEST_F(Lector, LaPreguntaDiceLasRespuestasEnElOrdenDePantallaConSusTeclas) {
   EXPECT_EQ(Oir(Control<CajaTexto>(*frm, "TxbPe")).descripcion, esperado(QString()));
 
   dialogos->acciones.push_back([](QDialog&) {});  // the verdict, closed
-  frm->estudio->Form_KeyDown(Qt::Key_F2, Qt::NoModifier);
+  QTest::keyClick(frm.get(), Qt::Key_F2);
   Esperar();
   ASSERT_EQ(PreguntaActual().NumPreg, 2);
   EXPECT_EQ(Oir(Control<CajaTexto>(*frm, "TxbPe")).descripcion, esperado(larga.Enunciado.simplified() + QLatin1Char(' ')));
@@ -150,11 +151,11 @@ TEST_F(Lector, SinLectorLasPreguntasNoMuevenElFoco) {
   CrearTemario(QStringLiteral("t.pre"), 2);
   Control<QPushButton>(*frm, "CmdHlp")->setFocus();
   ElegirEnLista(QStringLiteral("t.pre"));
-  frm->estudio->MenSes_Click();
+  Disparar("MenSes");
   Esperar();
   EXPECT_EQ(frm->focusWidget(), Control<QPushButton>(*frm, "CmdHlp"));
   dialogos->acciones.push_back([](QDialog&) {});  // the verdict, closed
-  frm->estudio->Form_KeyDown(Qt::Key_F3, Qt::NoModifier);
+  QTest::keyClick(frm.get(), Qt::Key_F3);
   Esperar();
   ASSERT_EQ(PreguntaActual().NumPreg, 2);
   EXPECT_EQ(frm->focusWidget(), Control<QPushButton>(*frm, "CmdHlp"));
@@ -177,7 +178,7 @@ TEST_F(Lector, ElGraficoNombraCuentasYBarras) {
     EXPECT_EQ(leer("CmdCan").descripcion, Texto(55) + " Fallos 2, Aciertos 3");
     leido = true;
   });
-  frm->estudio->MenGrf_Click();
+  Disparar("MenGrf");
   EXPECT_TRUE(leido);
 }
 
@@ -186,7 +187,7 @@ TEST_F(Lector, LosDialogosDicenLoQuePreguntanYAvisan) {
   Leido lista, veredicto, fin;
   LeerVentana([&](QDialog& d) { lista = Oir(d.findChild<QListWidget*>()); },
               [&](QDialog& d) { Elegir(d, QStringLiteral("t.pre")); });
-  frm->estudio->MenSes_Click();
+  Disparar("MenSes");
   EXPECT_EQ(lista.nombre, Texto(7));
   EXPECT_FALSE(lista.descripcion.isEmpty());
 
@@ -204,7 +205,7 @@ TEST_F(Lector, LosDialogosDicenLoQuePreguntanYAvisan) {
   Leido nombre;
   LeerVentana([&](QDialog& d) { nombre = Oir(d.findChild<QWidget*>(QStringLiteral("CuaT"))); },
               [](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("CmdCanc"))->click(); });
-  frm->autoria->MenCT_Click();
+  Disparar("MenCT");
   EXPECT_EQ(nombre.nombre, "Nombre del temario");
   EXPECT_EQ(nombre.descripcion, Texto(1));
 }

@@ -137,8 +137,8 @@ struct Programa {
   // the others right.
   void HacerSesion(const QString& temario, const std::vector<int>& fallar = {});
   // The record of the last question session, and the question on screen.
-  const SesionEstudio& RegistroSesion() const { return frm->estudio->Sesion(); }
-  const PreguntaEnPantalla& PreguntaActual() const { return frm->estudio->Pregunta(); }
+  const SesionEstudio& RegistroSesion() const { return frm->RegistroSesion(); }
+  const PreguntaEnPantalla& PreguntaActual() const { return frm->PreguntaActual(); }
 
   DialogosGuion* dialogos;
   SonidoRegistro* sonido;

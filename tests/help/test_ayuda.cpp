@@ -151,13 +151,12 @@ TEST_F(AyudaPr, F1EnOtraVentanaNoHaceNada) {
   otra.setObjectName("FrmCuadroLista");
   auto* campo = new QLineEdit(&otra);
   otra.show();
-  EXPECT_FALSE(frm->ayuda->F1(&otra));
-  EXPECT_FALSE(frm->ayuda->F1(campo));
-  QTest::keyClick(campo, Qt::Key_F1);
+  EXPECT_EQ(F1En(&otra), -1);
+  EXPECT_EQ(F1En(campo), -1);
   // A menu that is not one of the main window's: a text box's own context menu.
   QMenu ajeno;
   ajeno.addAction("Copiar");
-  EXPECT_FALSE(frm->ayuda->F1(&ajeno));
+  EXPECT_EQ(F1En(&ajeno), -1);
   EXPECT_TRUE(visor->peticiones.empty());
 }
 

@@ -163,7 +163,7 @@ TEST_F(Imprimir, TemarioDesaparecidoTerminaElPrograma) {
     QFile::remove(Ruta(QStringLiteral("Historia.pre")));
   };
 
-  EsperarFin([this] { frm->impresion->MenImp_Click(); });
+  EsperarFin([this] { Disparar("MenImp"); });
 
   EXPECT_EQ(UltimoMensaje().texto, Texto(6) + QStringLiteral(" Historia.pre"));
   EXPECT_FALSE(QFile::exists(Ruta(QStringLiteral("Historia.pre"))));  // not created by opening

@@ -38,7 +38,7 @@ TEST(Arranques, CadaArranqueImprimeSuPropiaClave) {
   Programa p(qEnvironmentVariable("ZORVAL_CARPETA_CLAVE"));
   ASSERT_TRUE(p.cargado);
   p.Elegir(QStringLiteral("t.pre"));
-  p.frm->impresion->MenImp_Click();
+  p.Disparar("MenImp");
   // Each question prints as its line, A-, B-, C- and a separator.
   const auto& lineas = p.impresora->lineas;
   ASSERT_EQ(lineas.size(), 5u * kPreguntas);

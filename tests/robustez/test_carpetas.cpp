@@ -23,7 +23,7 @@ namespace {
 // Session, printout and backup of t.pre (two questions) in the program p; all must work.
 void LeerTodo(Programa& p, const QString& unidad) {
   p.Elegir(QStringLiteral("t.pre"));
-  p.frm->estudio->MenSes_Click();
+  p.Disparar("MenSes");
   int preguntas = 0;
   while (p.frm->ModoActual() == Modo::Preguntas && preguntas < 5) {
     ++preguntas;
@@ -32,11 +32,11 @@ void LeerTodo(Programa& p, const QString& unidad) {
   }
   EXPECT_EQ(preguntas, 2);
   p.Elegir(QStringLiteral("t.pre"));
-  p.frm->impresion->MenImp_Click();
+  p.Disparar("MenImp");
   EXPECT_EQ(p.impresora->lineas.size(), 10u);
   qputenv("ZORVAL_UNIDAD_A", QFile::encodeName(unidad));
   p.dialogos->entradas.push_back(QStringLiteral("A"));
-  p.frm->copia->MenCopTot_Click();
+  p.Disparar("MenCopTot");
   qunsetenv("ZORVAL_UNIDAD_A");
   EXPECT_EQ(LeerTodo(QDir(unidad).filePath(QStringLiteral("t.pre"))),
             LeerTodo(QDir(p.mod->RutaApl).filePath(QStringLiteral("t.pre"))));

@@ -62,7 +62,7 @@ class Danados : public Banco {
   QStringList Sesion(const QString& nombre) {
     QStringList vistas;
     ElegirEnLista(nombre);
-    frm->estudio->MenSes_Click();
+    Disparar("MenSes");
     while (frm->ModoActual() == Modo::Preguntas && vistas.size() < 1000) {
       vistas << Control<CajaTexto>(*frm, "TxbPe")->Texto();
       Contestar(true);
@@ -112,7 +112,7 @@ TEST_F(Danados, LosBytesRarosSeMuestranImprimenYCopianTalCualYNadaMasCambia) {
     impresora->lineas.clear();
     const size_t mensajes = dialogos->mensajes.size();
     ElegirEnLista(nombre);
-    frm->impresion->MenImp_Click();
+    Disparar("MenImp");
     ASSERT_EQ(impresora->lineas.size(), static_cast<size_t>(5 * c.registros));
     EXPECT_EQ(dialogos->mensajes.size(), mensajes + 1) << "only the confirmation";
     if (c.registros > 0) {
@@ -125,7 +125,7 @@ TEST_F(Danados, LosBytesRarosSeMuestranImprimenYCopianTalCualYNadaMasCambia) {
 
   // A full backup copies each file byte for byte, the sound one beside them.
   dialogos->entradas.push_back(QStringLiteral("A"));
-  frm->copia->MenCopTot_Click();
+  Disparar("MenCopTot");
   for (const auto& c : casos) {
     EXPECT_EQ(Leer(QLatin1String(c.nombre)), c.datos) << c.nombre << " unchanged";
     EXPECT_TRUE(Iguales(Ruta(QLatin1String(c.nombre)), unidad.filePath(QLatin1String(c.nombre)))) << c.nombre;
@@ -149,7 +149,7 @@ TEST_F(Danados, UnEspacioDuroSeGuardaYMuestraComoTal) {
   frm->CmdSalir_Click();
 
   ElegirEnLista(QStringLiteral("nbsp.pre"));
-  frm->estudio->MenSes_Click();
+  Disparar("MenSes");
   EXPECT_EQ(SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->Texto()), texto);
 }
 
@@ -165,7 +165,7 @@ TEST_F(Danados, UnArchivoDeCienMegasNoHaceCrecerLaMemoria) {
   ASSERT_GT(antes, 0);
 
   ElegirEnLista(QStringLiteral("grande.pre"));
-  frm->estudio->MenSes_Click();
+  Disparar("MenSes");
   EXPECT_EQ(SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->Texto()), QStringLiteral("Pregunta 1"));
   Contestar(true);
   EXPECT_EQ(frm->ModoActual(), Modo::Preguntas);
@@ -174,14 +174,14 @@ TEST_F(Danados, UnArchivoDeCienMegasNoHaceCrecerLaMemoria) {
   EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
 
   ElegirEnLista(QStringLiteral("grande.pre"));
-  frm->impresion->MenImp_Click();
+  Disparar("MenImp");
   EXPECT_TRUE(impresora->lineas.empty());
   EXPECT_EQ(impresora->documentos, 1);
   EXPECT_EQ(UltimoMensaje().texto, Texto(34));
   EXPECT_FALSE(mod->Ranura.Abierta());
 
   dialogos->entradas.push_back(QStringLiteral("A"));
-  frm->copia->MenCopTot_Click();
+  Disparar("MenCopTot");
   const long pico = Memoria("VmHWM:");  // before the comparison below, which reads both files
   EXPECT_LT(pico - antes, 24 * 1024) << "peak " << pico << " kB against " << antes << " kB before";
   EXPECT_TRUE(Iguales(Ruta(QStringLiteral("grande.pre")), unidad.filePath(QStringLiteral("grande.pre"))));

@@ -98,7 +98,7 @@ TEST(Entradas, LasEscriturasNoSalenDeLaCarpetaPorUnEnlace) {
   ASSERT_TRUE(p.cargado);
   QStringList listados;
   Listar(*p.dialogos, listados);
-  p.frm->estudio->MenSes_Click();
+  p.Disparar("MenSes");
   listados.sort();
   EXPECT_EQ(listados, (QStringList{QStringLiteral("compartido.pre"), QStringLiteral("notas.pre")}));
 
@@ -109,7 +109,7 @@ TEST(Entradas, LasEscriturasNoSalenDeLaCarpetaPorUnEnlace) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     p.Elegir(QLatin1String(c.nombre));
-    p.frm->estudio->MenSes_Click();
+    p.Disparar("MenSes");
     EXPECT_EQ(SinBlancos(Control<CajaTexto>(*p.frm, "TxbPe")->Texto()), QStringLiteral("Lejana"));
     p.frm->CmdSalir_Click();
 

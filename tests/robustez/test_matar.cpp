@@ -114,7 +114,7 @@ TEST(Matar, MatarAlGuardarDejaRegistrosEnterosYElSiguienteArranqueFunciona) {
   Programa p(programa, true);
   ASSERT_TRUE(p.cargado);
   p.Elegir(Nombre(0) + QStringLiteral(".pre"));
-  p.frm->estudio->MenSes_Click();
+  p.Disparar("MenSes");
   EXPECT_EQ(Control<CajaTexto>(*p.frm, "TxbPe")->Texto(), Esperada(0, 1).Enunciado);
 }
 }  // namespace

@@ -455,7 +455,7 @@ TEST_F(PruebaAutoria, EliminarUnArchivoDesaparecidoTerminaElPrograma) {
     QFile::remove(Ruta(QStringLiteral("bio.pre")));
     d.findChild<QListWidget*>(QStringLiteral("CuadList"))->setCurrentRow(0);
   });
-  EsperarFin([this] { frm->autoria->MenEli_Click(); });
+  EsperarFin([this] { Disparar("MenEli"); });
   EXPECT_EQ(UltimoMensaje().texto, Texto(6) + QStringLiteral(" bio.pre"));
 }
 }  // namespace

@@ -11,8 +11,6 @@
 
 class BancoEstudio : public Banco {
  protected:
-  Estudio& estudio() { return *frm->estudio; }
-
   void Empezar(const QString& temario) {
     ElegirEnLista(temario);
     Disparar("MenSes");

@@ -19,14 +19,14 @@ class Grafico : public BancoEstudio {
       leer(*g);
       leido = true;
     });
-    estudio().MenGrf_Click();
+    Disparar("MenGrf");
     EXPECT_TRUE(leido);
   }
   static int Pixeles(double twips) { return static_cast<int>(std::lround(twips / 15.0)); }
 };
 
 TEST_F(Grafico, AntesDeUnaSesionSeNiegaConElTextoCincuentaYUno) {
-  estudio().MenGrf_Click();
+  Disparar("MenGrf");
   EXPECT_EQ(UltimoMensaje().texto, Texto(51));
   EXPECT_EQ(UltimoMensaje().estilo, 16);
   EXPECT_TRUE(dialogos->mostrados.empty());
@@ -60,7 +60,7 @@ TEST_F(Grafico, CuentasYBarrasDividenEntreLasTiradas) {
 TEST_F(Grafico, TrasUnaSesionYSuRepasoMuestraLaSesion) {
   CrearTemario(QStringLiteral("t.pre"), 10);
   HacerSesion(QStringLiteral("t.pre"), {3, 6, 9});
-  estudio().MenRepFal_Click();
+  Disparar("MenRepFal");
   while (frm->ModoActual() == Modo::Preguntas) Responder(false);
   Abrir([&](FrmGRF& g) {
     EXPECT_EQ(g.EtiF->text(), QStringLiteral("3"));
@@ -164,7 +164,7 @@ TEST_F(Grafico, SinTemarioElProgramaTerminaAntesDeVerElGrafico) {
   Empezar(QStringLiteral("t.pre"));
   Control<QPushButton>(*frm, "CmdSalir")->click();
   ASSERT_TRUE(QFile::remove(Ruta(QStringLiteral("t.pre"))));
-  EsperarFin([&] { estudio().MenGrf_Click(); });
+  EsperarFin([&] { Disparar("MenGrf"); });
   EXPECT_EQ(UltimoMensaje().texto, Texto(6) + QStringLiteral(" t.pre"));
   EXPECT_EQ(dialogos->mostrados.back(), QStringLiteral("FrmCuadroLista"));
 }

@@ -24,7 +24,7 @@ class Repaso : public BancoEstudio {
     return r;
   }
   std::vector<int> Comenzar() {
-    estudio().MenRepFal_Click();
+    Disparar("MenRepFal");
     return RepasarHastaElFin();
   }
 };
@@ -39,7 +39,7 @@ TEST_F(Repaso, PreguntaLasFalladasEnOrdenSinTocarElRegistroDeLaSesion) {
   for (int vez = 0; vez < 2; ++vez) {
     SCOPED_TRACE(vez);
     dialogos->mostrados.clear();
-    estudio().MenRepFal_Click();
+    Disparar("MenRepFal");
     EXPECT_TRUE(PreguntaActual().RepasoFalladas);
     EXPECT_EQ(frm->ModoActual(), Modo::Preguntas);
     EXPECT_EQ(frm->Fondo(), 16512u);
@@ -63,7 +63,7 @@ TEST_F(Repaso, SinFalladasSeNiegaConElTextoCincuenta) {
     if (conSesion) SesionFallando(3, {});
     dialogos->mostrados.clear();
     dialogos->mensajes.clear();
-    estudio().MenRepFal_Click();
+    Disparar("MenRepFal");
     ASSERT_EQ(dialogos->mensajes.size(), 1u);
     EXPECT_EQ(UltimoMensaje().texto, Texto(50));
     EXPECT_EQ(UltimoMensaje().estilo, 16);
@@ -75,7 +75,7 @@ TEST_F(Repaso, SinFalladasSeNiegaConElTextoCincuenta) {
 
 TEST_F(Repaso, DejadoConSalirSigueDondeSeQuedo) {
   SesionFallando(4, {1, 3, 4});
-  estudio().MenRepFal_Click();
+  Disparar("MenRepFal");
   EXPECT_EQ(PreguntaEnPantalla(), 1);
   Control<QPushButton>(*frm, "CmdSalir")->click();
   EXPECT_EQ(PreguntaActual().IndFallada, 1);
@@ -84,7 +84,7 @@ TEST_F(Repaso, DejadoConSalirSigueDondeSeQuedo) {
   EXPECT_EQ(PreguntaActual().IndFallada, 0);
 
   // Left on its last question: asked to repeat, the review starts again from the first.
-  estudio().MenRepFal_Click();
+  Disparar("MenRepFal");
   RepasarHastaElFin(2);
   ASSERT_EQ(PreguntaEnPantalla(), 4);
   Control<QPushButton>(*frm, "CmdSalir")->click();
@@ -101,7 +101,7 @@ TEST_F(Repaso, SeSaltanLosRegistrosQueElArchivoRehechoYaNoTiene) {
 
   CrearTemario(QStringLiteral("t.pre"), 1);  // none left: the end box at once, then idle
   dialogos->mostrados.clear();
-  estudio().MenRepFal_Click();
+  Disparar("MenRepFal");
   EXPECT_EQ(dialogos->mostrados, (std::vector<QString>{"FrmStp"}));
   EXPECT_EQ(PreguntaActual().IndFallada, 0);
   EXPECT_FALSE(mod->Ranura.Abierta());
@@ -111,7 +111,7 @@ TEST_F(Repaso, SeSaltanLosRegistrosQueElArchivoRehechoYaNoTiene) {
 TEST_F(Repaso, UnTemarioBorradoTerminaElPrograma) {
   SesionFallando(3, {2});
   ASSERT_TRUE(QFile::remove(Ruta(QStringLiteral("t.pre"))));
-  EsperarFin([&] { estudio().MenRepFal_Click(); });
+  EsperarFin([&] { Disparar("MenRepFal"); });
   EXPECT_EQ(UltimoMensaje().texto, Texto(6) + QStringLiteral(" t.pre"));
 }
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(Sesion, ElSelectorCanceladoNoCambiaNada) {
   Empezar(QStringLiteral("a.pre"));
   Responder(false);
   Control<QPushButton>(*frm, "CmdSalir")->click();
-  estudio().MenSes_Click();  // the chooser closes with nothing chosen
+  Disparar("MenSes");  // the chooser closes with nothing chosen
   EXPECT_EQ(RegistroSesion().Temario, QStringLiteral("a.pre"));
   EXPECT_EQ(RegistroSesion().NumPreguntas, 2);
   EXPECT_EQ(RegistroSesion().NumFallos, 1);
@@ -118,7 +118,7 @@ TEST_F(Sesion, ElVeredictoNombraLaCajaDeLaRespuestaCorrecta) {
     const qint16 numero = PreguntaActual().NumPreg;
     ASSERT_EQ(PreguntaActual().PosCorrecta, p);
     LeerVeredicto();
-    estudio().TxbRe_Click(p % 3);
+    emit TxbRe(*frm)[p % 3]->Click();
     EXPECT_EQ(veredictos.back(), Mal(p));
     EXPECT_EQ(RegistroSesion().Fallada(p), numero);
   }
@@ -210,7 +210,7 @@ TEST_F(Sesion, UnClicAlEditarNoHaceNada) {
   CrearTemario(QStringLiteral("t.pre"), 3);
   Empezar(QStringLiteral("t.pre"));
   PonerModo(Modo::Edicion);
-  estudio().TxbRe_Click(0);
+  emit TxbRe(*frm)[0]->Click();
   EXPECT_EQ(RegistroSesion().NumPreguntas, 1);
   EXPECT_TRUE(sonido->reproducidos.empty());
   EXPECT_EQ(Vistos(QStringLiteral("FrmMB")), 0);
@@ -289,7 +289,7 @@ TEST_F(Sesion, LasFalladasSinTopeSeGuardanParaElRepaso) {
   EXPECT_EQ(RegistroSesion().Fallada(131), 0);
 
   std::vector<int> repaso;
-  estudio().MenRepFal_Click();
+  Disparar("MenRepFal");
   while (frm->ModoActual() == Modo::Preguntas) {
     repaso.push_back(PreguntaEnPantalla());
     Responder(false);
