@@ -46,6 +46,7 @@ class Lector : public Banco {
       if (despues) despues(d);
     });
   }
+  using Banco::Elegir;
   static void Elegir(QDialog& d, const QString& nombre) {
     auto* lista = d.findChild<QListWidget*>(QStringLiteral("CuadList"));
     lista->setCurrentItem(lista->findItems(nombre, Qt::MatchExactly).value(0));
@@ -57,7 +58,7 @@ TEST_F(Lector, CajasNombradasSegunElModoConLaLineaDeInstrucciones) {
   const QStringList preguntando{"Pregunta", "Respuesta 1", "Respuesta 2", "Respuesta 3"};
   const QStringList editando{"Pregunta", "Respuesta correcta", "Respuesta falsa uno", "Respuesta falsa dos"};
 
-  ElegirEnLista(QStringLiteral("t.pre"));
+  Elegir(QStringLiteral("t.pre"));
   Disparar("MenSes");
   Esperar();
   for (int i = 0; i < 4; ++i) {
@@ -72,7 +73,7 @@ TEST_F(Lector, CajasNombradasSegunElModoConLaLineaDeInstrucciones) {
   frm->CmdSalir_Click();
 
   // Editing names what to type, in the instruction line's own words.
-  ElegirEnLista(QStringLiteral("t.pre"));
+  Elegir(QStringLiteral("t.pre"));
   Disparar("MenAp");
   ASSERT_EQ(frm->ModoActual(), Modo::Edicion);
   Esperar();
@@ -86,7 +87,7 @@ TEST_F(Lector, CajasNombradasSegunElModoConLaLineaDeInstrucciones) {
   frm->CmdSalir_Click();
 
   // And back: a new session names the answers again.
-  ElegirEnLista(QStringLiteral("t.pre"));
+  Elegir(QStringLiteral("t.pre"));
   Disparar("MenSes");
   Esperar();
   EXPECT_EQ(Oir(TxbRe(*frm)[1]).nombre, preguntando[2]);
@@ -126,7 +127,7 @@ TEST_F(Lector, LaPreguntaDiceLasRespuestasEnElOrdenDePantallaConSusTeclas) {
     r->Falsa2 = RegPregunta::Ajustar(QStringLiteral("Turín"));
   }
   CrearTemario(QStringLiteral("t.pre"), {corta, larga});
-  ElegirEnLista(QStringLiteral("t.pre"));
+  Elegir(QStringLiteral("t.pre"));
   Disparar("MenSes");
   Esperar();
   const auto esperado = [this](const QString& delante) {
@@ -150,7 +151,7 @@ TEST_F(Lector, SinLectorLasPreguntasNoMuevenElFoco) {
   ASSERT_FALSE(QAccessible::isActive());
   CrearTemario(QStringLiteral("t.pre"), 2);
   Control<QPushButton>(*frm, "CmdHlp")->setFocus();
-  ElegirEnLista(QStringLiteral("t.pre"));
+  Elegir(QStringLiteral("t.pre"));
   Disparar("MenSes");
   Esperar();
   EXPECT_EQ(frm->focusWidget(), Control<QPushButton>(*frm, "CmdHlp"));

@@ -7,8 +7,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <algorithm>
+#include <map>
 
+#include "catalogue/Catalogo.h"
 #include "formato/Errores.h"
+#include "platform/Colores.h"
 #include "platform/Instancia.h"
 #include "platform/UnidadesSistema.h"
 
@@ -145,6 +148,42 @@ void Banco::EsperarModo(Modo m) {
       << "mode " << static_cast<int>(frm->ModoActual()) << ", expected " << static_cast<int>(m);
 }
 
+void Banco::EsperarAspecto(Modo m) {
+  struct Aspecto {
+    unsigned fondo;
+    bool menus, cajas, escribibles, guardar;
+    Txt::Numero linea;
+  };
+  static const std::map<Modo, Aspecto> aspectos = {
+      {Modo::Reposo, {Color::Blanco, true, false, false, false, Txt::InstruccionPreguntas}},
+      {Modo::Preguntas, {Color::Marron, false, true, false, false, Txt::InstruccionPreguntas}},
+      {Modo::Edicion, {Color::Marron, false, true, true, true, Txt::InstruccionEdicion}}};
+  const Aspecto& a = aspectos.at(m);
+  EsperarModo(m);
+  EXPECT_EQ(frm->Fondo(), a.fondo);
+  for (const char* menu : {"MenArc", "MenOpciones", "MenEstdis"})
+    EXPECT_EQ(Control<QMenu>(*frm, menu)->menuAction()->isEnabled(), a.menus) << menu;
+  EXPECT_TRUE(Control<QMenu>(*frm, "MenHlp")->menuAction()->isEnabled());
+  auto* ln = Control<QLabel>(*frm, "LN");
+  EXPECT_EQ(ln->text(), Texto(a.linea));
+  EXPECT_EQ(ln->isVisibleTo(frm.get()), a.cajas);
+  EXPECT_EQ(ln->isEnabled(), a.cajas);
+  for (CajaTexto* c : {Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[1], TxbRe(*frm)[2]}) {
+    SCOPED_TRACE(c->objectName().toStdString());
+    EXPECT_EQ(c->isVisibleTo(frm.get()), a.cajas);
+    EXPECT_EQ(c->isEnabled(), a.cajas);
+    EXPECT_EQ(c->isReadOnly(), !a.escribibles);
+    if (m == Modo::Reposo) EXPECT_TRUE(c->toPlainText().isEmpty());
+  }
+  EXPECT_EQ(Control<QLabel>(*frm, "CuaInt")->isVisibleTo(frm.get()), !a.cajas);
+  auto* guardar = Control<QPushButton>(*frm, "CmdGuaPre");
+  EXPECT_EQ(guardar->isVisibleTo(frm.get()) && guardar->isEnabled(), a.guardar);
+  for (const char* boton : {"CmdSalir", "CmdHlp"}) {
+    auto* b = Control<QPushButton>(*frm, boton);
+    EXPECT_TRUE(b->isVisibleTo(frm.get()) && b->isEnabled()) << boton;
+  }
+}
+
 QString Banco::Ruta(const QString& nombre) const { return carpeta.filePath(nombre); }
 
 void Banco::CrearTemario(const QString& nombre, const std::vector<RegPregunta>& preguntas, int bytesExtra) {
@@ -197,13 +236,18 @@ void Teclear(FrmPr& frm, const QString& pregunta, const QString& correcta, const
   }
 }
 
+std::vector<RegPregunta> PreguntasNumeradas(int n) {
+  std::vector<RegPregunta> v;
+  for (int k = 1; k <= n; ++k)
+    v.push_back(Pregunta(QStringLiteral("Pregunta %1").arg(k), QStringLiteral("Correcta %1").arg(k),
+                         QStringLiteral("Falsa uno %1").arg(k), QStringLiteral("Falsa dos %1").arg(k)));
+  return v;
+}
+
 void EscribirTemario(const QString& ruta, int n) {
   QFile f(ruta);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << ruta.toStdString();
-  for (int k = 1; k <= n; ++k)
-    f.write(Pregunta(QStringLiteral("Pregunta %1").arg(k), QStringLiteral("Correcta %1").arg(k),
-                     QStringLiteral("Falsa uno %1").arg(k), QStringLiteral("Falsa dos %1").arg(k))
-                .ABytes());
+  for (const RegPregunta& r : PreguntasNumeradas(n)) f.write(r.ABytes());
 }
 
 void Banco::EsperarFin(const std::function<void()>& f) {

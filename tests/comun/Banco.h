@@ -118,7 +118,9 @@ void Nombrar(DialogosGuion& dialogos, const QString& nombre);
 // Fills the four boxes of the editing window as typed.
 void Teclear(FrmPr& frm, const QString& pregunta, const QString& correcta, const QString& falsa1,
              const QString& falsa2);
-// A syllabus file of n questions "Pregunta k" with answers "Correcta k", "Falsa uno k", "Falsa dos k".
+// n questions "Pregunta k" with answers "Correcta k", "Falsa uno k", "Falsa dos k"; and a
+// syllabus file of them.
+std::vector<RegPregunta> PreguntasNumeradas(int n);
 void EscribirTemario(const QString& ruta, int n);
 
 // The program over a folder of the test's choosing: scripted dialogs, recorded sound, help and
@@ -165,12 +167,15 @@ class Banco : public ::testing::Test, protected CarpetaDeBanco, public Programa 
   void CrearTemario(const QString& nombre, int n) { EscribirTemario(Ruta(nombre), n); }
   QString Ruta(const QString& nombre) const;
   QByteArray Leer(const QString& nombre) const;
-  void ElegirEnLista(const QString& nombre) { Elegir(nombre); }
   // Runs f and expects the program to end.
   void EsperarFin(const std::function<void()>& f);
   const DialogosGuion::Mensaje& UltimoMensaje() const;
   // Waits until the main window is in this mode; a failure if it is not within a few seconds.
   void EsperarModo(Modo m);
+  // Waits for a mode and checks the main window's look in it, from one table per mode:
+  // background, menus, boxes, instruction line, CuaInt, CmdGuaPre; at rest the boxes are empty.
+  void EsperarAspecto(Modo m);
+  void EsperarReposo() { EsperarAspecto(Modo::Reposo); }
   // The main window in a mode as its commands enter it (editing an existing syllabus).
   void PonerModo(Modo m) {
     if (m == Modo::Preguntas) frm->EntrarPreguntas();

@@ -22,7 +22,7 @@ class Imprimir : public Banco {
  protected:
   // Chooses the syllabus and prints it (the confirmation takes the scripted answers).
   void ImprimirTemario(const QString& nombre) {
-    ElegirEnLista(nombre);
+    Elegir(nombre);
     Disparar("MenImp");
   }
 
@@ -156,7 +156,7 @@ TEST_F(Imprimir, CancelarNoAbreNingunArchivo) {
 
 TEST_F(Imprimir, TemarioDesaparecidoTerminaElPrograma) {
   CrearTemario(QStringLiteral("Historia.pre"), 2);
-  ElegirEnLista(QStringLiteral("Historia.pre"));
+  Elegir(QStringLiteral("Historia.pre"));
   // Gone between the chooser and the confirmation.
   dialogos->acciones.front() = [this, elegir = dialogos->acciones.front()](QDialog& d) {
     elegir(d);

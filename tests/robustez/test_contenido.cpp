@@ -61,7 +61,7 @@ class Danados : public Banco {
   // A whole session, every answer right; the question texts as the boxes showed them.
   QStringList Sesion(const QString& nombre) {
     QStringList vistas;
-    ElegirEnLista(nombre);
+    Elegir(nombre);
     Disparar("MenSes");
     while (frm->ModoActual() == Modo::Preguntas && vistas.size() < 1000) {
       vistas << Control<CajaTexto>(*frm, "TxbPe")->Texto();
@@ -111,7 +111,7 @@ TEST_F(Danados, LosBytesRarosSeMuestranImprimenYCopianTalCualYNadaMasCambia) {
     // The printout: five lines a record, the question's first line as stored.
     impresora->lineas.clear();
     const size_t mensajes = dialogos->mensajes.size();
-    ElegirEnLista(nombre);
+    Elegir(nombre);
     Disparar("MenImp");
     ASSERT_EQ(impresora->lineas.size(), static_cast<size_t>(5 * c.registros));
     EXPECT_EQ(dialogos->mensajes.size(), mensajes + 1) << "only the confirmation";
@@ -148,7 +148,7 @@ TEST_F(Danados, UnEspacioDuroSeGuardaYMuestraComoTal) {
   EXPECT_EQ(guardado.left(12), QByteArray("Cap\xedtulo\xa0" "3 \xbf"));
   frm->CmdSalir_Click();
 
-  ElegirEnLista(QStringLiteral("nbsp.pre"));
+  Elegir(QStringLiteral("nbsp.pre"));
   Disparar("MenSes");
   EXPECT_EQ(SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->Texto()), texto);
 }
@@ -164,7 +164,7 @@ TEST_F(Danados, UnArchivoDeCienMegasNoHaceCrecerLaMemoria) {
   const long antes = Memoria("VmRSS:");
   ASSERT_GT(antes, 0);
 
-  ElegirEnLista(QStringLiteral("grande.pre"));
+  Elegir(QStringLiteral("grande.pre"));
   Disparar("MenSes");
   EXPECT_EQ(SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->Texto()), QStringLiteral("Pregunta 1"));
   Contestar(true);
@@ -173,7 +173,7 @@ TEST_F(Danados, UnArchivoDeCienMegasNoHaceCrecerLaMemoria) {
   frm->CmdSalir_Click();
   EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
 
-  ElegirEnLista(QStringLiteral("grande.pre"));
+  Elegir(QStringLiteral("grande.pre"));
   Disparar("MenImp");
   EXPECT_TRUE(impresora->lineas.empty());
   EXPECT_EQ(impresora->documentos, 1);

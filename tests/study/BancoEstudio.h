@@ -12,7 +12,7 @@
 class BancoEstudio : public Banco {
  protected:
   void Empezar(const QString& temario) {
-    ElegirEnLista(temario);
+    Elegir(temario);
     Disparar("MenSes");
   }
 
@@ -35,16 +35,6 @@ class BancoEstudio : public Banco {
 
   int Vistos(const QString& ventana) const {
     return static_cast<int>(std::count(dialogos->mostrados.begin(), dialogos->mostrados.end(), ventana));
-  }
-
-  void EsperarReposo() {
-    EsperarModo(Modo::Reposo);
-    EXPECT_EQ(frm->Fondo(), 0x00FFFFFFu);
-    EXPECT_TRUE(Control<QMenu>(*frm, "MenOpciones")->menuAction()->isEnabled());
-    EXPECT_TRUE(Control<QLabel>(*frm, "CuaInt")->isVisibleTo(frm.get()));
-    EXPECT_FALSE(Control<CajaTexto>(*frm, "TxbPe")->isVisibleTo(frm.get()));
-    EXPECT_TRUE(Control<CajaTexto>(*frm, "TxbPe")->toPlainText().isEmpty());
-    for (CajaTexto* c : TxbRe(*frm)) EXPECT_TRUE(c->toPlainText().isEmpty());
   }
 
   std::vector<QString> veredictos;
