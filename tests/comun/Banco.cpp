@@ -193,12 +193,6 @@ void Banco::CrearTemario(const QString& nombre, const std::vector<RegPregunta>& 
   if (bytesExtra > 0) f.write(QByteArray(bytesExtra, 'x'));
 }
 
-QByteArray Banco::Leer(const QString& nombre) const {
-  QFile f(Ruta(nombre));
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll();
-}
-
 void ElegirEntrada(DialogosGuion& dialogos, const QString& nombre) {
   dialogos.acciones.push_back([nombre](QDialog& d) {
     auto* lista = d.findChild<QListWidget*>(QStringLiteral("CuadList"));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/FrmPr.h"
+#include "comun/Archivos.h"
 #include "comun/Controles.h"
 #include "platform/Plataforma.h"
 #include "store/Temarios.h"
@@ -166,7 +167,7 @@ class Banco : public ::testing::Test, protected CarpetaDeBanco, public Programa 
   void CrearTemario(const QString& nombre, const std::vector<RegPregunta>& preguntas, int bytesExtra = 0);
   void CrearTemario(const QString& nombre, int n) { EscribirTemario(Ruta(nombre), n); }
   QString Ruta(const QString& nombre) const;
-  QByteArray Leer(const QString& nombre) const;
+  QByteArray Leer(const QString& nombre) const { return Contenido(Ruta(nombre)); }
   // Runs f and expects the program to end.
   void EsperarFin(const std::function<void()>& f);
   const DialogosGuion::Mensaje& UltimoMensaje() const;

@@ -29,12 +29,6 @@ bool Esperar(F cond, int segundos) {
   return cond();
 }
 
-void Escribir(const QString& ruta, const QByteArray& datos) {
-  QFile f(ruta);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(datos);
-}
-
 // A lock file no live copy of this computer holds never keeps the program shut, and the copy
 // that starts holds the lock for real: a second one is refused.
 TEST(Cerrojo, UnCerrojoQueNadieSostieneNoCierraElPaso) {
@@ -102,11 +96,11 @@ TEST(Cerrojo, SeisCopiasALaVezDanUnaYLaMuertaNoCierraElPaso) {
   int arrancadas = 0;
   pid_t viva = -1;
   for (int i = 0; i < kCopias; ++i)
-    if (LeerTodo(d.filePath(QStringLiteral("hijo%1").arg(i))) == "1") {
+    if (Contenido(d.filePath(QStringLiteral("hijo%1").arg(i))) == "1") {
       ++arrancadas;
       viva = hijos[i];
     }
-  EXPECT_TRUE(todos) << LeerTodo(d.filePath("salida.txt")).toStdString();
+  EXPECT_TRUE(todos) << Contenido(d.filePath("salida.txt")).toStdString();
   EXPECT_EQ(arrancadas, 1);
 
   // The one that started is alive and holds the lock: this process is refused too.

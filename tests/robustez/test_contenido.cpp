@@ -26,7 +26,7 @@
 namespace {
 // kB of the process: "VmRSS" now, "VmHWM" the peak since the last reset.
 long Memoria(const char* campo) {
-  const QByteArray estado = LeerTodo(QStringLiteral("/proc/self/status"));
+  const QByteArray estado = Contenido(QStringLiteral("/proc/self/status"));
   for (const QByteArray& linea : estado.split('\n'))
     if (linea.startsWith(campo)) return linea.mid(qstrlen(campo) + 1).trimmed().split(' ').first().toLong();
   return -1;

@@ -92,7 +92,7 @@ TEST_F(Nombres, UnNombreQueLaCodificacionNoEscribeSeRespetaYSeCopia) {
   Disparar("MenCopTot");
   EXPECT_EQ(Entradas(unidad.path()), (std::set<std::string>{"bien.pre", "caf\xe9.pre"}));
   EXPECT_EQ(dialogos->mensajes.size(), 1u) << "only the diskette prompt";
-  EXPECT_EQ(LeerTodo(unidad.filePath(QStringLiteral("bien.pre"))), Leer("bien.pre"));
+  EXPECT_EQ(Contenido(unidad.filePath(QStringLiteral("bien.pre"))), Leer("bien.pre"));
   {
     const QByteArray copia = QFile::encodeName(unidad.path()) + "/caf\xe9.pre";
     const int fd = ::open(copia.constData(), O_RDONLY);

@@ -40,7 +40,7 @@ FinHijo EjecutarEnHijo(bool espacioPropio, const QString& carpetaPadre) {
   const pid_t pid = LanzarHijo(registro, {QByteArray(kCarpeta) + "=" + carpetaPadre.toLocal8Bit()}, espacioPropio);
   if (pid < 0) return fin;
   fin.estado = EsperarHijo(pid);
-  fin.salida = LeerTodo(registro);
+  fin.salida = Contenido(registro);
   QFile::remove(registro);
   return fin;
 }
