@@ -2,7 +2,7 @@
 
 #include "catalogue/Catalogo.h"
 #include "platform/Azar.h"
-#include "platform/Colores.h"
+#include "ui/Colores.h"
 #include "store/FrmCuadroLista.h"
 #include "store/Temarios.h"
 #include "study/FrmGRF.h"

@@ -11,7 +11,7 @@
 
 #include "catalogue/Catalogo.h"
 #include "formato/Errores.h"
-#include "platform/Colores.h"
+#include "ui/Colores.h"
 #include "platform/Instancia.h"
 #include "platform/UnidadesSistema.h"
 

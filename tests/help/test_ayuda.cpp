@@ -15,7 +15,7 @@
 #include "ui/CajaTexto.h"
 #include "comun/Banco.h"
 #include "help/Espera.h"
-#include "platform/Colores.h"
+#include "ui/Colores.h"
 #include "platform/VisorAyudaProceso.h"
 #include "platform/VisorAyudaQt.h"
 

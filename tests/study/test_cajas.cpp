@@ -3,7 +3,7 @@
 
 #include "BancoEstudio.h"
 #include "catalogue/Catalogo.h"
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 #include "study/FrmGRF.h"
 #include "study/FrmMB.h"
 #include "study/FrmStp.h"

@@ -4,7 +4,7 @@
 
 #include "BancoEstudio.h"
 #include "catalogue/Catalogo.h"
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 #include "study/FrmGRF.h"
 
 namespace {
