@@ -4,7 +4,6 @@
 #include <QLabel>
 
 #include "ui/CajaTexto.h"
-#include "app/FrmPr.h"
 #include "ui/Accesible.h"
 
 namespace {
@@ -40,35 +39,32 @@ QString Planteamiento(const QString& instruccion, const QString& enunciado, bool
 }
 }  // namespace NombresAccesibles
 
-Accesibilidad::Accesibilidad(FrmPr& principal) : QObject(&principal), principal_(principal) {
-  connect(&principal, &FrmPr::modoCambiado, this, &Accesibilidad::ModoCambiado);
-  connect(&principal, &FrmPr::preguntaPorMostrar, this, &Accesibilidad::AntesDePregunta);
-}
+Accesibilidad::Accesibilidad(QObject* padre, CajaTexto* pregunta, const std::array<CajaTexto*, 3>& respuestas,
+                             QLabel* instruccion)
+    : QObject(padre), TxbPe(pregunta), TxbRe(respuestas), LN(instruccion) {}
 
 void Accesibilidad::ModoCambiado(Modo modo) {
-  FrmPr& f = principal_;
   const bool editando = modo == Modo::Edicion;
-  const QString instruccion = f.LN->text();
+  const QString instruccion = LN->text();
   if (editando) {
-    PonerAccesible(f.TxbPe, NombresAccesibles::Caja(0, true), instruccion);
+    PonerAccesible(TxbPe, NombresAccesibles::Caja(0, true), instruccion);
   } else {
-    const QString enunciado = f.TxbPe->toPlainText();
+    const QString enunciado = TxbPe->toPlainText();
     QStringList respuestas;
-    for (const CajaTexto* c : f.TxbRe) respuestas << c->toPlainText();
-    PonerAccesible(f.TxbPe, NombresAccesibles::Caja(0, false),
-                   NombresAccesibles::Planteamiento(instruccion, enunciado, CabeEnUnaLinea(f.TxbPe, enunciado), respuestas));
+    for (const CajaTexto* c : TxbRe) respuestas << c->toPlainText();
+    PonerAccesible(TxbPe, NombresAccesibles::Caja(0, false),
+                   NombresAccesibles::Planteamiento(instruccion, enunciado, CabeEnUnaLinea(TxbPe, enunciado), respuestas));
   }
   for (int i = 0; i < 3; ++i) {
     const QString tecla = editando ? QString() : QStringLiteral(" Se contesta con F%1.").arg(i + 2);
-    PonerAccesible(f.TxbRe[i], NombresAccesibles::Caja(i + 1, editando), instruccion + tecla);
+    PonerAccesible(TxbRe[i], NombresAccesibles::Caja(i + 1, editando), instruccion + tecla);
   }
 }
 
 void Accesibilidad::AntesDePregunta(const QString& enunciado, const QStringList& respuestas) {
-  FrmPr& f = principal_;
-  PonerAccesible(f.TxbPe, NombresAccesibles::Caja(0, false),
-                 NombresAccesibles::Planteamiento(f.LN->text(), enunciado, CabeEnUnaLinea(f.TxbPe, enunciado), respuestas));
+  PonerAccesible(TxbPe, NombresAccesibles::Caja(0, false),
+                 NombresAccesibles::Planteamiento(LN->text(), enunciado, CabeEnUnaLinea(TxbPe, enunciado), respuestas));
   // The focus goes before the text: a reader that learnt of the box from its caret would speak
   // only the line there. Focused first, the box is read whole, with its new text.
-  if (QAccessible::isActive() && f.TxbPe->isEnabled() && f.TxbPe->isVisible()) f.TxbPe->setFocus(Qt::OtherFocusReason);
+  if (QAccessible::isActive() && TxbPe->isEnabled() && TxbPe->isVisible()) TxbPe->setFocus(Qt::OtherFocusReason);
 }

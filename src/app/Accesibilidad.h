@@ -1,10 +1,12 @@
 #pragma once
 #include <QObject>
 #include <QStringList>
+#include <array>
 
 #include "ui/Modo.h"
 
-class FrmPr;
+class CajaTexto;
+class QLabel;
 
 // What a screen reader announces for the main window's boxes: their names and descriptions
 // follow the mode and the question shown; nothing visible changes. Each dialog names its own
@@ -12,8 +14,9 @@ class FrmPr;
 class Accesibilidad : public QObject {
   Q_OBJECT
  public:
-  // Goes with the window.
-  explicit Accesibilidad(FrmPr& principal);
+  // The main window's question box, answer boxes from the top and instruction line; goes with
+  // the window (padre).
+  Accesibilidad(QObject* padre, CajaTexto* pregunta, const std::array<CajaTexto*, 3>& respuestas, QLabel* instruccion);
 
   void ModoCambiado(Modo modo);
   // A question is about to fill the boxes, its answers in screen order. While a screen reader
@@ -23,7 +26,9 @@ class Accesibilidad : public QObject {
   void AntesDePregunta(const QString& enunciado, const QStringList& respuestas);
 
  private:
-  FrmPr& principal_;
+  CajaTexto* TxbPe;
+  std::array<CajaTexto*, 3> TxbRe;
+  QLabel* LN;
 };
 
 // The names a listener hears for the main window's four boxes.

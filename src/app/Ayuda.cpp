@@ -8,7 +8,6 @@
 
 #include "Version.h"
 #include "app/ContextosAyuda.h"
-#include "app/FrmPr.h"
 #include "catalogue/Catalogo.h"
 #include "platform/Dialogos.h"
 #include "platform/VisorAyuda.h"
@@ -44,7 +43,7 @@ void Ayuda::MenBus_Click() {
   visor_->AbrirBusqueda(mod_.RutaApl + QStringLiteral("zorval.hlp"), QString());
 }
 
-void Ayuda::MenVer_Click() { F1ConNumero(frm_.CmdHlp, Contexto::Version); }
+void Ayuda::MenVer_Click() { F1ConNumero(&cmdHlp_, Contexto::Version); }
 
 void Ayuda::ModoCambiado(Modo modo) {
   switch (modo) {
@@ -54,7 +53,7 @@ void Ayuda::ModoCambiado(Modo modo) {
   }
 }
 
-void Ayuda::CmdHlp_Click() { F1ConNumero(frm_.CmdHlp, contextoBoton_); }
+void Ayuda::CmdHlp_Click() { F1ConNumero(&cmdHlp_, contextoBoton_); }
 
 void Ayuda::MenSob_Click() {
   const QString cr(QLatin1Char('\r'));
@@ -74,7 +73,7 @@ bool Ayuda::F1(QWidget* destino) {
     contexto = ContextoDeMenu(menu);
   } else if (const auto* barra = qobject_cast<QMenuBar*>(destino); barra && barra->activeAction()) {
     contexto = ContextoDe(barra->activeAction());
-  } else if (destino->window() == &frm_) {
+  } else if (destino->window() == &ventana_) {
     // A control without a number passes the request to its window.
     for (const QWidget* w = destino; w && !contexto; w = w->isWindow() ? nullptr : w->parentWidget())
       contexto = ContextoDe(w);
@@ -83,6 +82,6 @@ bool Ayuda::F1(QWidget* destino) {
   // An open menu would keep the mouse and keys to itself, away from the help window.
   if (qobject_cast<QMenu*>(destino))
     while (QWidget* emergente = QApplication::activePopupWidget()) emergente->close();
-  visor_->AbrirTema(frm_.ArchivoAyuda(), contexto);
+  visor_->AbrirTema(archivoAyuda_, contexto);
   return true;
 }

@@ -5,17 +5,21 @@
 #include "ui/Modo.h"
 #include "platform/Puerto.h"
 
-class FrmPr;
 class Temarios;
 class Dialogos;
 class VisorAyuda;
 class QWidget;
+class QPushButton;
 
 // Help contents, keyword search, context help and the About box.
 class Ayuda {
  public:
-  Ayuda(FrmPr& frm, Temarios& temarios, Puerto<Dialogos> dialogos, Puerto<VisorAyuda> visor)
-      : frm_(frm), mod_(temarios), dialogos_(dialogos), visor_(visor) {}
+  // ventana: the main window, whose controls carry the topic numbers; archivoAyuda: the help
+  // file as start-up registers it.
+  Ayuda(QWidget& ventana, QPushButton& cmdHlp, const QString& archivoAyuda, Temarios& temarios,
+        Puerto<Dialogos> dialogos, Puerto<VisorAyuda> visor)
+      : ventana_(ventana), cmdHlp_(cmdHlp), archivoAyuda_(archivoAyuda), mod_(temarios), dialogos_(dialogos),
+        visor_(visor) {}
 
   void MenCon_Click();
   void MenBus_Click();
@@ -28,7 +32,9 @@ class Ayuda {
   void ModoCambiado(Modo modo);
 
  private:
-  FrmPr& frm_;
+  QWidget& ventana_;
+  QPushButton& cmdHlp_;
+  const QString& archivoAyuda_;
   Temarios& mod_;
   Puerto<Dialogos> dialogos_;
   Puerto<VisorAyuda> visor_;

@@ -9,7 +9,7 @@
 
 #include "app/FrmPr.h"
 #include "platform/MarcoX11.h"
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 #include "ui/CajaTexto.h"
 
 void FrmPr::PonerTamanoInicial() {

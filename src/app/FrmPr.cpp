@@ -17,12 +17,12 @@
 #include "ui/CajaTexto.h"
 #include "backup/Copia.h"
 #include "catalogue/Catalogo.h"
-#include "platform/Colores.h"
+#include "ui/Colores.h"
 #include "platform/DialogosQt.h"
 #include "platform/MarcoX11.h"
 #include "platform/Plataforma.h"
 #include "platform/Recursos.h"
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 #include "print/Impresion.h"
 #include "store/Autoria.h"
 #include "store/Temarios.h"
@@ -55,14 +55,16 @@ FrmPr::FrmPr(Temarios& m, Plataforma& p) : QMainWindow(nullptr), mod(m), platafo
   CrearControles();
   CrearMenus();
   autoria = std::make_unique<Autoria>(*this, mod, p.dialogos);
-  estudio = std::make_unique<Estudio>(*this, mod, p.dialogos, p.sonido);
+  estudio = std::make_unique<Estudio>(*this, mod, p.dialogos, p.sonido, p.azar);
   impresion = std::make_unique<Impresion>(this, mod, p.dialogos, p.impresora);
   copia = std::make_unique<Copia>(this, mod, p.dialogos, p.unidades);
-  ayuda = std::make_unique<Ayuda>(*this, mod, p.dialogos, p.ayuda);
+  ayuda = std::make_unique<Ayuda>(*this, *CmdHlp, archivoAyuda_, mod, p.dialogos, p.ayuda);
   Conectar();
   // The observers of the mode: the help topic of CmdHlp, and what a screen reader hears.
   connect(this, &FrmPr::modoCambiado, this, [this](Modo m) { ayuda->ModoCambiado(m); });
-  new Accesibilidad(*this);
+  auto* lector = new Accesibilidad(this, TxbPe, TxbRe, LN);
+  connect(this, &FrmPr::modoCambiado, lector, &Accesibilidad::ModoCambiado);
+  connect(this, &FrmPr::preguntaPorMostrar, lector, &Accesibilidad::AntesDePregunta);
   qApp->installEventFilter(this);  // key preview
   teclasDeCaja_ = new TeclasDeCaja(this);
   // The frame's borders may change after the Resize event (maximise, restore): the outer
@@ -71,6 +73,9 @@ FrmPr::FrmPr(Temarios& m, Plataforma& p) : QMainWindow(nullptr), mod(m), platafo
 }
 
 FrmPr::~FrmPr() { qApp->removeEventFilter(this); }
+
+const SesionEstudio& FrmPr::RegistroSesion() const { return estudio->Sesion(); }
+const PreguntaEnPantalla& FrmPr::PreguntaActual() const { return estudio->Pregunta(); }
 
 void FrmPr::CrearControles() {
   Cliente = new QWidget(this);

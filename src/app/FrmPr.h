@@ -19,6 +19,8 @@ class Impresion;
 class Copia;
 class Ayuda;
 class TeclasDeCaja;
+struct SesionEstudio;
+struct PreguntaEnPantalla;
 
 // The main window: the shell from which every command is reached.
 class FrmPr : public QMainWindow, public PantallaPrincipal {
@@ -51,13 +53,9 @@ class FrmPr : public QMainWindow, public PantallaPrincipal {
 
   // The program's help file, registered at start-up.
   const QString& ArchivoAyuda() const { return archivoAyuda_; }
-
-  // The commands of each subsystem.
-  std::unique_ptr<Autoria> autoria;
-  std::unique_ptr<Estudio> estudio;
-  std::unique_ptr<Impresion> impresion;
-  std::unique_ptr<Copia> copia;
-  std::unique_ptr<Ayuda> ayuda;
+  // Read-only: the record of the last question session, and the question on screen.
+  const SesionEstudio& RegistroSesion() const;
+  const PreguntaEnPantalla& PreguntaActual() const;
 
  signals:
   // After every change of mode, the new look in place.
@@ -74,10 +72,6 @@ class FrmPr : public QMainWindow, public PantallaPrincipal {
   void showEvent(QShowEvent* e) override;
 
  private:
-  // The window's own parts: help on its controls, and what a screen reader hears of them.
-  friend class Ayuda;
-  friend class Accesibilidad;
-
   void CrearControles();
   void CrearMenus();
   void Conectar();
@@ -135,4 +129,11 @@ class FrmPr : public QMainWindow, public PantallaPrincipal {
   unsigned fondo_ = 0x00FFFFFF;
   bool tamanoInicialHecho_ = false;
   QSize tamanoNormal_;  // the size a drag of the border is undone to
+
+  // The commands of each subsystem.
+  std::unique_ptr<Autoria> autoria;
+  std::unique_ptr<Estudio> estudio;
+  std::unique_ptr<Impresion> impresion;
+  std::unique_ptr<Copia> copia;
+  std::unique_ptr<Ayuda> ayuda;
 };

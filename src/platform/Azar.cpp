@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-void Azar::Reiniciar() {
+void AzarReloj::Reiniciar() {
   // Nanoseconds plus a running count: reseeds within one clock tick still differ.
   const auto ns = static_cast<std::uint64_t>(
       std::chrono::high_resolution_clock::now().time_since_epoch().count());
@@ -12,12 +12,12 @@ void Azar::Reiniciar() {
   generador_.seed(semilla);
 }
 
-float Azar::Rnd() {
+float AzarReloj::Rnd() {
   // 24 random bits: exactly representable, never 1.0.
   return static_cast<float>(generador_() >> 8) * (1.0f / 16777216.0f);
 }
 
-int Azar::Posicion() {
+int AzarReloj::Posicion() {
   const int p = static_cast<int>(3.0f * Rnd() + 1.0f);
   return p > 3 ? 3 : p;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/Azar.h"
 #include "platform/Dialogos.h"
 #include "platform/Impresora.h"
 #include "platform/Puerto.h"
@@ -17,6 +18,8 @@ struct Plataforma {
   std::unique_ptr<Impresora> impresora;
   std::unique_ptr<VisorAyuda> ayuda;
   std::unique_ptr<Unidades> unidades;
+  // The clock-seeded draw, unless a test puts a scripted one in.
+  std::unique_ptr<Azar> azar = std::make_unique<AzarReloj>();
   // The folder that holds the program file.
   QString carpetaPrograma;
   // Ends the program; must not return. The process exits with estadoSalida.

@@ -55,7 +55,7 @@ void Impresion::MenImp_Click() {
   // The printout's own numbering and draw: the question on screen is not touched.
   qint16 NumPreg = 0;
   qint16 PosCorrecta = 0;
-  Azar azar;
+  AzarReloj azar;
   mod_.ComprobarArchivo(mod_.Temario);
   mod_.AbrirArchivo(mod_.Temario, 0);
 

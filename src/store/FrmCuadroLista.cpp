@@ -9,9 +9,9 @@
 
 #include "catalogue/Catalogo.h"
 #include "formato/Carpeta.h"
-#include "platform/Colores.h"
+#include "ui/Colores.h"
 #include "platform/DialogosQt.h"
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 #include "store/Temarios.h"
 
 void ListaArchivos::focusInEvent(QFocusEvent* e) {

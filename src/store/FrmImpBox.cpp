@@ -10,7 +10,7 @@
 
 #include "catalogue/Catalogo.h"
 #include "platform/DialogosQt.h"
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 #include "store/Temarios.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #include "study/Estudio.h"
 
 #include "catalogue/Catalogo.h"
-#include "platform/Colores.h"
+#include "platform/Azar.h"
+#include "ui/Colores.h"
 #include "store/FrmCuadroLista.h"
 #include "store/Temarios.h"
 #include "study/FrmGRF.h"
@@ -12,10 +13,11 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-// NumPreguntas counts one draw more than the questions: it must still fit in 16 bits.
-constexpr std::int64_t MaxRegistrosSesion = std::numeric_limits<qint16>::max() - 1;
-}  // namespace
+qint16 PreguntasDeLaSesion(std::int64_t registros) {
+  // NumPreguntas counts one draw more than the questions: it must still fit in 16 bits.
+  constexpr std::int64_t maximo = std::numeric_limits<qint16>::max() - 1;
+  return static_cast<qint16>(std::clamp<std::int64_t>(registros, 0, maximo));
+}
 
 void Estudio::MenSes_Click() {
   if (!ElegirTemario(mod_, *dialogos_, frm_.Ventana())) return;
@@ -34,9 +36,9 @@ void Estudio::SacarNuevaPreg() {
   mod_.AbrirArchivo(mod_.Temario, 0);
   // Afresh: the file may have grown or shrunk. Records past what the 16-bit counters reach
   // are never asked, so a huge file ends its session instead of wrapping round.
-  const std::int64_t cuenta = std::min<std::int64_t>(mod_.Ranura.NumRegistros(), MaxRegistrosSesion);
+  const std::int64_t cuenta = PreguntasDeLaSesion(mod_.Ranura.NumRegistros());
   ++sesion.NumPreguntas;
-  pregunta.azar.Reiniciar();
+  azar_->Reiniciar();
   ++pregunta.NumPreg;
   // A syllabus emptied while the session ran ends it too: there is no record 0 to show.
   if (pregunta.NumPreg == cuenta + 1 || cuenta == 0) {
@@ -55,7 +57,7 @@ void Estudio::SacarNuevaPreg() {
 
 void Estudio::MostrarPregunta() {
   const RegPregunta& r = mod_.Reg;
-  pregunta.PosCorrecta = static_cast<qint16>(pregunta.azar.Posicion());
+  pregunta.PosCorrecta = static_cast<qint16>(azar_->Posicion());
   const QString* orden[3];
   switch (pregunta.PosCorrecta) {
     case 1: orden[0] = &r.Correcta, orden[1] = &r.Falsa1, orden[2] = &r.Falsa2; break;
@@ -141,7 +143,7 @@ void Estudio::SacarPregFalladas() {
     FinRepaso();
     return;
   }
-  pregunta.azar.Reiniciar();
+  azar_->Reiniciar();
   pregunta.NumPreg = sesion.Fallada(pregunta.IndFallada);
   mod_.Reg = mod_.Ranura.Leer(pregunta.NumPreg);
   MostrarPregunta();

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <Qt>
+#include <cstdint>
 
 #include "study/Sesion.h"
 #include "platform/Puerto.h"
@@ -9,13 +10,19 @@ class PantallaPrincipal;
 class Temarios;
 class Dialogos;
 class Sonido;
+class Azar;
+
+// How many records of a file a session asks: those the 16-bit counters reach, so that a huge
+// file ends its session instead of wrapping round.
+qint16 PreguntasDeLaSesion(std::int64_t registros);
 
 // Question sessions, the review of failed questions and the chart.
 class Estudio {
  public:
   // Without a sound device the sound slot is empty.
-  Estudio(PantallaPrincipal& pantalla, Temarios& temarios, Puerto<Dialogos> dialogos, Puerto<Sonido> sonido)
-      : frm_(pantalla), mod_(temarios), dialogos_(dialogos), sonido_(sonido) {}
+  Estudio(PantallaPrincipal& pantalla, Temarios& temarios, Puerto<Dialogos> dialogos, Puerto<Sonido> sonido,
+          Puerto<Azar> azar)
+      : frm_(pantalla), mod_(temarios), dialogos_(dialogos), sonido_(sonido), azar_(azar) {}
 
   void MenSes_Click();
   void SacarNuevaPreg();
@@ -27,8 +34,9 @@ class Estudio {
   void SacarPregFalladas();
   void MenGrf_Click();
 
-  SesionEstudio sesion;
-  PreguntaEnPantalla pregunta;
+  // Read-only: the chart and the tests look at them.
+  const SesionEstudio& Sesion() const { return sesion; }
+  const PreguntaEnPantalla& Pregunta() const { return pregunta; }
 
  private:
   void AnotarFallo();
@@ -41,4 +49,7 @@ class Estudio {
   Temarios& mod_;
   Puerto<Dialogos> dialogos_;
   Puerto<Sonido> sonido_;
+  Puerto<Azar> azar_;
+  SesionEstudio sesion;
+  PreguntaEnPantalla pregunta;
 };

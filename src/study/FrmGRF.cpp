@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "catalogue/Catalogo.h"
-#include "platform/Colores.h"
+#include "ui/Colores.h"
 #include "platform/Recursos.h"
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 #include "store/Temarios.h"
 #include "study/Sesion.h"
 #include "ui/Accesible.h"

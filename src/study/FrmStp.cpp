@@ -6,9 +6,9 @@
 #include <QPushButton>
 
 #include "catalogue/Catalogo.h"
-#include "platform/Colores.h"
+#include "ui/Colores.h"
 #include "platform/Recursos.h"
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 #include "study/Ventanas.h"
 
 FrmStp::FrmStp(QWidget* principal) : QDialog(principal) {

@@ -3,8 +3,6 @@
 #include <QtGlobal>
 #include <vector>
 
-#include "platform/Azar.h"
-
 // The record of the last question session: the review and the chart read it.
 struct SesionEstudio {
   QString Temario;          // syllabus of the last session; "" none yet
@@ -24,5 +22,4 @@ struct PreguntaEnPantalla {
   qint16 PosCorrecta = 0;  // 1..3, the box from the top that holds the right answer
   bool RepasoFalladas = false;
   qint16 IndFallada = 0;
-  Azar azar;
 };

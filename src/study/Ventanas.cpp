@@ -4,9 +4,9 @@
 #include <QPushButton>
 
 #include "catalogue/Catalogo.h"
-#include "platform/Colores.h"
+#include "ui/Colores.h"
 #include "platform/DialogosQt.h"
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 
 namespace Ventanas {
 void Preparar(QDialog* v, const char* nombre, unsigned fondo, unsigned texto) {

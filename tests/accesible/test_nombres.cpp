@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include "ui/CajaTexto.h"
 #include "catalogue/Catalogo.h"
@@ -45,6 +46,7 @@ class Lector : public Banco {
       if (despues) despues(d);
     });
   }
+  using Banco::Elegir;
   static void Elegir(QDialog& d, const QString& nombre) {
     auto* lista = d.findChild<QListWidget*>(QStringLiteral("CuadList"));
     lista->setCurrentItem(lista->findItems(nombre, Qt::MatchExactly).value(0));
@@ -56,8 +58,8 @@ TEST_F(Lector, CajasNombradasSegunElModoConLaLineaDeInstrucciones) {
   const QStringList preguntando{"Pregunta", "Respuesta 1", "Respuesta 2", "Respuesta 3"};
   const QStringList editando{"Pregunta", "Respuesta correcta", "Respuesta falsa uno", "Respuesta falsa dos"};
 
-  ElegirEnLista(QStringLiteral("t.pre"));
-  frm->estudio->MenSes_Click();
+  Elegir(QStringLiteral("t.pre"));
+  Disparar("MenSes");
   Esperar();
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
@@ -71,8 +73,8 @@ TEST_F(Lector, CajasNombradasSegunElModoConLaLineaDeInstrucciones) {
   frm->CmdSalir_Click();
 
   // Editing names what to type, in the instruction line's own words.
-  ElegirEnLista(QStringLiteral("t.pre"));
-  frm->autoria->MenAp_Click();
+  Elegir(QStringLiteral("t.pre"));
+  Disparar("MenAp");
   ASSERT_EQ(frm->ModoActual(), Modo::Edicion);
   Esperar();
   for (int i = 0; i < 4; ++i) {
@@ -85,8 +87,8 @@ TEST_F(Lector, CajasNombradasSegunElModoConLaLineaDeInstrucciones) {
   frm->CmdSalir_Click();
 
   // And back: a new session names the answers again.
-  ElegirEnLista(QStringLiteral("t.pre"));
-  frm->estudio->MenSes_Click();
+  Elegir(QStringLiteral("t.pre"));
+  Disparar("MenSes");
   Esperar();
   EXPECT_EQ(Oir(TxbRe(*frm)[1]).nombre, preguntando[2]);
   EXPECT_TRUE(Oir(TxbRe(*frm)[1]).descripcion.startsWith(Texto(13)));
@@ -125,8 +127,8 @@ TEST_F(Lector, LaPreguntaDiceLasRespuestasEnElOrdenDePantallaConSusTeclas) {
     r->Falsa2 = RegPregunta::Ajustar(QStringLiteral("Turín"));
   }
   CrearTemario(QStringLiteral("t.pre"), {corta, larga});
-  ElegirEnLista(QStringLiteral("t.pre"));
-  frm->estudio->MenSes_Click();
+  Elegir(QStringLiteral("t.pre"));
+  Disparar("MenSes");
   Esperar();
   const auto esperado = [this](const QString& delante) {
     QString t = delante + Texto(13);
@@ -137,9 +139,9 @@ TEST_F(Lector, LaPreguntaDiceLasRespuestasEnElOrdenDePantallaConSusTeclas) {
   EXPECT_EQ(Oir(Control<CajaTexto>(*frm, "TxbPe")).descripcion, esperado(QString()));
 
   dialogos->acciones.push_back([](QDialog&) {});  // the verdict, closed
-  frm->estudio->Form_KeyDown(Qt::Key_F2, Qt::NoModifier);
+  QTest::keyClick(frm.get(), Qt::Key_F2);
   Esperar();
-  ASSERT_EQ(frm->estudio->pregunta.NumPreg, 2);
+  ASSERT_EQ(PreguntaActual().NumPreg, 2);
   EXPECT_EQ(Oir(Control<CajaTexto>(*frm, "TxbPe")).descripcion, esperado(larga.Enunciado.simplified() + QLatin1Char(' ')));
 }
 
@@ -150,23 +152,21 @@ TEST_F(Lector, SinLectorLasPreguntasSoloQuitanElFocoAUnBoton) {
   ASSERT_FALSE(QAccessible::isActive());
   CrearTemario(QStringLiteral("t.pre"), 2);
   Control<QPushButton>(*frm, "CmdHlp")->setFocus();
-  ElegirEnLista(QStringLiteral("t.pre"));
-  frm->estudio->MenSes_Click();
+  Elegir(QStringLiteral("t.pre"));
+  Disparar("MenSes");
   Esperar();
   EXPECT_EQ(frm->focusWidget(), Control<CajaTexto>(*frm, "TxbPe"));
   TxbRe(*frm)[1]->setFocus();
   dialogos->acciones.push_back([](QDialog&) {});  // the verdict, closed
-  frm->estudio->Form_KeyDown(Qt::Key_F3, Qt::NoModifier);
+  QTest::keyClick(frm.get(), Qt::Key_F3);
   Esperar();
-  ASSERT_EQ(frm->estudio->pregunta.NumPreg, 2);
+  ASSERT_EQ(PreguntaActual().NumPreg, 2);
   EXPECT_EQ(frm->focusWidget(), TxbRe(*frm)[1]);
 }
 
 TEST_F(Lector, ElGraficoNombraCuentasYBarras) {
   CrearTemario(QStringLiteral("t.pre"), 5);
-  RegistroSesion().Temario = QStringLiteral("t.pre");
-  RegistroSesion().NumPreguntas = 6;
-  RegistroSesion().NumFallos = 2;
+  HacerSesion(QStringLiteral("t.pre"), {2, 5});
   bool leido = false;
   LeerVentana([&](QDialog& d) {
     const auto leer = [&](const char* n) { return Oir(d.findChild<QWidget*>(QLatin1String(n))); };
@@ -181,7 +181,7 @@ TEST_F(Lector, ElGraficoNombraCuentasYBarras) {
     EXPECT_EQ(leer("CmdCan").descripcion, Texto(55) + " Fallos 2, Aciertos 3");
     leido = true;
   });
-  frm->estudio->MenGrf_Click();
+  Disparar("MenGrf");
   EXPECT_TRUE(leido);
 }
 
@@ -190,7 +190,7 @@ TEST_F(Lector, LosDialogosDicenLoQuePreguntanYAvisan) {
   Leido lista, veredicto, fin;
   LeerVentana([&](QDialog& d) { lista = Oir(d.findChild<QListWidget*>()); },
               [&](QDialog& d) { Elegir(d, QStringLiteral("t.pre")); });
-  frm->estudio->MenSes_Click();
+  Disparar("MenSes");
   EXPECT_EQ(lista.nombre, Texto(7));
   EXPECT_FALSE(lista.descripcion.isEmpty());
 
@@ -200,7 +200,7 @@ TEST_F(Lector, LosDialogosDicenLoQuePreguntanYAvisan) {
     dicho = d.findChild<QLabel*>(QStringLiteral("EtiEA"))->text().simplified();
   });
   LeerVentana([&](QDialog& d) { fin = Oir(d.findChild<QPushButton*>()); });
-  frm->estudio->TxbRe_Click(frm->estudio->pregunta.PosCorrecta - 1);
+  Contestar(true);
   EXPECT_FALSE(dicho.isEmpty());
   EXPECT_EQ(veredicto.descripcion, dicho);
   EXPECT_EQ(fin.descripcion, Texto(14));
@@ -208,7 +208,7 @@ TEST_F(Lector, LosDialogosDicenLoQuePreguntanYAvisan) {
   Leido nombre;
   LeerVentana([&](QDialog& d) { nombre = Oir(d.findChild<QWidget*>(QStringLiteral("CuaT"))); },
               [](QDialog& d) { d.findChild<QPushButton*>(QStringLiteral("CmdCanc"))->click(); });
-  frm->autoria->MenCT_Click();
+  Disparar("MenCT");
   EXPECT_EQ(nombre.nombre, "Nombre del temario");
   EXPECT_EQ(nombre.descripcion, Texto(1));
 }

@@ -44,22 +44,12 @@ Estado LeerEstado(FrmPr& f) {
           f.Fondo()};
 }
 
-void EsperarReposo(FrmPr& f) {
-  const Estado e = LeerEstado(f);
-  EXPECT_EQ(f.ModoActual(), Modo::Reposo);
-  EXPECT_TRUE(e.menus && e.cuaInt);
-  EXPECT_FALSE(e.ln || e.lnActivo || e.cajas || e.cajasActivas || e.guardar);
-  EXPECT_TRUE(e.cajasSoloLectura);
-  EXPECT_EQ(e.fondo, 0x00FFFFFFu);
-  EXPECT_EQ(Control<QLabel>(f, "LN")->text(), "Seleccione la respuesta correcta entre las tres siguientes:");
-  EXPECT_TRUE(Control<CajaTexto>(f, "TxbPe")->toPlainText().isEmpty());
-}
 }  // namespace
 
 class Ventana : public Banco {};
 
 TEST_F(Ventana, ArrancaEnReposoConSusTextos) {
-  EsperarReposo(*frm);
+  EsperarReposo();
   EXPECT_EQ(Control<QPushButton>(*frm, "CmdGuaPre")->text(), "Guardar pregunta  ");
   EXPECT_EQ(Control<QPushButton>(*frm, "CmdSalir")->text(), "Salir");
   EXPECT_EQ(Control<QPushButton>(*frm, "CmdHlp")->text(), "Ayuda");
@@ -128,13 +118,14 @@ TEST_F(Ventana, CadaModoTieneSuAspecto) {
 }
 
 TEST_F(Ventana, SalirDesdePreguntasYDesdeEdicionVuelveAlReposo) {
-  PonerModo(Modo::Preguntas);
-  Control<CajaTexto>(*frm, "TxbPe")->FijarTexto("Pregunta");
-  TxbRe(*frm)[1]->FijarTexto("Respuesta");
-  RegistroSesion().NumPreguntas = 3;
-  RegistroSesion().NumFallos = 1;
+  CrearTemario(QStringLiteral("t.pre"), 5);
+  Elegir(QStringLiteral("t.pre"));
+  Disparar("MenSes");
+  Contestar(false);
+  Contestar(true);
+  ASSERT_EQ(frm->ModoActual(), Modo::Preguntas);
   QTest::mouseClick(Control<QPushButton>(*frm, "CmdSalir"), Qt::LeftButton);
-  EsperarReposo(*frm);
+  EsperarReposo();
   EXPECT_EQ(RegistroSesion().NumPreguntas, 3);  // the session record stays
   EXPECT_EQ(RegistroSesion().NumFallos, 1);
 
@@ -143,10 +134,10 @@ TEST_F(Ventana, SalirDesdePreguntasYDesdeEdicionVuelveAlReposo) {
   Control<CajaTexto>(*frm, "TxbPe")->FijarTexto("a medias");
   mod->Temario = "bio.pre";
   frm->CmdSalir_Click();
-  EsperarReposo(*frm);
+  EsperarReposo();
   EXPECT_EQ(mod->Temario, "bio.pre");
   EXPECT_TRUE(dialogos->mensajes.empty());
-  EXPECT_TRUE(QDir(carpeta.path()).entryList(QDir::Files).isEmpty());
+  EXPECT_EQ(QDir(carpeta.path()).entryList(QDir::Files), QStringList{QStringLiteral("t.pre")});  // no bio.pre made
 }
 
 TEST_F(Ventana, SalirYEscEnReposoTerminan) {
@@ -166,7 +157,7 @@ TEST_F(Ventana, EscEnEdicionEsElBotonSalir) {
   Control<CajaTexto>(*frm, "TxbPe")->setFocus();
   QTest::keyClicks(Control<CajaTexto>(*frm, "TxbPe"), "abc");
   QTest::keyClick(Control<CajaTexto>(*frm, "TxbPe"), Qt::Key_Escape);
-  EsperarReposo(*frm);
+  EsperarReposo();
 }
 
 TEST_F(Ventana, SegundaCopiaSeNiega) {

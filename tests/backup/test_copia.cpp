@@ -133,7 +133,7 @@ TEST_F(CopiaSeguridad, CancelarElDisqueteNoCopiaNada) {
   for (QAction* orden : {Control<QAction>(*frm, "MenCopTot"), Control<QAction>(*frm, "MenCopPar")}) {
     SCOPED_TRACE(orden->objectName().toStdString());
     dialogos->mensajes.clear();
-    if (orden == Control<QAction>(*frm, "MenCopPar")) ElegirEnLista("historia.pre");
+    if (orden == Control<QAction>(*frm, "MenCopPar")) Elegir("historia.pre");
     dialogos->entradas = {"a"};
     dialogos->respuestas = {Respuesta::Cancelar};
     orden->trigger();
@@ -145,7 +145,7 @@ TEST_F(CopiaSeguridad, CancelarElDisqueteNoCopiaNada) {
 TEST_F(CopiaSeguridad, ParcialCopiaSoloElElegido) {
   CrearTemario("historia.pre", 1);
   CrearTemario("geo.pre", 2);
-  ElegirEnLista("geo.pre");
+  Elegir("geo.pre");
   dialogos->entradas = {"b"};
   Disparar("MenCopPar");
   EXPECT_EQ(dialogos->mostrados, std::vector<QString>{"FrmCuadroLista"});
@@ -167,7 +167,7 @@ TEST_F(CopiaSeguridad, ParcialCanceladaEnLaListaNoPreguntaLaUnidad) {
 TEST_F(CopiaSeguridad, ParcialDeUnTemarioDesaparecidoTerminaElPrograma) {
   CrearTemario("historia.pre", 1);
   // The file vanishes after it was chosen, before the backup looks for it.
-  ElegirEnLista("historia.pre");
+  Elegir("historia.pre");
   auto elegir = std::move(dialogos->acciones.back());
   dialogos->acciones.back() = [this, elegir](QDialog& d) {
     elegir(d);
@@ -237,7 +237,7 @@ TEST_F(CopiaSeguridad, OtroErrorDaElMensajeGeneralYTerminaLaOrden) {
   CopiadoIgual(unidadA, orden[0]);
 
   dialogos->mensajes.clear();
-  ElegirEnLista(orden[1]);
+  Elegir(orden[1]);
   dialogos->entradas = {"a"};
   Disparar("MenCopPar");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), AvisoGeneral()}));

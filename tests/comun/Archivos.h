@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+// The one way a test reads a file; a missing file reads as a marker, never as empty.
 inline QByteArray Contenido(const QString& ruta) {
   QFile f(ruta);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");

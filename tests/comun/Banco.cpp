@@ -6,8 +6,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
+#include <map>
 
+#include "catalogue/Catalogo.h"
 #include "formato/Errores.h"
+#include "ui/Colores.h"
 #include "platform/Instancia.h"
 #include "platform/UnidadesSistema.h"
 
@@ -39,6 +43,14 @@ void DialogosGuion::Mostrar(QDialog& d) {
   acciones.pop_front();
   a(d);
   if (d.isVisible()) d.reject();
+}
+
+int AzarGuion::Posicion() {
+  registro += 'P';
+  if (posiciones.empty()) return turno_++ % 3 + 1;
+  const int p = posiciones.front();
+  posiciones.pop_front();
+  return p;
 }
 
 void ImpresoraRegistro::ImprimirLinea(const QString& texto) {
@@ -75,6 +87,9 @@ std::unique_ptr<Plataforma> PlataformaDePrueba(const QString& carpeta, PartesDeP
   auto i = std::make_unique<ImpresoraRegistro>();
   partes.impresora = i.get();
   p->impresora = std::move(i);
+  auto a = std::make_unique<AzarGuion>();
+  partes.azar = a.get();
+  p->azar = std::move(a);
   p->unidades = std::make_unique<UnidadesSistema>();
   p->carpetaPrograma = carpeta;
   p->terminar = [] { throw ProgramaTerminado{}; };
@@ -88,6 +103,7 @@ Programa::Programa(const QString& carpeta, bool conCerrojo) {
   sonido = partes.sonido;
   visor = partes.visor;
   impresora = partes.impresora;
+  azar = partes.azar;
   if (conCerrojo) {
     auto instancia = std::make_shared<Instancia>(carpeta);
     plataforma->hayOtraCopia = [instancia] { return !instancia->Adquirir(); };
@@ -104,7 +120,7 @@ Programa::~Programa() {
 
 Banco::Banco() : Programa(carpeta.path()) { EXPECT_TRUE(cargado); }
 
-void Banco::Disparar(const char* nombre) {
+void Programa::Disparar(const char* nombre) {
   QAction* a = Control<QAction>(*frm, nombre);
   ASSERT_TRUE(a);
   EXPECT_TRUE(a->isEnabled()) << nombre;
@@ -113,9 +129,59 @@ void Banco::Disparar(const char* nombre) {
   a->trigger();
 }
 
+void Programa::Contestar(bool bien) {
+  const int correcta = PreguntaActual().PosCorrecta - 1;
+  emit TxbRe(*frm)[bien ? correcta : (correcta + 1) % 3]->Click();
+}
+
+void Programa::HacerSesion(const QString& temario, const std::vector<int>& fallar) {
+  Elegir(temario);
+  Disparar("MenSes");
+  // Bounded: a session that never ends fails the test instead of hanging it.
+  for (int i = 0; frm->ModoActual() == Modo::Preguntas && i < 100000; ++i)
+    Contestar(std::find(fallar.begin(), fallar.end(), PreguntaActual().NumPreg) == fallar.end());
+  EXPECT_EQ(frm->ModoActual(), Modo::Reposo) << temario.toStdString();
+}
+
 void Banco::EsperarModo(Modo m) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return frm->ModoActual() == m; }, 5000))
       << "mode " << static_cast<int>(frm->ModoActual()) << ", expected " << static_cast<int>(m);
+}
+
+void Banco::EsperarAspecto(Modo m) {
+  struct Aspecto {
+    unsigned fondo;
+    bool menus, cajas, escribibles, guardar;
+    Txt::Numero linea;
+  };
+  static const std::map<Modo, Aspecto> aspectos = {
+      {Modo::Reposo, {Color::Blanco, true, false, false, false, Txt::InstruccionPreguntas}},
+      {Modo::Preguntas, {Color::Marron, false, true, false, false, Txt::InstruccionPreguntas}},
+      {Modo::Edicion, {Color::Marron, false, true, true, true, Txt::InstruccionEdicion}}};
+  const Aspecto& a = aspectos.at(m);
+  EsperarModo(m);
+  EXPECT_EQ(frm->Fondo(), a.fondo);
+  for (const char* menu : {"MenArc", "MenOpciones", "MenEstdis"})
+    EXPECT_EQ(Control<QMenu>(*frm, menu)->menuAction()->isEnabled(), a.menus) << menu;
+  EXPECT_TRUE(Control<QMenu>(*frm, "MenHlp")->menuAction()->isEnabled());
+  auto* ln = Control<QLabel>(*frm, "LN");
+  EXPECT_EQ(ln->text(), Texto(a.linea));
+  EXPECT_EQ(ln->isVisibleTo(frm.get()), a.cajas);
+  EXPECT_EQ(ln->isEnabled(), a.cajas);
+  for (CajaTexto* c : {Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[1], TxbRe(*frm)[2]}) {
+    SCOPED_TRACE(c->objectName().toStdString());
+    EXPECT_EQ(c->isVisibleTo(frm.get()), a.cajas);
+    EXPECT_EQ(c->isEnabled(), a.cajas);
+    EXPECT_EQ(c->isReadOnly(), !a.escribibles);
+    if (m == Modo::Reposo) EXPECT_TRUE(c->toPlainText().isEmpty());
+  }
+  EXPECT_EQ(Control<QLabel>(*frm, "CuaInt")->isVisibleTo(frm.get()), !a.cajas);
+  auto* guardar = Control<QPushButton>(*frm, "CmdGuaPre");
+  EXPECT_EQ(guardar->isVisibleTo(frm.get()) && guardar->isEnabled(), a.guardar);
+  for (const char* boton : {"CmdSalir", "CmdHlp"}) {
+    auto* b = Control<QPushButton>(*frm, boton);
+    EXPECT_TRUE(b->isVisibleTo(frm.get()) && b->isEnabled()) << boton;
+  }
 }
 
 QString Banco::Ruta(const QString& nombre) const { return carpeta.filePath(nombre); }
@@ -125,12 +191,6 @@ void Banco::CrearTemario(const QString& nombre, const std::vector<RegPregunta>& 
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   for (const RegPregunta& r : preguntas) f.write(r.ABytes());
   if (bytesExtra > 0) f.write(QByteArray(bytesExtra, 'x'));
-}
-
-QByteArray Banco::Leer(const QString& nombre) const {
-  QFile f(Ruta(nombre));
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll();
 }
 
 void ElegirEntrada(DialogosGuion& dialogos, const QString& nombre) {
@@ -170,13 +230,18 @@ void Teclear(FrmPr& frm, const QString& pregunta, const QString& correcta, const
   }
 }
 
+std::vector<RegPregunta> PreguntasNumeradas(int n) {
+  std::vector<RegPregunta> v;
+  for (int k = 1; k <= n; ++k)
+    v.push_back(Pregunta(QStringLiteral("Pregunta %1").arg(k), QStringLiteral("Correcta %1").arg(k),
+                         QStringLiteral("Falsa uno %1").arg(k), QStringLiteral("Falsa dos %1").arg(k)));
+  return v;
+}
+
 void EscribirTemario(const QString& ruta, int n) {
   QFile f(ruta);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << ruta.toStdString();
-  for (int k = 1; k <= n; ++k)
-    f.write(Pregunta(QStringLiteral("Pregunta %1").arg(k), QStringLiteral("Correcta %1").arg(k),
-                     QStringLiteral("Falsa uno %1").arg(k), QStringLiteral("Falsa dos %1").arg(k))
-                .ABytes());
+  for (const RegPregunta& r : PreguntasNumeradas(n)) f.write(r.ABytes());
 }
 
 void Banco::EsperarFin(const std::function<void()>& f) {

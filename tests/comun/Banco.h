@@ -6,10 +6,12 @@
 #include <QTemporaryDir>
 #include <deque>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "app/FrmPr.h"
+#include "comun/Archivos.h"
 #include "comun/Controles.h"
 #include "platform/Plataforma.h"
 #include "store/Temarios.h"
@@ -66,6 +68,19 @@ class VisorAyudaRegistro : public VisorAyuda {
   void AbrirTema(const QString& a, int c) override { peticiones.push_back({"tema", a, c, {}}); }
 };
 
+// The draw from a script: the next places of the right answer, else 1, 2, 3 in turn. Logs
+// each reseed ("R") and draw ("P") in order.
+class AzarGuion : public Azar {
+ public:
+  std::deque<int> posiciones;
+  std::string registro;
+  void Reiniciar() override { registro += 'R'; }
+  int Posicion() override;
+
+ private:
+  int turno_ = 0;
+};
+
 // Records the lines of a printout, one document per FinDocumento.
 class ImpresoraRegistro : public Impresora {
  public:
@@ -88,8 +103,9 @@ struct PartesDePrueba {
   SonidoRegistro* sonido = nullptr;
   VisorAyudaRegistro* visor = nullptr;
   ImpresoraRegistro* impresora = nullptr;
+  AzarGuion* azar = nullptr;
 };
-// Scripted dialogs, recorded sound, help and printer, the real drives, the program over carpeta;
+// Scripted dialogs and draw, recorded sound, help and printer, the real drives, the program over carpeta;
 // "the program ends" throws ProgramaTerminado.
 std::unique_ptr<Plataforma> PlataformaDePrueba(const QString& carpeta, PartesDePrueba& partes);
 
@@ -103,7 +119,9 @@ void Nombrar(DialogosGuion& dialogos, const QString& nombre);
 // Fills the four boxes of the editing window as typed.
 void Teclear(FrmPr& frm, const QString& pregunta, const QString& correcta, const QString& falsa1,
              const QString& falsa2);
-// A syllabus file of n questions "Pregunta k" with answers "Correcta k", "Falsa uno k", "Falsa dos k".
+// n questions "Pregunta k" with answers "Correcta k", "Falsa uno k", "Falsa dos k"; and a
+// syllabus file of them.
+std::vector<RegPregunta> PreguntasNumeradas(int n);
 void EscribirTemario(const QString& ruta, int n);
 
 // The program over a folder of the test's choosing: scripted dialogs, recorded sound, help and
@@ -113,11 +131,23 @@ struct Programa {
   ~Programa();
   // The next window shown chooses this entry of the chooser.
   void Elegir(const QString& nombre) { ElegirEntrada(*dialogos, nombre); }
+  // A menu command as a user chooses it: found by its name, expected enabled with every menu
+  // it is in, then triggered.
+  void Disparar(const char* nombre);
+  // A click on the answer box that holds the right answer, or on a wrong one.
+  void Contestar(bool bien);
+  // A whole question session over a syllabus: the questions numbered in fallar answered wrong,
+  // the others right.
+  void HacerSesion(const QString& temario, const std::vector<int>& fallar = {});
+  // The record of the last question session, and the question on screen.
+  const SesionEstudio& RegistroSesion() const { return frm->RegistroSesion(); }
+  const PreguntaEnPantalla& PreguntaActual() const { return frm->PreguntaActual(); }
 
   DialogosGuion* dialogos;
   SonidoRegistro* sonido;
   VisorAyudaRegistro* visor;
   ImpresoraRegistro* impresora;
+  AzarGuion* azar;
   std::unique_ptr<Plataforma> plataforma;
   std::unique_ptr<Temarios> mod;
   std::unique_ptr<FrmPr> frm;
@@ -137,24 +167,22 @@ class Banco : public ::testing::Test, protected CarpetaDeBanco, public Programa 
   void CrearTemario(const QString& nombre, const std::vector<RegPregunta>& preguntas, int bytesExtra = 0);
   void CrearTemario(const QString& nombre, int n) { EscribirTemario(Ruta(nombre), n); }
   QString Ruta(const QString& nombre) const;
-  QByteArray Leer(const QString& nombre) const;
-  void ElegirEnLista(const QString& nombre) { Elegir(nombre); }
+  QByteArray Leer(const QString& nombre) const { return Contenido(Ruta(nombre)); }
   // Runs f and expects the program to end.
   void EsperarFin(const std::function<void()>& f);
   const DialogosGuion::Mensaje& UltimoMensaje() const;
-  // A menu command as a user chooses it: found by its name, expected enabled with every menu
-  // it is in, then triggered.
-  void Disparar(const char* nombre);
   // Waits until the main window is in this mode; a failure if it is not within a few seconds.
   void EsperarModo(Modo m);
+  // Waits for a mode and checks the main window's look in it, from one table per mode:
+  // background, menus, boxes, instruction line, CuaInt, CmdGuaPre; at rest the boxes are empty.
+  void EsperarAspecto(Modo m);
+  void EsperarReposo() { EsperarAspecto(Modo::Reposo); }
   // The main window in a mode as its commands enter it (editing an existing syllabus).
   void PonerModo(Modo m) {
     if (m == Modo::Preguntas) frm->EntrarPreguntas();
     else if (m == Modo::Edicion) frm->EntrarEdicion(false);
     else frm->VolverAlReposo();
   }
-  // The record of the last question session.
-  SesionEstudio& RegistroSesion() { return frm->estudio->sesion; }
 };
 
 // Other dialogs, with something done as each message box opens (before it is answered).

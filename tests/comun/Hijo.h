@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "comun/Archivos.h"
+
 // The current test again in a child process, with ZORVAL_PRUEBA_HIJO set (and the extra
 // variables given), optionally inside its own user and mount namespace. Output goes to salida.
 // prefijo: the command that starts it (for example another unshare), or none.
@@ -54,11 +56,6 @@ inline pid_t LanzarHijo(const QString& salida, const std::vector<QByteArray>& va
 inline bool HayEspaciosDeUsuario() { return std::system("unshare -rm true >/dev/null 2>&1") == 0; }
 
 inline bool EnHijo() { return qEnvironmentVariableIsSet("ZORVAL_PRUEBA_HIJO"); }
-
-inline QByteArray LeerTodo(const QString& ruta) {
-  QFile f(ruta);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Waits for a child; its waitpid status.
 inline int EsperarHijo(pid_t pid) {

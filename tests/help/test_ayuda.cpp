@@ -15,7 +15,7 @@
 #include "ui/CajaTexto.h"
 #include "comun/Banco.h"
 #include "help/Espera.h"
-#include "platform/Colores.h"
+#include "ui/Colores.h"
 #include "platform/VisorAyudaProceso.h"
 #include "platform/VisorAyudaQt.h"
 
@@ -24,8 +24,13 @@ class AyudaPr : public Banco {
  protected:
   // The window as each mode leaves it, entered the way the commands do.
   void PonerModo(int modo, bool repaso = false) {
-    frm->estudio->pregunta.RepasoFalladas = modo == 1 && repaso;
-    Banco::PonerModo(static_cast<Modo>(modo));
+    if (!repaso) return Banco::PonerModo(static_cast<Modo>(modo));
+    // A review of the one question just failed.
+    Banco::PonerModo(Modo::Reposo);
+    CrearTemario(QStringLiteral("repaso.pre"), 1);
+    HacerSesion(QStringLiteral("repaso.pre"), {1});
+    Disparar("MenRepFal");
+    ASSERT_TRUE(PreguntaActual().RepasoFalladas);
   }
 
   const VisorAyudaRegistro::Peticion& Ultima() const {
@@ -146,13 +151,12 @@ TEST_F(AyudaPr, F1EnOtraVentanaNoHaceNada) {
   otra.setObjectName("FrmCuadroLista");
   auto* campo = new QLineEdit(&otra);
   otra.show();
-  EXPECT_FALSE(frm->ayuda->F1(&otra));
-  EXPECT_FALSE(frm->ayuda->F1(campo));
-  QTest::keyClick(campo, Qt::Key_F1);
+  EXPECT_EQ(F1En(&otra), -1);
+  EXPECT_EQ(F1En(campo), -1);
   // A menu that is not one of the main window's: a text box's own context menu.
   QMenu ajeno;
   ajeno.addAction("Copiar");
-  EXPECT_FALSE(frm->ayuda->F1(&ajeno));
+  EXPECT_EQ(F1En(&ajeno), -1);
   EXPECT_TRUE(visor->peticiones.empty());
 }
 

@@ -1,6 +1,7 @@
 // The print command, through the real main window, the chooser and a recording printer.
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <set>
 
 #include "catalogue/Catalogo.h"
@@ -21,8 +22,19 @@ class Imprimir : public Banco {
  protected:
   // Chooses the syllabus and prints it (the confirmation takes the scripted answers).
   void ImprimirTemario(const QString& nombre) {
-    ElegirEnLista(nombre);
+    Elegir(nombre);
     Disparar("MenImp");
+  }
+
+  // Six questions of a session answered, then back to idle: question 7 is the one on record.
+  void PonerEnLaSeptima() {
+    CrearTemario(QStringLiteral("Siete.pre"), 7);
+    Elegir(QStringLiteral("Siete.pre"));
+    Disparar("MenSes");
+    for (int i = 0; i < 6; ++i) Contestar(true);
+    Control<QPushButton>(*frm, "CmdSalir")->click();
+    ASSERT_EQ(PreguntaActual().NumPreg, 7);
+    dialogos->mostrados.clear();
   }
 
   // The five lines of question k (from 1) of the last printout, checked for their shape.
@@ -71,7 +83,7 @@ TEST_F(Imprimir, ImprimeCadaPreguntaConSusRespuestasYSeparador) {
   preguntas[1].Enunciado = RegPregunta::Ajustar(QString(QStringLiteral("muy larga ")).repeated(40));
   preguntas[2].Falsa1 = RegPregunta::Ajustar(QStringLiteral("Primera línea\r\nsegunda línea"));
   CrearTemario(QStringLiteral("Historia.pre"), preguntas);
-  frm->estudio->pregunta.NumPreg = 7;
+  PonerEnLaSeptima();
 
   ImprimirTemario(QStringLiteral("Historia.pre"));
 
@@ -90,7 +102,7 @@ TEST_F(Imprimir, ImprimeCadaPreguntaConSusRespuestasYSeparador) {
   }
   EXPECT_TRUE(impresora->lineas[45].startsWith(QStringLiteral("10-¿Cuál")));
   // The printout numbers and draws for itself: the question on screen is not touched.
-  EXPECT_EQ(frm->estudio->pregunta.NumPreg, 7);
+  EXPECT_EQ(PreguntaActual().NumPreg, 7);
   EXPECT_EQ(mod->Reg.Enunciado, preguntas[9].Enunciado);
 }
 
@@ -123,7 +135,7 @@ TEST_F(Imprimir, SoloRegistrosEnteros) {
 
 TEST_F(Imprimir, CancelarNoAbreNingunArchivo) {
   CrearTemario(QStringLiteral("Historia.pre"), 2);
-  frm->estudio->pregunta.NumPreg = 7;
+  PonerEnLaSeptima();
 
   // The chooser closed with its button: no confirmation.
   Disparar("MenImp");
@@ -136,7 +148,7 @@ TEST_F(Imprimir, CancelarNoAbreNingunArchivo) {
   EXPECT_EQ(dialogos->mensajes.size(), 1u);
 
   EXPECT_EQ(dialogos->mostrados, (std::vector<QString>{"FrmCuadroLista", "FrmCuadroLista"}));
-  EXPECT_EQ(frm->estudio->pregunta.NumPreg, 7);
+  EXPECT_EQ(PreguntaActual().NumPreg, 7);
   EXPECT_TRUE(impresora->lineas.empty());
   EXPECT_EQ(impresora->documentos, 0);
   EXPECT_FALSE(mod->Ranura.Abierta());
@@ -144,19 +156,19 @@ TEST_F(Imprimir, CancelarNoAbreNingunArchivo) {
 
 TEST_F(Imprimir, TemarioDesaparecidoTerminaElPrograma) {
   CrearTemario(QStringLiteral("Historia.pre"), 2);
-  ElegirEnLista(QStringLiteral("Historia.pre"));
+  Elegir(QStringLiteral("Historia.pre"));
   // Gone between the chooser and the confirmation.
   dialogos->acciones.front() = [this, elegir = dialogos->acciones.front()](QDialog& d) {
     elegir(d);
     QFile::remove(Ruta(QStringLiteral("Historia.pre")));
   };
 
-  EsperarFin([this] { frm->impresion->MenImp_Click(); });
+  EsperarFin([this] { Disparar("MenImp"); });
 
   EXPECT_EQ(UltimoMensaje().texto, Texto(6) + QStringLiteral(" Historia.pre"));
   EXPECT_FALSE(QFile::exists(Ruta(QStringLiteral("Historia.pre"))));  // not created by opening
   EXPECT_TRUE(impresora->lineas.empty());
-  EXPECT_EQ(frm->estudio->pregunta.NumPreg, 0);
+  EXPECT_EQ(PreguntaActual().NumPreg, 0);
 }
 
 TEST_F(Imprimir, FalloDeLaImpresoraCierraTodoYAvisa) {

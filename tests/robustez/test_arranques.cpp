@@ -28,8 +28,8 @@ TEST(Arranques, CadaArranqueImprimeSuPropiaClave) {
       const QString clave = carpeta.filePath(QStringLiteral("clave%1.txt").arg(i));
       const int estado = EsperarHijo(LanzarHijo(salida, {"ZORVAL_CARPETA_CLAVE=" + QFile::encodeName(carpeta.path()),
                                                          "ZORVAL_CLAVE=" + QFile::encodeName(clave)}));
-      ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << LeerTodo(salida).toStdString();
-      claves << QString::fromLatin1(LeerTodo(clave));
+      ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << Contenido(salida).toStdString();
+      claves << QString::fromLatin1(Contenido(clave));
       ASSERT_EQ(claves.back().size(), kPreguntas) << claves.back().toStdString();
     }
     EXPECT_NE(claves[0], claves[1]);
@@ -38,7 +38,7 @@ TEST(Arranques, CadaArranqueImprimeSuPropiaClave) {
   Programa p(qEnvironmentVariable("ZORVAL_CARPETA_CLAVE"));
   ASSERT_TRUE(p.cargado);
   p.Elegir(QStringLiteral("t.pre"));
-  p.frm->impresion->MenImp_Click();
+  p.Disparar("MenImp");
   // Each question prints as its line, A-, B-, C- and a separator.
   const auto& lineas = p.impresora->lineas;
   ASSERT_EQ(lineas.size(), 5u * kPreguntas);

@@ -21,25 +21,25 @@
 
 namespace {
 // Session, printout and backup of t.pre (two questions) in the program p; all must work.
-void LeerTodo(Programa& p, const QString& unidad) {
+void Contenido(Programa& p, const QString& unidad) {
   p.Elegir(QStringLiteral("t.pre"));
-  p.frm->estudio->MenSes_Click();
+  p.Disparar("MenSes");
   int preguntas = 0;
   while (p.frm->ModoActual() == Modo::Preguntas && preguntas < 5) {
     ++preguntas;
     EXPECT_EQ(SinBlancos(Control<CajaTexto>(*p.frm, "TxbPe")->Texto()), QStringLiteral("Pregunta %1").arg(preguntas));
-    p.frm->estudio->TxbRe_Click(p.frm->estudio->pregunta.PosCorrecta - 1);
+    p.Contestar(true);
   }
   EXPECT_EQ(preguntas, 2);
   p.Elegir(QStringLiteral("t.pre"));
-  p.frm->impresion->MenImp_Click();
+  p.Disparar("MenImp");
   EXPECT_EQ(p.impresora->lineas.size(), 10u);
   qputenv("ZORVAL_UNIDAD_A", QFile::encodeName(unidad));
   p.dialogos->entradas.push_back(QStringLiteral("A"));
-  p.frm->copia->MenCopTot_Click();
+  p.Disparar("MenCopTot");
   qunsetenv("ZORVAL_UNIDAD_A");
-  EXPECT_EQ(LeerTodo(QDir(unidad).filePath(QStringLiteral("t.pre"))),
-            LeerTodo(QDir(p.mod->RutaApl).filePath(QStringLiteral("t.pre"))));
+  EXPECT_EQ(Contenido(QDir(unidad).filePath(QStringLiteral("t.pre"))),
+            Contenido(QDir(p.mod->RutaApl).filePath(QStringLiteral("t.pre"))));
 }
 
 TEST(Carpetas, UnaRutaConAcentosYBlancosFuncionaEnTodo) {
@@ -52,13 +52,13 @@ TEST(Carpetas, UnaRutaConAcentosYBlancosFuncionaEnTodo) {
     Programa p(carpeta, true);
     ASSERT_TRUE(p.cargado);
     EXPECT_EQ(p.mod->RutaApl, carpeta + QLatin1Char('/'));
-    LeerTodo(p, unidad.path());
+    Contenido(p, unidad.path());
     // A new syllabus is made in that folder.
     Nombrar(*p.dialogos, QStringLiteral("Fauna"));
     Control<QAction>(*p.frm, "MenCT")->trigger();
     Teclear(*p.frm, QStringLiteral("¿Ñu?"), QStringLiteral("Sí"), QStringLiteral("No"), QStringLiteral("Quizá"));
     Control<QPushButton>(*p.frm, "CmdGuaPre")->click();
-    EXPECT_EQ(LeerTodo(QDir(carpeta).filePath(QStringLiteral("Fauna.pre"))).left(6), QByteArray("\xbf\xd1u?  "));
+    EXPECT_EQ(Contenido(QDir(carpeta).filePath(QStringLiteral("Fauna.pre"))).left(6), QByteArray("\xbf\xd1u?  "));
     // The single-copy lock holds in that folder too.
     Programa segunda(carpeta, true);
     EXPECT_FALSE(segunda.cargado);
@@ -76,7 +76,7 @@ TEST(Carpetas, UnaCarpetaDeSoloLecturaSeLeeYNoSeEscribe) {
     if (!HayEspaciosDeUsuario()) GTEST_SKIP() << "user and mount namespaces are not available";
     const QString salida = carpeta.filePath(QStringLiteral("salida.txt"));
     const int estado = EsperarHijo(LanzarHijo(salida, {"ZORVAL_CARPETA_RO=" + QFile::encodeName(carpeta.path())}, true));
-    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << LeerTodo(salida).toStdString();
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << Contenido(salida).toStdString();
     return;
   }
   // In the child's own namespace: a tmpfs over the folder, filled, then made read-only.
@@ -85,12 +85,12 @@ TEST(Carpetas, UnaCarpetaDeSoloLecturaSeLeeYNoSeEscribe) {
   ASSERT_EQ(::mount("tmpfs", ruta.constData(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
   EscribirTemario(QFile::decodeName(ruta) + QStringLiteral("/t.pre"), 2);
   ASSERT_EQ(::mount(nullptr, ruta.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
-  const QByteArray antes = LeerTodo(QFile::decodeName(ruta) + QStringLiteral("/t.pre"));
+  const QByteArray antes = Contenido(QFile::decodeName(ruta) + QStringLiteral("/t.pre"));
 
   QTemporaryDir unidad;
   Programa p(QFile::decodeName(ruta), true);
   ASSERT_TRUE(p.cargado) << "the lock lives elsewhere when the folder cannot hold it";
-  LeerTodo(p, unidad.path());
+  Contenido(p, unidad.path());
 
   Nombrar(*p.dialogos, QStringLiteral("Nuevo"));
   Control<QAction>(*p.frm, "MenCT")->trigger();
@@ -102,7 +102,7 @@ TEST(Carpetas, UnaCarpetaDeSoloLecturaSeLeeYNoSeEscribe) {
   EXPECT_TRUE(texto.endsWith(QChar(13) + Texto(33) + QStringLiteral("  Nuevo.pre") + QChar(13) + Texto(29)))
       << texto.toStdString();
   EXPECT_EQ(QDir(QFile::decodeName(ruta)).entryList(QDir::Files), QStringList{QStringLiteral("t.pre")});
-  EXPECT_EQ(LeerTodo(QFile::decodeName(ruta) + QStringLiteral("/t.pre")), antes);
+  EXPECT_EQ(Contenido(QFile::decodeName(ruta) + QStringLiteral("/t.pre")), antes);
   ::umount2(ruta.constData(), MNT_DETACH);
 }
 }  // namespace

@@ -21,7 +21,7 @@ void EnHijoConCarreras(std::vector<QByteArray> variables) {
   const QString salida = registro.filePath(QStringLiteral("salida.txt"));
   variables.push_back("LD_PRELOAD=" CARRERAS);
   const int estado = EsperarHijo(LanzarHijo(salida, variables));
-  const QByteArray hijo = LeerTodo(salida);
+  const QByteArray hijo = Contenido(salida);
   EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0 && hijo.contains("[  PASSED  ] 1 test."))
       << hijo.toStdString();
 }
@@ -37,13 +37,13 @@ TEST(Carreras, LaVueltaAtrasDeUnGuardadoFallidoSeSincroniza) {
     EnHijoConCarreras({"ZORVAL_CARPETA_PRUEBA=" + Nativo(carpeta.path()),
                        "ZORVAL_FALLA_UN_SYNC_EN=" + Nativo(QFileInfo(carpeta.path()).canonicalFilePath()),
                        "ZORVAL_REGISTRO=" + Nativo(llamadas)});
-    const QList<QByteArray> lineas = LeerTodo(llamadas).split('\n');
-    const QByteArray del = LeerTodo(carpeta.filePath(QStringLiteral("inodo")));
+    const QList<QByteArray> lineas = Contenido(llamadas).split('\n');
+    const QByteArray del = Contenido(carpeta.filePath(QStringLiteral("inodo")));
     ASSERT_FALSE(del.isEmpty());
     QList<QByteArray> suyas;
     for (const QByteArray& l : lineas)
       if (l.endsWith(' ' + del)) suyas << l.left(l.indexOf(' '));
-    ASSERT_GE(suyas.size(), 3) << LeerTodo(llamadas).toStdString();
+    ASSERT_GE(suyas.size(), 3) << Contenido(llamadas).toStdString();
     const qsizetype corte = suyas.lastIndexOf("ftruncate");
     ASSERT_GE(corte, 1) << "the failed record was not undone";
     EXPECT_TRUE(suyas.mid(corte + 1).contains("fsync")) << "the undoing was not synced";
@@ -52,7 +52,7 @@ TEST(Carreras, LaVueltaAtrasDeUnGuardadoFallidoSeSincroniza) {
   const QString carpeta = qEnvironmentVariable("ZORVAL_CARPETA_PRUEBA");
   const QString ruta = QDir(carpeta).filePath(QStringLiteral("t.pre"));
   EscribirTemario(ruta, 2);
-  const QByteArray antes = LeerTodo(ruta);
+  const QByteArray antes = Contenido(ruta);
   {
     QFile f(QDir(carpeta).filePath(QStringLiteral("inodo")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -68,7 +68,7 @@ TEST(Carreras, LaVueltaAtrasDeUnGuardadoFallidoSeSincroniza) {
   Control<QPushButton>(*p.frm, "CmdGuaPre")->click();
   ASSERT_EQ(p.dialogos->mensajes.size(), 2u);
   EXPECT_EQ(p.dialogos->mensajes[1].texto, Texto(41) + QLatin1Char(' ') + Texto(33));
-  EXPECT_EQ(LeerTodo(ruta), antes);
+  EXPECT_EQ(Contenido(ruta), antes);
 }
 
 // A link put at the name of a new syllabus between the program's first look and its create
@@ -90,7 +90,7 @@ TEST(Carreras, UnEnlacePuestoAntesDeCrearNoLlevaElTemarioAOtroSitio) {
   Control<QAction>(*p.frm, "MenCT")->trigger();
   ASSERT_EQ(p.frm->ModoActual(), Modo::Edicion);
   Teclear(*p.frm, QStringLiteral("P"), QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("G"));
-  EXPECT_THROW(p.frm->autoria->CmdGuaPre_Click(), ProgramaTerminado);
+  EXPECT_THROW(Control<QPushButton>(*p.frm, "CmdGuaPre")->click(), ProgramaTerminado);
   ASSERT_FALSE(p.dialogos->mensajes.empty());
   EXPECT_TRUE(p.dialogos->mensajes.back().texto.contains(QStringLiteral("Nuevo.pre")));
 }

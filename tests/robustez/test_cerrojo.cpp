@@ -38,12 +38,6 @@ bool Esperar(F cond, int segundos) {
   return cond();
 }
 
-void Escribir(const QString& ruta, const QByteArray& datos) {
-  QFile f(ruta);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(datos);
-}
-
 // A lock file no live copy of this computer holds never keeps the program shut, and the copy
 // that starts holds the lock for real: a second one is refused.
 TEST(Cerrojo, UnCerrojoQueNadieSostieneNoCierraElPaso) {
@@ -111,11 +105,11 @@ TEST(Cerrojo, SeisCopiasALaVezDanUnaYLaMuertaNoCierraElPaso) {
   int arrancadas = 0;
   pid_t viva = -1;
   for (int i = 0; i < kCopias; ++i)
-    if (LeerTodo(d.filePath(QStringLiteral("hijo%1").arg(i))) == "1") {
+    if (Contenido(d.filePath(QStringLiteral("hijo%1").arg(i))) == "1") {
       ++arrancadas;
       viva = hijos[i];
     }
-  EXPECT_TRUE(todos) << LeerTodo(d.filePath("salida.txt")).toStdString();
+  EXPECT_TRUE(todos) << Contenido(d.filePath("salida.txt")).toStdString();
   EXPECT_EQ(arrancadas, 1);
 
   // The one that started is alive and holds the lock: this process is refused too.
@@ -177,8 +171,8 @@ TEST(Cerrojo, ElCerrojoQuitadoOSustituidoVuelveASuNombre) {
   ASSERT_TRUE(QDir().mkpath(programa));
   const pid_t titular = Lanzar(d.path(), "titular");
   ASSERT_GT(titular, 0);
-  ASSERT_TRUE(Esperar([&] { return Existe(d.filePath("titular")); }, 60)) << LeerTodo(d.filePath("salida.txt")).toStdString();
-  ASSERT_EQ(LeerTodo(d.filePath("titular")), "1");
+  ASSERT_TRUE(Esperar([&] { return Existe(d.filePath("titular")); }, 60)) << Contenido(d.filePath("salida.txt")).toStdString();
+  ASSERT_EQ(Contenido(d.filePath("titular")), "1");
 
   const struct {
     const char* caso;
@@ -224,10 +218,10 @@ TEST(Cerrojo, UnaCopiaDetenidaAntesDeCerrarNoSeQuedaConUnCerrojoMuerto) {
   ASSERT_TRUE(QDir().mkpath(programa));
   const pid_t titular = Lanzar(d.path(), "titular");
   ASSERT_TRUE(Esperar([&] { return Existe(d.filePath("titular")); }, 60));
-  ASSERT_EQ(LeerTodo(d.filePath("titular")), "1");
+  ASSERT_EQ(Contenido(d.filePath("titular")), "1");
   const pid_t segunda =
       Lanzar(d.path(), "segunda", {"LD_PRELOAD=" CARRERAS, "ZORVAL_PAUSA_CERROJO=" + QFile::encodeName(d.path())});
-  ASSERT_TRUE(Esperar([&] { return Existe(d.filePath("en-pausa")); }, 60)) << LeerTodo(d.filePath("salida.txt")).toStdString();
+  ASSERT_TRUE(Esperar([&] { return Existe(d.filePath("en-pausa")); }, 60)) << Contenido(d.filePath("salida.txt")).toStdString();
   Escribir(d.filePath("fin"), "");
   EXPECT_GE(EsperarHijoHasta(titular, 30), 0);
   {
@@ -235,7 +229,7 @@ TEST(Cerrojo, UnaCopiaDetenidaAntesDeCerrarNoSeQuedaConUnCerrojoMuerto) {
     EXPECT_TRUE(tercera.cargado);
     Escribir(d.filePath("sigue"), "");
     EXPECT_GE(EsperarHijoHasta(segunda, 60), 0);
-    EXPECT_EQ(LeerTodo(d.filePath("segunda")), "0") << "two copies run";
+    EXPECT_EQ(Contenido(d.filePath("segunda")), "0") << "two copies run";
   }
 }
 }  // namespace

@@ -26,7 +26,7 @@
 namespace {
 // kB of the process: "VmRSS" now, "VmHWM" the peak since the last reset.
 long Memoria(const char* campo) {
-  const QByteArray estado = LeerTodo(QStringLiteral("/proc/self/status"));
+  const QByteArray estado = Contenido(QStringLiteral("/proc/self/status"));
   for (const QByteArray& linea : estado.split('\n'))
     if (linea.startsWith(campo)) return linea.mid(qstrlen(campo) + 1).trimmed().split(' ').first().toLong();
   return -1;
@@ -61,11 +61,11 @@ class Danados : public Banco {
   // A whole session, every answer right; the question texts as the boxes showed them.
   QStringList Sesion(const QString& nombre) {
     QStringList vistas;
-    ElegirEnLista(nombre);
-    frm->estudio->MenSes_Click();
+    Elegir(nombre);
+    Disparar("MenSes");
     while (frm->ModoActual() == Modo::Preguntas && vistas.size() < 1000) {
       vistas << Control<CajaTexto>(*frm, "TxbPe")->Texto();
-      frm->estudio->TxbRe_Click(frm->estudio->pregunta.PosCorrecta - 1);
+      Contestar(true);
     }
     return vistas;
   }
@@ -111,8 +111,8 @@ TEST_F(Danados, LosBytesRarosSeMuestranImprimenYCopianTalCualYNadaMasCambia) {
     // The printout: five lines a record, the question's first line as stored.
     impresora->lineas.clear();
     const size_t mensajes = dialogos->mensajes.size();
-    ElegirEnLista(nombre);
-    frm->impresion->MenImp_Click();
+    Elegir(nombre);
+    Disparar("MenImp");
     ASSERT_EQ(impresora->lineas.size(), static_cast<size_t>(5 * c.registros));
     EXPECT_EQ(dialogos->mensajes.size(), mensajes + 1) << "only the confirmation";
     if (c.registros > 0) {
@@ -125,7 +125,7 @@ TEST_F(Danados, LosBytesRarosSeMuestranImprimenYCopianTalCualYNadaMasCambia) {
 
   // A full backup copies each file byte for byte, the sound one beside them.
   dialogos->entradas.push_back(QStringLiteral("A"));
-  frm->copia->MenCopTot_Click();
+  Disparar("MenCopTot");
   for (const auto& c : casos) {
     EXPECT_EQ(Leer(QLatin1String(c.nombre)), c.datos) << c.nombre << " unchanged";
     EXPECT_TRUE(Iguales(Ruta(QLatin1String(c.nombre)), unidad.filePath(QLatin1String(c.nombre)))) << c.nombre;
@@ -148,8 +148,8 @@ TEST_F(Danados, UnEspacioDuroSeGuardaYMuestraComoTal) {
   EXPECT_EQ(guardado.left(12), QByteArray("Cap\xedtulo\xa0" "3 \xbf"));
   frm->CmdSalir_Click();
 
-  ElegirEnLista(QStringLiteral("nbsp.pre"));
-  frm->estudio->MenSes_Click();
+  Elegir(QStringLiteral("nbsp.pre"));
+  Disparar("MenSes");
   EXPECT_EQ(SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->Texto()), texto);
 }
 
@@ -164,24 +164,24 @@ TEST_F(Danados, UnArchivoDeCienMegasNoHaceCrecerLaMemoria) {
   const long antes = Memoria("VmRSS:");
   ASSERT_GT(antes, 0);
 
-  ElegirEnLista(QStringLiteral("grande.pre"));
-  frm->estudio->MenSes_Click();
+  Elegir(QStringLiteral("grande.pre"));
+  Disparar("MenSes");
   EXPECT_EQ(SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->Texto()), QStringLiteral("Pregunta 1"));
-  frm->estudio->TxbRe_Click(frm->estudio->pregunta.PosCorrecta - 1);
+  Contestar(true);
   EXPECT_EQ(frm->ModoActual(), Modo::Preguntas);
   EXPECT_EQ(Control<CajaTexto>(*frm, "TxbPe")->Texto(), QString(LongCampo, QChar(0))) << "a record of zero bytes";
   frm->CmdSalir_Click();
   EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
 
-  ElegirEnLista(QStringLiteral("grande.pre"));
-  frm->impresion->MenImp_Click();
+  Elegir(QStringLiteral("grande.pre"));
+  Disparar("MenImp");
   EXPECT_TRUE(impresora->lineas.empty());
   EXPECT_EQ(impresora->documentos, 1);
   EXPECT_EQ(UltimoMensaje().texto, Texto(34));
   EXPECT_FALSE(mod->Ranura.Abierta());
 
   dialogos->entradas.push_back(QStringLiteral("A"));
-  frm->copia->MenCopTot_Click();
+  Disparar("MenCopTot");
   const long pico = Memoria("VmHWM:");  // before the comparison below, which reads both files
   EXPECT_LT(pico - antes, 24 * 1024) << "peak " << pico << " kB against " << antes << " kB before";
   EXPECT_TRUE(Iguales(Ruta(QStringLiteral("grande.pre")), unidad.filePath(QStringLiteral("grande.pre"))));

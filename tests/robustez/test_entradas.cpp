@@ -50,7 +50,7 @@ void EnEspacioPropio() {
   const QString salida = registro.filePath(QStringLiteral("salida.txt"));
   const int estado = EsperarHijoHasta(LanzarHijo(salida, {}, true), 60);
   EXPECT_TRUE(estado >= 0 && WIFEXITED(estado) && WEXITSTATUS(estado) == 0)
-      << (estado < 0 ? "the child hung and was killed\n" : "") << LeerTodo(salida).toStdString();
+      << (estado < 0 ? "the child hung and was killed\n" : "") << Contenido(salida).toStdString();
 }
 
 // A link to a pipe the user may not write to used to wait for a writer for ever, in the
@@ -77,7 +77,7 @@ TEST(Entradas, UnEnlaceAUnaTuberiaNoBloqueaLaSesion) {
   const int estado = EsperarHijoHasta(
       LanzarHijoCon({"unshare", "-U"}, salida, {"ZORVAL_TUBO_CARPETA=" + QFile::encodeName(programa.path())}), 30);
   EXPECT_TRUE(estado >= 0 && WIFEXITED(estado) && WEXITSTATUS(estado) == 0)
-      << (estado < 0 ? "the child hung and was killed\n" : "") << LeerTodo(salida).toStdString();
+      << (estado < 0 ? "the child hung and was killed\n" : "") << Contenido(salida).toStdString();
 }
 
 // Links out of the program folder: a link to a syllabus elsewhere is that syllabus, read and
@@ -98,7 +98,7 @@ TEST(Entradas, LasEscriturasNoSalenDeLaCarpetaPorUnEnlace) {
   ASSERT_TRUE(p.cargado);
   QStringList listados;
   Listar(*p.dialogos, listados);
-  p.frm->estudio->MenSes_Click();
+  p.Disparar("MenSes");
   listados.sort();
   EXPECT_EQ(listados, (QStringList{QStringLiteral("compartido.pre"), QStringLiteral("notas.pre")}));
 
@@ -109,7 +109,7 @@ TEST(Entradas, LasEscriturasNoSalenDeLaCarpetaPorUnEnlace) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     p.Elegir(QLatin1String(c.nombre));
-    p.frm->estudio->MenSes_Click();
+    p.Disparar("MenSes");
     EXPECT_EQ(SinBlancos(Control<CajaTexto>(*p.frm, "TxbPe")->Texto()), QStringLiteral("Lejana"));
     p.frm->CmdSalir_Click();
 
@@ -121,9 +121,9 @@ TEST(Entradas, LasEscriturasNoSalenDeLaCarpetaPorUnEnlace) {
     Control<QPushButton>(*p.frm, "CmdGuaPre")->click();
     if (c.seAnade) {
       EXPECT_EQ(p.dialogos->mensajes.size(), 1u) << "only the question";
-      EXPECT_EQ(LeerTodo(lejos(c.nombre)), uno + Pregunta("Nueva", "a", "b", "c").ABytes());
+      EXPECT_EQ(Contenido(lejos(c.nombre)), uno + Pregunta("Nueva", "a", "b", "c").ABytes());
     } else {
-      EXPECT_EQ(LeerTodo(lejos("notas.txt")), uno) << "a file that is no syllabus was written";
+      EXPECT_EQ(Contenido(lejos("notas.txt")), uno) << "a file that is no syllabus was written";
       EXPECT_EQ(p.dialogos->mensajes.back().texto, Texto(41) + QLatin1Char(' ') + Texto(33));
     }
     p.frm->CmdSalir_Click();
@@ -176,7 +176,7 @@ TEST(Entradas, UnGuardadoFallidoSeDeshaceEnElArchivoQueSeEscribio) {
   Control<QPushButton>(*p.frm, "CmdGuaPre")->click();
   ASSERT_EQ(p.dialogos->mensajes.back().texto, fallo);
   EXPECT_EQ(alAvisar, LongRegistro) << "the half record was still there when the message showed";
-  EXPECT_EQ(LeerTodo(ruta), Registros(2, 'c')) << "the restored file was cut";
+  EXPECT_EQ(Contenido(ruta), Registros(2, 'c')) << "the restored file was cut";
   EXPECT_FALSE(p.mod->Ranura.Abierta());
   EXPECT_EQ(p.frm->ModoActual(), Modo::Edicion);
   p.frm->CmdSalir_Click();

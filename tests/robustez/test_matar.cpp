@@ -67,7 +67,7 @@ int Comprobar(const QString& carpeta) {
   for (int j = 0; j < archivos.size(); ++j) {
     SCOPED_TRACE(archivos[j].toStdString());
     EXPECT_EQ(archivos[j], Nombre(j) + QStringLiteral(".pre"));
-    const QByteArray datos = LeerTodo(QDir(carpeta).filePath(archivos[j]));
+    const QByteArray datos = Contenido(QDir(carpeta).filePath(archivos[j]));
     const int n = static_cast<int>(datos.size() / LongRegistro);
     if (j + 1 < archivos.size()) {
       EXPECT_EQ(datos.size(), MaxPreg * LongRegistro);
@@ -102,7 +102,7 @@ TEST(Matar, MatarAlGuardarDejaRegistrosEnterosYElSiguienteArranqueFunciona) {
     if (WIFSIGNALED(estado)) {
       ++muertes;
     } else {
-      ADD_FAILURE() << "the child ended by itself: " << LeerTodo(salida).toStdString();
+      ADD_FAILURE() << "the child ended by itself: " << Contenido(salida).toStdString();
     }
     registros = Comprobar(programa);
     if (testing::Test::HasFailure()) break;
@@ -114,7 +114,7 @@ TEST(Matar, MatarAlGuardarDejaRegistrosEnterosYElSiguienteArranqueFunciona) {
   Programa p(programa, true);
   ASSERT_TRUE(p.cargado);
   p.Elegir(Nombre(0) + QStringLiteral(".pre"));
-  p.frm->estudio->MenSes_Click();
+  p.Disparar("MenSes");
   EXPECT_EQ(Control<CajaTexto>(*p.frm, "TxbPe")->Texto(), Esperada(0, 1).Enunciado);
 }
 }  // namespace

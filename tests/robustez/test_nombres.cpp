@@ -46,13 +46,13 @@ class Nombres : public Banco {
   QStringList Lista() {
     QStringList nombres;
     Listar(*dialogos, nombres);
-    frm->estudio->MenSes_Click();  // the chooser closes with nothing chosen
+    Disparar("MenSes");  // the chooser closes with nothing chosen
     return nombres;
   }
   // The first question of a session over the syllabus chosen by exactly this name.
   QString PrimeraPregunta(const QString& nombre) {
     ElegirEntrada(*dialogos, nombre);
-    frm->estudio->MenSes_Click();
+    Disparar("MenSes");
     const QString t = SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->Texto());
     if (frm->ModoActual() == Modo::Preguntas) frm->CmdSalir_Click();
     return t;
@@ -60,13 +60,13 @@ class Nombres : public Banco {
   QString PrimeraImpresa(const QString& nombre) {
     impresora->lineas.clear();
     ElegirEntrada(*dialogos, nombre);
-    frm->impresion->MenImp_Click();
+    Disparar("MenImp");
     return impresora->lineas.empty() ? QString() : SinBlancos(impresora->lineas[0].section(QChar(13), 0, 0));
   }
   void CopiarUno(const QString& nombre) {
     ElegirEntrada(*dialogos, nombre);
     dialogos->entradas.push_back(QStringLiteral("A"));
-    frm->copia->MenCopPar_Click();
+    Disparar("MenCopPar");
   }
 
   QTemporaryDir unidad;
@@ -89,10 +89,10 @@ TEST_F(Nombres, UnNombreQueLaCodificacionNoEscribeSeRespetaYSeCopia) {
 
   EXPECT_EQ(Lista(), QStringList{QStringLiteral("bien.pre")});
   dialogos->entradas.push_back(QStringLiteral("A"));
-  frm->copia->MenCopTot_Click();
+  Disparar("MenCopTot");
   EXPECT_EQ(Entradas(unidad.path()), (std::set<std::string>{"bien.pre", "caf\xe9.pre"}));
   EXPECT_EQ(dialogos->mensajes.size(), 1u) << "only the diskette prompt";
-  EXPECT_EQ(LeerTodo(unidad.filePath(QStringLiteral("bien.pre"))), Leer("bien.pre"));
+  EXPECT_EQ(Contenido(unidad.filePath(QStringLiteral("bien.pre"))), Leer("bien.pre"));
   {
     const QByteArray copia = QFile::encodeName(unidad.path()) + "/caf\xe9.pre";
     const int fd = ::open(copia.constData(), O_RDONLY);
@@ -153,7 +153,8 @@ TEST_F(Nombres, NombresQueDifierenEnMayusculasSonArchivosDistintos) {
   Control<QPushButton>(*frm, "CmdGuaPre")->click();
   EXPECT_EQ(Leer(QStringLiteral("A.PRE")).size(), 2 * LongRegistro);
   EXPECT_EQ(Leer(QStringLiteral("a.pre")), a);
-  // A copy of one takes that one.
+  // A copy of one takes that one (from idle, where the menus are).
+  Control<QPushButton>(*frm, "CmdSalir")->click();
   CopiarUno(QStringLiteral("a.pre"));
   QFile copia(unidad.filePath(QStringLiteral("a.pre")));
   ASSERT_TRUE(copia.open(QIODevice::ReadOnly));

@@ -48,7 +48,7 @@ TEST(Reemplazo, UnaPreguntaGuardadaEnUnArchivoSustituidoNoSeDaPorGuardada) {
       if (t != pregunta || hecho) return;
       hecho = true;
       c.hacer(carpeta.path(), ruta);
-      alPreguntar = LeerTodo(ruta);
+      alPreguntar = Contenido(ruta);
     });
     p.Elegir(QStringLiteral("Test.pre"));
     Control<QAction>(*p.frm, "MenAp")->trigger();
@@ -59,7 +59,7 @@ TEST(Reemplazo, UnaPreguntaGuardadaEnUnArchivoSustituidoNoSeDaPorGuardada) {
     ASSERT_EQ(p.dialogos->mensajes.size(), 2u);
     EXPECT_EQ(p.dialogos->mensajes[1].texto, fallo);
     EXPECT_EQ(p.dialogos->mensajes[1].estilo, Estilo::StopAceptar);
-    EXPECT_EQ(LeerTodo(ruta), alPreguntar) << "the file now at the name was written";
+    EXPECT_EQ(Contenido(ruta), alPreguntar) << "the file now at the name was written";
     EXPECT_FALSE(p.mod->Ranura.Abierta());
     EXPECT_EQ(p.frm->ModoActual(), Modo::Edicion);
     EXPECT_EQ(Control<CajaTexto>(*p.frm, "TxbPe")->Texto(), QStringLiteral("Escrita"));
@@ -67,7 +67,7 @@ TEST(Reemplazo, UnaPreguntaGuardadaEnUnArchivoSustituidoNoSeDaPorGuardada) {
     // Pressed again, the question goes into the file that is there now.
     Control<QPushButton>(*p.frm, "CmdGuaPre")->click();
     EXPECT_EQ(p.dialogos->mensajes.back().texto, pregunta);
-    const QByteArray ahora = LeerTodo(ruta);
+    const QByteArray ahora = Contenido(ruta);
     ASSERT_EQ(ahora.size(), alPreguntar.size() + LongRegistro);
     EXPECT_TRUE(ahora.startsWith(alPreguntar));
     EXPECT_TRUE(ahora.mid(alPreguntar.size()).startsWith("Escrita "));

@@ -62,11 +62,11 @@ TEST(Salida, TrasUnMensajeFatalElEstadoNoEsCero) {
     const pid_t hijo = LanzarHijo(salida, {"ZORVAL_SALIDA_CARPETA=" + QFile::encodeName(carpeta.path()),
                                            QByteArray("ZORVAL_SALIDA_ACCION=") + c.accion});
     const int estado = EsperarHijoHasta(hijo, 60);
-    ASSERT_TRUE(estado >= 0 && WIFEXITED(estado)) << LeerTodo(salida).toStdString();
+    ASSERT_TRUE(estado >= 0 && WIFEXITED(estado)) << Contenido(salida).toStdString();
     if (c.exito) {
-      EXPECT_EQ(WEXITSTATUS(estado), 0) << LeerTodo(salida).toStdString();
+      EXPECT_EQ(WEXITSTATUS(estado), 0) << Contenido(salida).toStdString();
     } else {
-      EXPECT_NE(WEXITSTATUS(estado), 0) << LeerTodo(salida).toStdString();
+      EXPECT_NE(WEXITSTATUS(estado), 0) << Contenido(salida).toStdString();
     }
   }
 }
@@ -85,11 +85,11 @@ TEST(Salida, ElPrimerGuardadoDeUnTemarioNuevoSincronizaLaCarpeta) {
                                   salida, {"ZORVAL_SALIDA_CARPETA=" + QFile::encodeName(carpeta), "ZORVAL_SALIDA_ACCION=guardar"});
   ASSERT_GT(pid, 0) << "strace cannot be started";
   const int estado = EsperarHijoHasta(pid, 60);
-  ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << LeerTodo(salida).toStdString();
-  ASSERT_EQ(LeerTodo(QDir(carpeta).filePath(QStringLiteral("Nuevo.pre"))).size(), LongRegistro);
+  ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << Contenido(salida).toStdString();
+  ASSERT_EQ(Contenido(QDir(carpeta).filePath(QStringLiteral("Nuevo.pre"))).size(), LongRegistro);
 
   // The file is created, its record synced, then the folder opened and synced.
-  const QString texto = QString::fromUtf8(LeerTodo(traza));
+  const QString texto = QString::fromUtf8(Contenido(traza));
   const QString archivo = QRegularExpression::escape(QDir(carpeta).filePath(QStringLiteral("Nuevo.pre")));
   const QString dir = QRegularExpression::escape(carpeta);
   const QRegularExpression creado(QStringLiteral("openat\\([^\"]*\"%1\", [^)]*O_CREAT[^)]*\\) = (\\d+)").arg(archivo));

@@ -25,7 +25,7 @@ void EnHijoSinSincronia(const QString& carpeta, std::vector<QByteArray> variable
   variables.push_back("LD_PRELOAD=" FALLA_SINCRONIA);
   variables.push_back("ZORVAL_FALLA_SYNC_EN=" + QFile::encodeName(QFileInfo(carpeta).canonicalFilePath()));
   const int estado = EsperarHijo(LanzarHijo(salida, variables));
-  const QByteArray hijo = LeerTodo(salida);
+  const QByteArray hijo = Contenido(salida);
   EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0 && hijo.contains("[  PASSED  ] 1 test."))
       << hijo.toStdString();
 }
@@ -41,7 +41,7 @@ TEST(Sincronia, UnaPreguntaQueNoLlegaAlDiscoNoSeGuarda) {
   const QString carpeta = qEnvironmentVariable("ZORVAL_CARPETA_SYNC");
   const QString ruta = QDir(carpeta).filePath(QStringLiteral("t.pre"));
   EscribirTemario(ruta, 2);
-  const QByteArray antes = LeerTodo(ruta);
+  const QByteArray antes = Contenido(ruta);
 
   Programa p(carpeta);
   ASSERT_TRUE(p.cargado);
@@ -55,7 +55,7 @@ TEST(Sincronia, UnaPreguntaQueNoLlegaAlDiscoNoSeGuarda) {
   EXPECT_EQ(p.dialogos->mensajes[0].texto, QStringLiteral("¿") + Texto(46) + QStringLiteral("?"));
   EXPECT_EQ(p.dialogos->mensajes[1].texto, Texto(41) + QLatin1Char(' ') + Texto(33));
   EXPECT_EQ(p.dialogos->mensajes[1].estilo, Estilo::StopAceptar);
-  EXPECT_EQ(LeerTodo(ruta), antes);
+  EXPECT_EQ(Contenido(ruta), antes);
   EXPECT_FALSE(p.mod->Ranura.Abierta());
   EXPECT_EQ(p.frm->ModoActual(), Modo::Edicion);
   EXPECT_EQ(Control<CajaTexto>(*p.frm, "TxbPe")->Texto(), QStringLiteral("P"));

@@ -13,9 +13,9 @@
 #include "ui/CajaTexto.h"
 #include "catalogue/Catalogo.h"
 #include "comun/Banco.h"
-#include "platform/Colores.h"
+#include "ui/Colores.h"
 #include "platform/Dialogos.h"
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 #include "store/Autoria.h"
 #include "store/FrmImpBox.h"
 #include "formato/Windows1252.h"
@@ -59,44 +59,10 @@ class PruebaAutoria : public Banco {
   // Text put into the four boxes as the user would paste it.
   void Escribir(const QString& e, const QString& c, const QString& f1, const QString& f2) { Teclear(*frm, e, c, f1, f2); }
 
-  bool MenusActivos() const {
-    const bool arc = Control<QMenu>(*frm, "MenArc")->menuAction()->isEnabled();
-    EXPECT_EQ(Control<QMenu>(*frm, "MenOpciones")->menuAction()->isEnabled(), arc);
-    EXPECT_EQ(Control<QMenu>(*frm, "MenEstdis")->menuAction()->isEnabled(), arc);
-    EXPECT_TRUE(Control<QMenu>(*frm, "MenHlp")->menuAction()->isEnabled());
-    return arc;
-  }
-
+  // Editing, as entering it leaves the window: the focus in the question box.
   void EsperarEdicion() {
-    EXPECT_EQ(frm->ModoActual(), Modo::Edicion);
-    EXPECT_FALSE(MenusActivos());
-    EXPECT_EQ(frm->Fondo(), Color::Marron);
-    EXPECT_EQ(Control<QLabel>(*frm, "LN")->text(), Texto(10));
-    EXPECT_TRUE(Control<QLabel>(*frm, "LN")->isEnabled());
-    EXPECT_FALSE(Control<QLabel>(*frm, "LN")->isHidden());
-    for (CajaTexto* c : Cajas()) {
-      EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
-      EXPECT_FALSE(c->isHidden()) << c->objectName().toStdString();
-      EXPECT_FALSE(c->isReadOnly()) << c->objectName().toStdString();
-    }
-    EXPECT_TRUE(Control<QLabel>(*frm, "CuaInt")->isHidden());
-    EXPECT_TRUE(Control<QPushButton>(*frm, "CmdGuaPre")->isEnabled());
-    EXPECT_FALSE(Control<QPushButton>(*frm, "CmdGuaPre")->isHidden());
+    EsperarAspecto(Modo::Edicion);
     EXPECT_EQ(frm->focusWidget(), Control<CajaTexto>(*frm, "TxbPe"));
-  }
-
-  void EsperarReposo() {
-    EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
-    EXPECT_TRUE(MenusActivos());
-    EXPECT_EQ(frm->Fondo(), Color::Blanco);
-    EXPECT_TRUE(Control<QLabel>(*frm, "LN")->isHidden());
-    for (CajaTexto* c : Cajas()) {
-      EXPECT_TRUE(c->isHidden());
-      EXPECT_TRUE(c->isReadOnly());
-      EXPECT_TRUE(c->toPlainText().isEmpty());
-    }
-    EXPECT_FALSE(Control<QLabel>(*frm, "CuaInt")->isHidden());
-    EXPECT_TRUE(Control<QPushButton>(*frm, "CmdGuaPre")->isHidden());
   }
 
   QStringList Archivos() const { return QDir(carpeta.path()).entryList(QDir::Files | QDir::Hidden); }
@@ -107,13 +73,7 @@ class PruebaAutoria : public Banco {
     return b;
   }
   // The records that CrearTemario(nombre, n) wrote.
-  QByteArray Registros(int n) const {
-    std::vector<RegPregunta> v;
-    for (int k = 1; k <= n; ++k)
-      v.push_back(Pregunta(QStringLiteral("Pregunta %1").arg(k), QStringLiteral("Correcta %1").arg(k),
-                           QStringLiteral("Falsa uno %1").arg(k), QStringLiteral("Falsa dos %1").arg(k)));
-    return Registros(v);
-  }
+  QByteArray Registros(int n) const { return Registros(PreguntasNumeradas(n)); }
 };
 
 TEST(ValidarNombre, SoloLetrasSinAcentoEnyeYBlanco) {
@@ -233,7 +193,7 @@ TEST_F(PruebaAutoria, NombreDeBlancosYGuardarConNoDejanUnArchivoVacioEnLaLista) 
   EsperarEdicion();
 
   Control<QPushButton>(*frm, "CmdSalir")->click();
-  ElegirEnLista(QStringLiteral("   .pre"));  // the chooser lists it
+  Elegir(QStringLiteral("   .pre"));  // the chooser lists it
   Disparar("MenAp");
   EXPECT_EQ(mod->Temario, QStringLiteral("   .pre"));
   EsperarEdicion();
@@ -242,7 +202,7 @@ TEST_F(PruebaAutoria, NombreDeBlancosYGuardarConNoDejanUnArchivoVacioEnLaLista) 
 TEST_F(PruebaAutoria, LasPreguntasGuardadasSeAnadenYLasCajasSeVacian) {
   CrearTemario(QStringLiteral("bio.pre"), 3);
   Control<QPushButton>(*frm, "CmdHlp")->move(0, 0);
-  ElegirEnLista(QStringLiteral("bio.pre"));
+  Elegir(QStringLiteral("bio.pre"));
   Disparar("MenAp");
   EsperarEdicion();
   EXPECT_EQ(Control<QPushButton>(*frm, "CmdHlp")->pos(), QPoint(0, 0)) << "only a new syllabus moves the help button";
@@ -271,7 +231,7 @@ TEST_F(PruebaAutoria, LasPreguntasGuardadasSeAnadenYLasCajasSeVacian) {
 
 TEST_F(PruebaAutoria, UnFinalIncompletoSeSobrescribe) {
   CrearTemario(QStringLiteral("bio.pre"), {Pregunta("a", "b", "c", "d"), Pregunta("e", "f", "g", "h")}, 1000);
-  ElegirEnLista(QStringLiteral("bio.pre"));
+  Elegir(QStringLiteral("bio.pre"));
   Disparar("MenAp");
   Escribir(QStringLiteral("q"), QStringLiteral("r"), QStringLiteral("s"), QStringLiteral("t"));
   Control<QPushButton>(*frm, "CmdGuaPre")->click();
@@ -281,7 +241,7 @@ TEST_F(PruebaAutoria, UnFinalIncompletoSeSobrescribe) {
 
 TEST_F(PruebaAutoria, LaDecimaPreguntaEsLaUltimaYAcabaLaEdicion) {
   CrearTemario(QStringLiteral("bio.pre"), 9);
-  ElegirEnLista(QStringLiteral("bio.pre"));
+  Elegir(QStringLiteral("bio.pre"));
   Disparar("MenAp");
   Escribir(QStringLiteral("Diez"), QStringLiteral("c"), QStringLiteral("f"), QStringLiteral("g"));
   Control<QPushButton>(*frm, "CmdGuaPre")->click();
@@ -298,7 +258,7 @@ TEST_F(PruebaAutoria, LaDecimaPreguntaEsLaUltimaYAcabaLaEdicion) {
 
 TEST_F(PruebaAutoria, ConNueveGuardadasUnNoNoEscribeNada) {
   CrearTemario(QStringLiteral("bio.pre"), 9);
-  ElegirEnLista(QStringLiteral("bio.pre"));
+  Elegir(QStringLiteral("bio.pre"));
   Disparar("MenAp");
   Escribir(QStringLiteral("Diez"), QString(), QString(), QString());
   dialogos->respuestas = {Respuesta::No};
@@ -316,7 +276,7 @@ TEST_F(PruebaAutoria, UnTemarioLlenoSeRechaza) {
     CrearTemario(QStringLiteral("bio.pre"), n);
     const QByteArray antes = Leer(QStringLiteral("bio.pre"));
 
-    ElegirEnLista(QStringLiteral("bio.pre"));
+    Elegir(QStringLiteral("bio.pre"));
     Disparar("MenAp");
     ASSERT_EQ(dialogos->mensajes.size(), 1u);
     EXPECT_EQ(dialogos->mensajes[0].texto,
@@ -387,24 +347,22 @@ TEST_F(PruebaAutoria, ElTextoEscritoLlegaAlArchivoEnWindows1252) {
 
   // A question session over the new syllabus shows what was typed.
   Control<QPushButton>(*frm, "CmdSalir")->click();
-  ElegirEnLista(QStringLiteral("Quimica.pre"));
+  Elegir(QStringLiteral("Quimica.pre"));
   Disparar("MenSes");
   ASSERT_EQ(frm->ModoActual(), Modo::Preguntas);
   EXPECT_EQ(SinBlancos(Control<CajaTexto>(*frm, "TxbPe")->toPlainText()), QStringLiteral("¿Qué año?\nÑu"));
-  EXPECT_EQ(SinBlancos(TxbRe(*frm)[frm->estudio->pregunta.PosCorrecta - 1]->toPlainText()), QStringLiteral("Sí"));
+  EXPECT_EQ(SinBlancos(TxbRe(*frm)[PreguntaActual().PosCorrecta - 1]->toPlainText()), QStringLiteral("Sí"));
 }
 
 TEST_F(PruebaAutoria, EliminarPreguntaConElNombreEnMayusculas) {
   CrearTemario(QStringLiteral("Bio.pre"), 2);
-  RegistroSesion().Temario = QStringLiteral("Bio.pre");
-  RegistroSesion().NumPreguntas = 3;
-  RegistroSesion().NumFallos = 1;
+  HacerSesion(QStringLiteral("Bio.pre"), {2});
   CrearTemario(QStringLiteral("otro.pre"), 1);
   for (int respuesta : {Respuesta::Cancelar, Respuesta::Aceptar}) {
     SCOPED_TRACE(respuesta);
     dialogos->mensajes.clear();
     dialogos->respuestas = {respuesta};
-    ElegirEnLista(QStringLiteral("Bio.pre"));
+    Elegir(QStringLiteral("Bio.pre"));
     Disparar("MenEli");
     ASSERT_EQ(dialogos->mensajes.size(), 1u);
     EXPECT_EQ(dialogos->mensajes[0].texto, QStringLiteral("Está seguro de querer borrar el temario BIO.PRE?"));
@@ -441,7 +399,7 @@ TEST_F(PruebaAutoria, UnBorradoFallidoSeAvisaYLaOrdenTermina) {
   CrearTemario(QStringLiteral("bio.pre"), 1);
   // The file goes while the confirmation is on screen.
   static_cast<DialogosConGancho*>(dialogos)->alPreguntar = [this] { QFile::remove(Ruta(QStringLiteral("bio.pre"))); };
-  ElegirEnLista(QStringLiteral("bio.pre"));
+  Elegir(QStringLiteral("bio.pre"));
   Disparar("MenEli");
   ASSERT_EQ(dialogos->mensajes.size(), 2u);
   EXPECT_EQ(dialogos->mensajes[1].texto,
@@ -457,7 +415,7 @@ TEST_F(PruebaAutoria, EliminarUnArchivoDesaparecidoTerminaElPrograma) {
     QFile::remove(Ruta(QStringLiteral("bio.pre")));
     d.findChild<QListWidget*>(QStringLiteral("CuadList"))->setCurrentRow(0);
   });
-  EsperarFin([this] { frm->autoria->MenEli_Click(); });
+  EsperarFin([this] { Disparar("MenEli"); });
   EXPECT_EQ(UltimoMensaje().texto, Texto(6) + QStringLiteral(" bio.pre"));
 }
 }  // namespace

@@ -40,7 +40,7 @@ FinHijo EjecutarEnHijo(bool espacioPropio, const QString& carpetaPadre) {
   const pid_t pid = LanzarHijo(registro, {QByteArray(kCarpeta) + "=" + carpetaPadre.toLocal8Bit()}, espacioPropio);
   if (pid < 0) return fin;
   fin.estado = EsperarHijo(pid);
-  fin.salida = LeerTodo(registro);
+  fin.salida = Contenido(registro);
   QFile::remove(registro);
   return fin;
 }
@@ -77,7 +77,7 @@ class FallosAutoria : public Banco {
 
   void Escribir(const QString& texto) { Teclear(*frm, texto, texto, texto, texto); }
   void Anadir(const QString& nombre) {
-    ElegirEnLista(nombre);
+    Elegir(nombre);
     Disparar("MenAp");
     ASSERT_EQ(frm->ModoActual(), Modo::Edicion);
   }
@@ -134,7 +134,7 @@ TEST_F(FallosAutoria, EliminarEnUnaCarpetaDeSoloLecturaConservaElArchivo) {
   MontarTmpfs("64k");
   CrearTemario(QStringLiteral("bio.pre"), 2);
   Remontar(nullptr, MS_RDONLY);
-  ElegirEnLista(QStringLiteral("bio.pre"));
+  Elegir(QStringLiteral("bio.pre"));
   Disparar("MenEli");
   ASSERT_EQ(dialogos->mensajes.size(), 2u);
   EXPECT_EQ(dialogos->mensajes[0].estilo, 33);

@@ -13,7 +13,7 @@
 #include "ui/CajaTexto.h"
 #include "catalogue/Catalogo.h"
 #include "comun/Banco.h"
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 #include "store/FrmImpBox.h"
 
 namespace {

@@ -11,16 +11,13 @@
 
 class BancoEstudio : public Banco {
  protected:
-  Estudio& estudio() { return *frm->estudio; }
-
   void Empezar(const QString& temario) {
-    ElegirEnLista(temario);
+    Elegir(temario);
     Disparar("MenSes");
   }
 
-  // Answers the question on screen right or wrong, by a click on the box; logs the verdict.
-  void Responder(bool bien) { estudio().TxbRe_Click(Indice(bien)); }
-  int Indice(bool bien) const { return bien ? frm->estudio->pregunta.PosCorrecta - 1 : frm->estudio->pregunta.PosCorrecta % 3; }
+  // Answers the question on screen right or wrong, by a click on the box.
+  void Responder(bool bien) { Contestar(bien); }
 
   // The next verdict box is read before it closes.
   void LeerVeredicto() {
@@ -38,16 +35,6 @@ class BancoEstudio : public Banco {
 
   int Vistos(const QString& ventana) const {
     return static_cast<int>(std::count(dialogos->mostrados.begin(), dialogos->mostrados.end(), ventana));
-  }
-
-  void EsperarReposo() {
-    EsperarModo(Modo::Reposo);
-    EXPECT_EQ(frm->Fondo(), 0x00FFFFFFu);
-    EXPECT_TRUE(Control<QMenu>(*frm, "MenOpciones")->menuAction()->isEnabled());
-    EXPECT_TRUE(Control<QLabel>(*frm, "CuaInt")->isVisibleTo(frm.get()));
-    EXPECT_FALSE(Control<CajaTexto>(*frm, "TxbPe")->isVisibleTo(frm.get()));
-    EXPECT_TRUE(Control<CajaTexto>(*frm, "TxbPe")->toPlainText().isEmpty());
-    for (CajaTexto* c : TxbRe(*frm)) EXPECT_TRUE(c->toPlainText().isEmpty());
   }
 
   std::vector<QString> veredictos;

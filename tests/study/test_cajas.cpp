@@ -3,7 +3,7 @@
 
 #include "BancoEstudio.h"
 #include "catalogue/Catalogo.h"
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 #include "study/FrmGRF.h"
 #include "study/FrmMB.h"
 #include "study/FrmStp.h"
@@ -54,9 +54,8 @@ TEST_F(Cajas, TextosTamanoYLugarDelFin) {
 
 // Each box closes by its button, Enter, Esc and the title bar's close.
 TEST_F(Cajas, CadaCuadroSeCierraDeTodasLasManeras) {
-  CrearTemario(QStringLiteral("t.pre"), 1);
-  RegistroSesion().Temario = QStringLiteral("t.pre");
-  RegistroSesion().NumPreguntas = 1;
+  CrearTemario(QStringLiteral("t.pre"), 0);
+  HacerSesion(QStringLiteral("t.pre"));
   const std::function<std::unique_ptr<QDialog>()> hacer[] = {
       [&] { return std::make_unique<FrmMB>(frm.get(), 4); },
       [&] { return std::make_unique<FrmStp>(frm.get()); },

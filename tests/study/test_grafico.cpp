@@ -5,7 +5,7 @@
 
 #include "BancoEstudio.h"
 #include "catalogue/Catalogo.h"
-#include "platform/Twips.h"
+#include "ui/Twips.h"
 #include "study/FrmGRF.h"
 
 namespace {
@@ -20,33 +20,32 @@ class Grafico : public BancoEstudio {
       leer(*g);
       leido = true;
     });
-    estudio().MenGrf_Click();
+    Disparar("MenGrf");
     EXPECT_TRUE(leido);
   }
   static int Pixeles(double twips) { return static_cast<int>(std::lround(twips / 15.0)); }
 };
 
 TEST_F(Grafico, AntesDeUnaSesionSeNiegaConElTextoCincuentaYUno) {
-  estudio().MenGrf_Click();
+  Disparar("MenGrf");
   EXPECT_EQ(UltimoMensaje().texto, Texto(51));
   EXPECT_EQ(UltimoMensaje().estilo, 16);
   EXPECT_TRUE(dialogos->mostrados.empty());
 }
 
 TEST_F(Grafico, CuentasYBarrasDividenEntreLasTiradas) {
-  CrearTemario(QStringLiteral("t.pre"), 10);
-  RegistroSesion().Temario = QStringLiteral("t.pre");
   struct Caso {
-    qint16 preguntas, fallos;
+    int preguntas;
+    std::vector<int> fallar;
     QString f, a;
     double alturaErr, alturaAci;
-  } casos[] = {{11, 3, "3", "7", 3600.0 / 11 * 3, 3600.0 / 11 * 7},
-               {6, 2, "2", "3", 1200, 1800},
-               {1, 0, "0", "0", 0, 0}};
+  } casos[] = {{10, {3, 6, 9}, "3", "7", 3600.0 / 11 * 3, 3600.0 / 11 * 7},
+               {5, {1, 4}, "2", "3", 1200, 1800},
+               {0, {}, "0", "0", 0, 0}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.preguntas);
-    RegistroSesion().NumPreguntas = c.preguntas;
-    RegistroSesion().NumFallos = c.fallos;
+    CrearTemario(QStringLiteral("t.pre"), c.preguntas);
+    HacerSesion(QStringLiteral("t.pre"), c.fallar);
     Abrir([&](FrmGRF& g) {
       EXPECT_EQ(g.EtiF->text(), c.f);
       EXPECT_EQ(g.EtiA->text(), c.a);
@@ -56,13 +55,13 @@ TEST_F(Grafico, CuentasYBarrasDividenEntreLasTiradas) {
     });
   }
   EXPECT_EQ(RegistroSesion().NumPreguntas, 1);  // the chart only reads
+  EXPECT_EQ(RegistroSesion().Temario, QStringLiteral("t.pre"));
 }
 
 TEST_F(Grafico, TrasUnaSesionYSuRepasoMuestraLaSesion) {
   CrearTemario(QStringLiteral("t.pre"), 10);
-  Empezar(QStringLiteral("t.pre"));
-  while (frm->ModoActual() == Modo::Preguntas) Responder(frm->estudio->pregunta.NumPreg % 3 != 0);  // 3, 6 and 9 wrong
-  estudio().MenRepFal_Click();
+  HacerSesion(QStringLiteral("t.pre"), {3, 6, 9});
+  Disparar("MenRepFal");
   while (frm->ModoActual() == Modo::Preguntas) Responder(false);
   Abrir([&](FrmGRF& g) {
     EXPECT_EQ(g.EtiF->text(), QStringLiteral("3"));
@@ -73,9 +72,8 @@ TEST_F(Grafico, TrasUnaSesionYSuRepasoMuestraLaSesion) {
 }
 
 TEST_F(Grafico, MedidoDesdeLaVentanaPrincipalYDispuestoDesdeSuPropioTamano) {
-  CrearTemario(QStringLiteral("t.pre"), 1);
-  RegistroSesion().Temario = QStringLiteral("t.pre");
-  RegistroSesion().NumPreguntas = 1;
+  CrearTemario(QStringLiteral("t.pre"), 0);
+  HacerSesion(QStringLiteral("t.pre"));
   frm->resize(1000, 700);
   const QSizeF P = Twips::TamanoExterior(frm.get());
   Abrir([&](FrmGRF& g) {
@@ -105,9 +103,7 @@ TEST_F(Grafico, MedidoDesdeLaVentanaPrincipalYDispuestoDesdeSuPropioTamano) {
 
 TEST_F(Grafico, EnPantallaVerticalTodoQuedaDentroYLasCuentasJuntoASusRotulos) {
   CrearTemario(QStringLiteral("t.pre"), 10);
-  RegistroSesion().Temario = QStringLiteral("t.pre");
-  RegistroSesion().NumPreguntas = 11;
-  RegistroSesion().NumFallos = 3;
+  HacerSesion(QStringLiteral("t.pre"), {3, 6, 9});
   // The main window as start-up sizes it on screens of 768 × 1024 and 600 × 1024.
   for (const QSize pantalla : {QSize(768, 1024), QSize(600, 1024)}) {
     SCOPED_TRACE(pantalla.width());
@@ -136,9 +132,8 @@ TEST_F(Grafico, EnPantallaVerticalTodoQuedaDentroYLasCuentasJuntoASusRotulos) {
 }
 
 TEST_F(Grafico, LasEtiquetasMuestranSusTextosColoresYCursivas) {
-  CrearTemario(QStringLiteral("t.pre"), 1);
-  RegistroSesion().Temario = QStringLiteral("t.pre");
-  RegistroSesion().NumPreguntas = 1;
+  CrearTemario(QStringLiteral("t.pre"), 0);
+  HacerSesion(QStringLiteral("t.pre"));
   Abrir([&](FrmGRF& g) {
     EXPECT_EQ(g.windowTitle(), QStringLiteral("ZORVAL"));
     EXPECT_EQ(g.palette().color(QPalette::Window), QColor(Qt::white));
@@ -170,7 +165,7 @@ TEST_F(Grafico, SinTemarioElProgramaTerminaAntesDeVerElGrafico) {
   Empezar(QStringLiteral("t.pre"));
   Control<QPushButton>(*frm, "CmdSalir")->click();
   ASSERT_TRUE(QFile::remove(Ruta(QStringLiteral("t.pre"))));
-  EsperarFin([&] { estudio().MenGrf_Click(); });
+  EsperarFin([&] { Disparar("MenGrf"); });
   EXPECT_EQ(UltimoMensaje().texto, Texto(6) + QStringLiteral(" t.pre"));
   EXPECT_EQ(dialogos->mostrados.back(), QStringLiteral("FrmCuadroLista"));
 }
@@ -181,9 +176,7 @@ TEST_F(Grafico, SinTemarioElProgramaTerminaAntesDeVerElGrafico) {
 // one at scale 1 and at scale 2 (3840 × 2160 device pixels).
 TEST_F(Grafico, CadaBarraLlenaSuCajaEnCualquierTamanoYEscala) {
   CrearTemario(QStringLiteral("t.pre"), 10);
-  RegistroSesion().Temario = QStringLiteral("t.pre");
-  RegistroSesion().NumPreguntas = 11;
-  RegistroSesion().NumFallos = 5;
+  HacerSesion(QStringLiteral("t.pre"), {1, 3, 5, 7, 9});
   const struct {
     QSize principal;
     int escala;

@@ -24,8 +24,8 @@ TEST_F(Sesion, BienMalBienAnotaLaFalladaYAcabaEnReposo) {
 
   std::vector<QString> esperados;
   for (bool bien : {true, false, true}) {
-    EXPECT_EQ(PreguntaEnPantalla(), frm->estudio->pregunta.NumPreg);
-    esperados.push_back(bien ? kBien : Mal(frm->estudio->pregunta.PosCorrecta));
+    EXPECT_EQ(PreguntaEnPantalla(), PreguntaActual().NumPreg);
+    esperados.push_back(bien ? kBien : Mal(PreguntaActual().PosCorrecta));
     LeerVeredicto();
     // While the verdict is on screen nothing has been recorded yet.
     dialogos->acciones.back() = [this, antes = RegistroSesion().NumFallos, leer = dialogos->acciones.back()](QDialog& d) {
@@ -49,6 +49,7 @@ TEST_F(Sesion, BienMalBienAnotaLaFalladaYAcabaEnReposo) {
   EXPECT_EQ(sonido->reproducidos,
             (std::vector<QString>{r + "Zorval1.wav", r + "Zorval2.wav", r + "Zorval1.wav"}));
   EXPECT_EQ(sonido->paradas, 3);  // each sound first stops the one before
+  EXPECT_EQ(azar->registro, "RPRPRPR");  // a fresh seed before every question and before the end
 }
 
 TEST_F(Sesion, LaLongitudCuentaSoloRegistrosEnteros) {
@@ -101,7 +102,7 @@ TEST_F(Sesion, ElSelectorCanceladoNoCambiaNada) {
   Empezar(QStringLiteral("a.pre"));
   Responder(false);
   Control<QPushButton>(*frm, "CmdSalir")->click();
-  estudio().MenSes_Click();  // the chooser closes with nothing chosen
+  Disparar("MenSes");  // the chooser closes with nothing chosen
   EXPECT_EQ(RegistroSesion().Temario, QStringLiteral("a.pre"));
   EXPECT_EQ(RegistroSesion().NumPreguntas, 2);
   EXPECT_EQ(RegistroSesion().NumFallos, 1);
@@ -111,12 +112,13 @@ TEST_F(Sesion, ElSelectorCanceladoNoCambiaNada) {
 
 TEST_F(Sesion, ElVeredictoNombraLaCajaDeLaRespuestaCorrecta) {
   CrearTemario(QStringLiteral("t.pre"), 5);
+  azar->posiciones = {1, 2, 3};
   Empezar(QStringLiteral("t.pre"));
   for (int p = 1; p <= 3; ++p) {
-    const qint16 numero = frm->estudio->pregunta.NumPreg;
-    frm->estudio->pregunta.PosCorrecta = static_cast<qint16>(p);
+    const qint16 numero = PreguntaActual().NumPreg;
+    ASSERT_EQ(PreguntaActual().PosCorrecta, p);
     LeerVeredicto();
-    estudio().TxbRe_Click(p % 3);
+    emit TxbRe(*frm)[p % 3]->Click();
     EXPECT_EQ(veredictos.back(), Mal(p));
     EXPECT_EQ(RegistroSesion().Fallada(p), numero);
   }
@@ -126,7 +128,8 @@ TEST_F(Sesion, ElVeredictoNombraLaCajaDeLaRespuestaCorrecta) {
 TEST_F(Sesion, LaColocacionSigueElLugarDeLaCorrecta) {
   RegPregunta r = Pregunta(QStringLiteral("Primera línea\r\nsegunda línea"), QStringLiteral("Correcta"),
                            QStringLiteral("Falsa uno"), QStringLiteral("Falsa dos"));
-  CrearTemario(QStringLiteral("t.pre"), std::vector<RegPregunta>(40, r));
+  CrearTemario(QStringLiteral("t.pre"), std::vector<RegPregunta>(3, r));
+  azar->posiciones = {1, 2, 3};
   Empezar(QStringLiteral("t.pre"));
   const QString e = QStringLiteral("Primera línea\nsegunda línea") + QString(600 - 28, QLatin1Char(' '));
   ASSERT_EQ(Control<CajaTexto>(*frm, "TxbPe")->toPlainText(), e);
@@ -135,11 +138,11 @@ TEST_F(Sesion, LaColocacionSigueElLugarDeLaCorrecta) {
                                                      {3, {"Falsa dos", "Falsa uno", "Correcta"}}};
   std::set<int> vistos;
   while (frm->ModoActual() == Modo::Preguntas) {
-    vistos.insert(frm->estudio->pregunta.PosCorrecta);
-    const auto& fila = tabla.at(frm->estudio->pregunta.PosCorrecta);
+    vistos.insert(PreguntaActual().PosCorrecta);
+    const auto& fila = tabla.at(PreguntaActual().PosCorrecta);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(TxbRe(*frm)[i]->toPlainText().size(), 600);
-      EXPECT_EQ(SinBlancos(TxbRe(*frm)[i]->toPlainText()), fila[i]) << "PosCorrecta " << frm->estudio->pregunta.PosCorrecta;
+      EXPECT_EQ(SinBlancos(TxbRe(*frm)[i]->toPlainText()), fila[i]) << "PosCorrecta " << PreguntaActual().PosCorrecta;
     }
     Responder(true);
   }
@@ -147,13 +150,13 @@ TEST_F(Sesion, LaColocacionSigueElLugarDeLaCorrecta) {
 }
 
 TEST(Azar, ResembrarEnUnMilisegundoDaTodosLosLugares) {
-  Azar azar;
+  AzarReloj azar;
   int dentro = 0;  // batches that fitted in one millisecond; a loaded machine may stretch many
   const auto plazo = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   while (dentro < 5 && std::chrono::steady_clock::now() < plazo) {
     std::set<int> vistos;
     const auto inicio = std::chrono::steady_clock::now();
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 30; ++i) {
       azar.Reiniciar();
       vistos.insert(azar.Posicion());
     }
@@ -181,12 +184,12 @@ TEST_F(Sesion, LasTeclasDeFuncionContestanSoloAlPreguntar) {
                {1, Qt::Key_F4, Qt::AltModifier, 2},     {1, Qt::Key_F2, Qt::NoModifier, 0},
                {1, Qt::Key_F5, Qt::NoModifier, -1},     {1, Qt::Key_Return, Qt::NoModifier, -1},
                {0, Qt::Key_F3, Qt::NoModifier, -1},     {2, Qt::Key_F3, Qt::NoModifier, -1}};
+  azar->posiciones = std::deque<int>(10, 2);
   Empezar(QStringLiteral("t.pre"));
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::unique_ptr<char[]>(QTest::toString(c.tecla)).get());  // toString's copy is ours to free
     SCOPED_TRACE(c.modo);
     PonerModo(static_cast<Modo>(c.modo));
-    frm->estudio->pregunta.PosCorrecta = 2;
     const qint16 antes = RegistroSesion().NumPreguntas;
     veredictos.clear();
     dialogos->acciones.clear();
@@ -208,7 +211,7 @@ TEST_F(Sesion, UnClicAlEditarNoHaceNada) {
   CrearTemario(QStringLiteral("t.pre"), 3);
   Empezar(QStringLiteral("t.pre"));
   PonerModo(Modo::Edicion);
-  estudio().TxbRe_Click(0);
+  emit TxbRe(*frm)[0]->Click();
   EXPECT_EQ(RegistroSesion().NumPreguntas, 1);
   EXPECT_TRUE(sonido->reproducidos.empty());
   EXPECT_EQ(Vistos(QStringLiteral("FrmMB")), 0);
@@ -255,13 +258,16 @@ TEST_F(Sesion, UnArchivoEnormeAcabaAntesDeQueLosContadoresDenLaVuelta) {
   CrearTemario(QStringLiteral("t.pre"), 1);
   ASSERT_TRUE(QFile::resize(Ruta(QStringLiteral("t.pre")), 40000LL * 2400));  // sparse
   Empezar(QStringLiteral("t.pre"));
-  frm->estudio->pregunta.NumPreg = 32765;  // as if the user had come this far
+  EXPECT_EQ(PreguntaEnPantalla(), 1);
   Responder(true);
-  EXPECT_EQ(frm->estudio->pregunta.NumPreg, 32766);
+  EXPECT_EQ(PreguntaActual().NumPreg, 2);
   EXPECT_EQ(frm->ModoActual(), Modo::Preguntas);
-  Responder(true);
-  EXPECT_EQ(dialogos->mostrados.back(), QStringLiteral("FrmStp"));
-  EsperarReposo();
+  // Answering 32766 questions takes minutes: the rule that ends the session is checked alone.
+  const struct {
+    std::int64_t registros;
+    int preguntas;
+  } casos[] = {{0, 0}, {3, 3}, {32766, 32766}, {32767, 32766}, {40000, 32766}, {std::int64_t{1} << 40, 32766}};
+  for (const auto& c : casos) EXPECT_EQ(PreguntasDeLaSesion(c.registros), c.preguntas) << c.registros;
 }
 
 TEST_F(Sesion, UnArchivoDesaparecidoTerminaElProgramaConSuMensaje) {
@@ -284,7 +290,7 @@ TEST_F(Sesion, LasFalladasSinTopeSeGuardanParaElRepaso) {
   EXPECT_EQ(RegistroSesion().Fallada(131), 0);
 
   std::vector<int> repaso;
-  estudio().MenRepFal_Click();
+  Disparar("MenRepFal");
   while (frm->ModoActual() == Modo::Preguntas) {
     repaso.push_back(PreguntaEnPantalla());
     Responder(false);

@@ -24,7 +24,7 @@ TEST_F(TemarioDeCalc, LoPreguntaUnaSesionReal) {
     QSet<QString> mostradas;
     for (CajaTexto* c : TxbRe(*frm)) mostradas << SinBlancos(c->toPlainText());
     EXPECT_EQ(mostradas, QSet<QString>(respuestas.begin(), respuestas.end()));
-    EXPECT_EQ(SinBlancos(TxbRe(*frm)[frm->estudio->pregunta.PosCorrecta - 1]->toPlainText()), respuestas.first());
+    EXPECT_EQ(SinBlancos(TxbRe(*frm)[PreguntaActual().PosCorrecta - 1]->toPlainText()), respuestas.first());
     LeerVeredicto();
     Responder(true);
   }
@@ -40,7 +40,7 @@ TEST_F(TemarioDeCalc, UnaHojaLargaSeDivideEnTemariosQueSeListanEnOrden) {
   ASSERT_EQ(s.estado, 0) << s.error.toStdString();
   QStringList lista;
   Listar(*dialogos, lista);
-  frm->estudio->MenSes_Click();  // the chooser closes with nothing chosen
+  Disparar("MenSes");  // the chooser closes with nothing chosen
   EXPECT_EQ(lista, (QStringList{"Biologia A.pre", "Biologia B.pre", "Biologia C.pre"}));
 
   const QStringList preguntas = {"¿Cuántos pares de cromosomas tiene el ser humano?", "¿Qué órgano produce la bilis?",

@@ -21,7 +21,7 @@ inline void CorrerEnEspacio(const QString& guion, const QByteArray& opciones = "
                                    salida, {QFile::encodeName(QStringLiteral("D=") + d.path())});
   ASSERT_GT(hijo, 0) << "unshare cannot be started";
   const int estado = EsperarHijoHasta(hijo, 120);
-  const std::string texto = LeerTodo(salida).toStdString();
+  const std::string texto = Contenido(salida).toStdString();
   ASSERT_NE(estado, -1) << "the run inside the namespace did not end\n" << texto;
   ASSERT_TRUE(WIFEXITED(estado)) << texto;
   EXPECT_EQ(WEXITSTATUS(estado), 0) << "namespace, mount or test failed:\n" << texto;

@@ -52,7 +52,7 @@ TEST_F(Disquete, LlenoAvisaYSigueConElSiguienteSinDejarCopiasCortadas) {
 
   // One syllabus alone: the same message, and the command ends.
   dialogos->mensajes.clear();
-  ElegirEnLista(orden[1]);
+  Elegir(orden[1]);
   dialogos->entradas = {"a"};
   Disparar("MenCopPar");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(36, 16)}));

@@ -18,7 +18,7 @@ void CopiarSinFin(const QString& carpeta) {
   ASSERT_TRUE(p.cargado);
   for (;;) {
     p.dialogos->entradas = {QStringLiteral("a")};
-    p.frm->copia->MenCopTot_Click();
+    p.Disparar("MenCopTot");
   }
 }
 
@@ -44,7 +44,7 @@ TEST(CopiaMatada, NoDejaEnLaUnidadNadaConNombreQueNoSeaUnaCopiaEntera) {
     ::kill(hijo, SIGKILL);
     EsperarHijo(hijo);
     const QStringList vistos = Listado(unidad.path());
-    ASSERT_FALSE(vistos.isEmpty()) << LeerTodo(registro.filePath(QStringLiteral("salida"))).toStdString();
+    ASSERT_FALSE(vistos.isEmpty()) << Contenido(registro.filePath(QStringLiteral("salida"))).toStdString();
     for (const QString& n : vistos) {
       ASSERT_TRUE(nombres.contains(n)) << n.toStdString();
       EXPECT_EQ(Contenido(unidad.filePath(n)), Contenido(carpeta.filePath(n))) << n.toStdString();

@@ -21,7 +21,7 @@ void CopiarUnaYOtraVez(const QString& carpeta) {
   for (int vuelta = 0; vuelta < kVueltas; ++vuelta) {
     p.dialogos->mensajes.clear();
     p.dialogos->entradas = {QStringLiteral("a")};
-    p.frm->copia->MenCopTot_Click();
+    p.Disparar("MenCopTot");
     ASSERT_EQ(p.dialogos->mensajes.size(), 1u) << "backup " << vuelta << ": "
                                                << p.dialogos->mensajes.back().texto.toStdString();
   }
@@ -44,7 +44,7 @@ void DosALaVez(const QString& unidad) {
   for (int i = 0; i < 2; ++i) {
     ASSERT_GT(hijos[i], 0);
     const int estado = EsperarHijoHasta(hijos[i], 200);
-    const std::string texto = LeerTodo(registros.filePath(QString::number(i))).toStdString();
+    const std::string texto = Contenido(registros.filePath(QString::number(i))).toStdString();
     EXPECT_TRUE(estado != -1 && WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << texto;
     EXPECT_NE(texto.find("[  PASSED  ] 1 test."), std::string::npos) << texto;
   }
