@@ -35,6 +35,8 @@ TEST(Reemplazo, UnaPreguntaGuardadaEnUnArchivoSustituidoNoSeDaPorGuardada) {
        }},
       {"borrado", [](const QString&, const QString& ruta) { ASSERT_TRUE(QFile::remove(ruta)); }},
   };
+  // A deleted file reads as empty: the next save creates it from nothing.
+  const auto Bytes = [](const QString& ruta) { return QFile::exists(ruta) ? Contenido(ruta) : QByteArray(); };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
     QTemporaryDir carpeta;
@@ -48,7 +50,7 @@ TEST(Reemplazo, UnaPreguntaGuardadaEnUnArchivoSustituidoNoSeDaPorGuardada) {
       if (t != pregunta || hecho) return;
       hecho = true;
       c.hacer(carpeta.path(), ruta);
-      alPreguntar = Contenido(ruta);
+      alPreguntar = Bytes(ruta);
     });
     p.Elegir(QStringLiteral("Test.pre"));
     Control<QAction>(*p.frm, "MenAp")->trigger();
@@ -59,7 +61,7 @@ TEST(Reemplazo, UnaPreguntaGuardadaEnUnArchivoSustituidoNoSeDaPorGuardada) {
     ASSERT_EQ(p.dialogos->mensajes.size(), 2u);
     EXPECT_EQ(p.dialogos->mensajes[1].texto, fallo);
     EXPECT_EQ(p.dialogos->mensajes[1].estilo, Estilo::StopAceptar);
-    EXPECT_EQ(Contenido(ruta), alPreguntar) << "the file now at the name was written";
+    EXPECT_EQ(Bytes(ruta), alPreguntar) << "the file now at the name was written";
     EXPECT_FALSE(p.mod->Ranura.Abierta());
     EXPECT_EQ(p.frm->ModoActual(), Modo::Edicion);
     EXPECT_EQ(Control<CajaTexto>(*p.frm, "TxbPe")->Texto(), QStringLiteral("Escrita"));
@@ -67,7 +69,7 @@ TEST(Reemplazo, UnaPreguntaGuardadaEnUnArchivoSustituidoNoSeDaPorGuardada) {
     // Pressed again, the question goes into the file that is there now.
     Control<QPushButton>(*p.frm, "CmdGuaPre")->click();
     EXPECT_EQ(p.dialogos->mensajes.back().texto, pregunta);
-    const QByteArray ahora = Contenido(ruta);
+    const QByteArray ahora = Bytes(ruta);
     ASSERT_EQ(ahora.size(), alPreguntar.size() + LongRegistro);
     EXPECT_TRUE(ahora.startsWith(alPreguntar));
     EXPECT_TRUE(ahora.mid(alPreguntar.size()).startsWith("Escrita "));
