@@ -87,7 +87,7 @@ void FrmPr::CrearControles() {
     auto* c = new CajaTexto(Cliente);
     c->setObjectName(QLatin1String(nombre));
     Twips::FijarGeometria(c, 240, arriba, 8895, 1095);
-    c->FijarLongitudMaxima(LongCampo - 3);
+    c->FijarLongitudMaxima(LongMaxTexto);
     c->setReadOnly(true);
     c->setEnabled(false);
     c->hide();

@@ -7,13 +7,12 @@
 #include "platform/Dialogos.h"
 #include "platform/Impresora.h"
 #include "formato/Errores.h"
+#include "formato/RegPregunta.h"
 #include "store/FrmCuadroLista.h"
 #include "store/Temarios.h"
 
 namespace {
 constexpr qint16 LongTrozo = 65;
-// The most the question and answer boxes take; the rest of a field is blanks.
-constexpr qint16 LimiteTexto = 597;
 constexpr qint16 ExtensionMaxima = 11;
 constexpr QChar RetornoCarro(13);
 
@@ -30,7 +29,7 @@ QString Impresion::PonerSalLinRetCar(const QString& a) {
   qint16 P = 0;  // regular pieces taken after the first
   qint16 E = 0;  // characters taken beyond the regular pieces
   QString r = a.left(LongTrozo - 1);
-  while ((P + 1) * LongTrozo + E <= LimiteTexto) {
+  while ((P + 1) * LongTrozo + E <= LongMaxTexto) {
     ++P;
     // Carry on to the next blank, so a word is not cut, but never more than 11 characters.
     if (!AcabaEnBlanco(r)) {
