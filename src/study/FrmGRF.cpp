@@ -14,7 +14,7 @@
 #include "store/Temarios.h"
 #include "study/Sesion.h"
 #include "ui/Accesible.h"
-#include "study/Ventanas.h"
+#include "ui/Ventanas.h"
 
 namespace {
 QFont Letra(double puntos) {
