@@ -122,7 +122,7 @@ class FrmPr : public QMainWindow, public PantallaPrincipal {
   QAction* MenVer;
   QAction* MenSob;
 
-  Temarios& mod;
+  Temarios& temarios_;
   QString archivoAyuda_;
   Modo modo_ = Modo::Reposo;
   Plataforma& plataforma_;

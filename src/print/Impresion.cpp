@@ -46,29 +46,30 @@ QString Impresion::PonerSalLinRetCar(const QString& a) {
 }
 
 void Impresion::MenImp_Click() {
-  if (!ElegirTemario(mod_, *dialogos_, principal_)) return;
+  if (!ElegirTemario(temarios_, *dialogos_, principal_)) return;
 
-  const QString pregunta = Texto(Txt::SeguroDeImprimir) + QLatin1Char(' ') + mod_.Temario.toUpper() + QLatin1Char('?');
+  const QString pregunta =
+      Texto(Txt::SeguroDeImprimir) + QLatin1Char(' ') + temarios_.Temario.toUpper() + QLatin1Char('?');
   if (dialogos_->MsgBox(pregunta, Estilo::PreguntaAceptarCancelar) == Respuesta::Cancelar) return;
 
   // The printout's own numbering and draw: the question on screen is not touched.
   qint16 NumPreg = 0;
   qint16 PosCorrecta = 0;
   AzarReloj azar;
-  mod_.ComprobarArchivo(mod_.Temario);
-  mod_.AbrirArchivo(mod_.Temario, 0);
+  temarios_.ComprobarArchivo(temarios_.Temario);
+  temarios_.AbrirArchivo(temarios_.Temario, 0);
 
   Impresora& impresora = *impresora_;
   try {
-    const std::int64_t registros = mod_.Ranura.NumRegistros();
+    const std::int64_t registros = temarios_.Ranura.NumRegistros();
     // The count is a 16-bit integer.
     if (registros > 32767) throw ErrorPlataforma(Err::DesbordamientoNumero);
     const auto n = static_cast<qint16>(registros);
     for (qint16 i = 0; i < n; ++i) {
       azar.Reiniciar();
       ++NumPreg;
-      mod_.Reg = mod_.Ranura.Leer(NumPreg);
-      const RegPregunta& reg = mod_.Reg;
+      temarios_.Reg = temarios_.Ranura.Leer(NumPreg);
+      const RegPregunta& reg = temarios_.Reg;
       impresora.ImprimirLinea(QString::number(NumPreg) + QLatin1Char('-') +
                               PonerSalLinRetCar(reg.Enunciado));
 
@@ -86,10 +87,10 @@ void Impresion::MenImp_Click() {
 
       impresora.ImprimirLinea(QString(LongTrozo, QLatin1Char('-')) + RetornoCarro);
     }
-    mod_.Ranura.Cerrar();
+    temarios_.Ranura.Cerrar();
     impresora.FinDocumento();
   } catch (const ErrorPlataforma&) {
-    mod_.CerrarTodo();
+    temarios_.CerrarTodo();
     try {
       impresora.FinDocumento();
     } catch (const ErrorPlataforma&) {
