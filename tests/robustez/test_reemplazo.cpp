@@ -43,11 +43,12 @@ TEST(Reemplazo, UnaPreguntaGuardadaEnUnArchivoSustituidoNoSeDaPorGuardada) {
     Programa p(carpeta.path());
     ASSERT_TRUE(p.cargado);
     QByteArray alPreguntar;
-    bool hecho = false;
+    bool hecho = false, existia = false;
     p.plataforma->dialogos = std::make_unique<DialogosAlAvisar>(std::move(p.plataforma->dialogos), [&](const QString& t) {
       if (t != pregunta || hecho) return;
       hecho = true;
       c.hacer(carpeta.path(), ruta);
+      existia = QFile::exists(ruta);
       alPreguntar = Contenido(ruta);
     });
     p.Elegir(QStringLiteral("Test.pre"));
@@ -67,10 +68,12 @@ TEST(Reemplazo, UnaPreguntaGuardadaEnUnArchivoSustituidoNoSeDaPorGuardada) {
     // Pressed again, the question goes into the file that is there now.
     Control<QPushButton>(*p.frm, "CmdGuaPre")->click();
     EXPECT_EQ(p.dialogos->mensajes.back().texto, pregunta);
+    // A removed file is made anew, with only this question.
+    const QByteArray antes = existia ? alPreguntar : QByteArray();
     const QByteArray ahora = Contenido(ruta);
-    ASSERT_EQ(ahora.size(), alPreguntar.size() + LongRegistro);
-    EXPECT_TRUE(ahora.startsWith(alPreguntar));
-    EXPECT_TRUE(ahora.mid(alPreguntar.size()).startsWith("Escrita "));
+    ASSERT_EQ(ahora.size(), antes.size() + LongRegistro);
+    EXPECT_TRUE(ahora.startsWith(antes));
+    EXPECT_TRUE(ahora.mid(antes.size()).startsWith("Escrita "));
     EXPECT_EQ(Control<CajaTexto>(*p.frm, "TxbPe")->Texto(), QString());
     p.frm->CmdSalir_Click();
   }
