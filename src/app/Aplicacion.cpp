@@ -1,8 +1,6 @@
 #include "app/Aplicacion.h"
 
 #include <QFont>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <exception>
 
 #include "formato/Errores.h"
@@ -25,13 +23,4 @@ bool Aplicacion::notify(QObject* receptor, QEvent* evento) {
     if (errorNoAtrapado) errorNoAtrapado(51, QString::fromLocal8Bit(e.what()));
   }
   return false;
-}
-
-void CargarTraducciones(QCoreApplication& app) {
-  const QString carpeta = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-  for (const char* nombre : {"qtbase_es", "qt_help_es", "qtmultimedia_es"}) {
-    auto* t = new QTranslator(&app);
-    if (t->load(QLatin1String(nombre), carpeta)) app.installTranslator(t);
-    else delete t;
-  }
 }

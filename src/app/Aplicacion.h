@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <functional>
 
+#include "platform/Traducciones.h"
+
 // The application: Spanish standard buttons, and the last handler for untrapped errors.
 class Aplicacion : public QApplication {
   Q_OBJECT
@@ -11,6 +13,3 @@ class Aplicacion : public QApplication {
   // Shows "Error N" with its description, then ends the program.
   std::function<void(int numero, const QString& descripcion)> errorNoAtrapado;
 };
-
-// Loads Qt's own Spanish words ("Aceptar", "Cancelar", "Sí", "No") whatever the locale.
-void CargarTraducciones(QCoreApplication& app);

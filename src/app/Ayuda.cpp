@@ -37,10 +37,10 @@ void F1ConNumero(QPushButton* cmdHlp, int contexto) {
 }
 }  // namespace
 
-void Ayuda::MenCon_Click() { visor_->AbrirContenido(mod_.RutaApl + QStringLiteral("zorval.hlp")); }
+void Ayuda::MenCon_Click() { visor_->AbrirContenido(temarios_.RutaApl + QStringLiteral("zorval.hlp")); }
 
 void Ayuda::MenBus_Click() {
-  visor_->AbrirBusqueda(mod_.RutaApl + QStringLiteral("zorval.hlp"), QString());
+  visor_->AbrirBusqueda(temarios_.RutaApl + QStringLiteral("zorval.hlp"), QString());
 }
 
 void Ayuda::MenVer_Click() { F1ConNumero(&cmdHlp_, Contexto::Version); }

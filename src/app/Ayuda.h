@@ -18,7 +18,7 @@ class Ayuda {
   // file as start-up registers it.
   Ayuda(QWidget& ventana, QPushButton& cmdHlp, const QString& archivoAyuda, Temarios& temarios,
         Puerto<Dialogos> dialogos, Puerto<VisorAyuda> visor)
-      : ventana_(ventana), cmdHlp_(cmdHlp), archivoAyuda_(archivoAyuda), mod_(temarios), dialogos_(dialogos),
+      : ventana_(ventana), cmdHlp_(cmdHlp), archivoAyuda_(archivoAyuda), temarios_(temarios), dialogos_(dialogos),
         visor_(visor) {}
 
   void MenCon_Click();
@@ -35,7 +35,7 @@ class Ayuda {
   QWidget& ventana_;
   QPushButton& cmdHlp_;
   const QString& archivoAyuda_;
-  Temarios& mod_;
+  Temarios& temarios_;
   Puerto<Dialogos> dialogos_;
   Puerto<VisorAyuda> visor_;
   int contextoBoton_ = Contexto::Reposo;

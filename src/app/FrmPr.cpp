@@ -48,17 +48,17 @@ QMenu* NuevoMenu(QWidget* padre, const char* nombre, int contexto) {
 void Separador(QMenu* menu, const char* nombre) { menu->addSeparator()->setObjectName(QLatin1String(nombre)); }
 }  // namespace
 
-FrmPr::FrmPr(Temarios& m, Plataforma& p) : QMainWindow(nullptr), mod(m), plataforma_(p) {
+FrmPr::FrmPr(Temarios& m, Plataforma& p) : QMainWindow(nullptr), temarios_(m), plataforma_(p) {
   setObjectName(QStringLiteral("FrmPr"));
   setWindowTitle(QStringLiteral("ZORVAL"));
   setWindowIcon(Recursos::IconoPrograma());
   CrearControles();
   CrearMenus();
-  autoria = std::make_unique<Autoria>(*this, mod, p.dialogos);
-  estudio = std::make_unique<Estudio>(*this, mod, p.dialogos, p.sonido, p.azar);
-  impresion = std::make_unique<Impresion>(this, mod, p.dialogos, p.impresora);
-  copia = std::make_unique<Copia>(this, mod, p.dialogos, p.unidades);
-  ayuda = std::make_unique<Ayuda>(*this, *CmdHlp, archivoAyuda_, mod, p.dialogos, p.ayuda);
+  autoria = std::make_unique<Autoria>(*this, temarios_, p.dialogos);
+  estudio = std::make_unique<Estudio>(*this, temarios_, p.dialogos, p.sonido, p.azar);
+  impresion = std::make_unique<Impresion>(this, temarios_, p.dialogos, p.impresora);
+  copia = std::make_unique<Copia>(this, temarios_, p.dialogos, p.unidades);
+  ayuda = std::make_unique<Ayuda>(*this, *CmdHlp, archivoAyuda_, temarios_, p.dialogos, p.ayuda);
   Conectar();
   // The observers of the mode: the help topic of CmdHlp, and what a screen reader hears.
   connect(this, &FrmPr::modoCambiado, this, [this](Modo m) { ayuda->ModoCambiado(m); });
@@ -87,7 +87,7 @@ void FrmPr::CrearControles() {
     auto* c = new CajaTexto(Cliente);
     c->setObjectName(QLatin1String(nombre));
     Twips::FijarGeometria(c, 240, arriba, 8895, 1095);
-    c->FijarLongitudMaxima(LongCampo - 3);
+    c->FijarLongitudMaxima(LongMaxTexto);
     c->setReadOnly(true);
     c->setEnabled(false);
     c->hide();
@@ -215,8 +215,8 @@ bool FrmPr::Form_Load() {
     plataforma_.dialogos->MsgBox(Texto(Txt::OtraInstancia), Estilo::StopAceptar);
     return false;
   }
-  mod.RutaApl = RutaConSeparador(plataforma_.carpetaPrograma);
-  archivoAyuda_ = mod.RutaApl + QStringLiteral("ZORVAL.HLP");
+  temarios_.RutaApl = RutaConSeparador(plataforma_.carpetaPrograma);
+  archivoAyuda_ = temarios_.RutaApl + QStringLiteral("ZORVAL.HLP");
   setProperty("ContextoAyuda", Contexto::Ventana);
   AplicarModo(Modo::Reposo);
   CmdGuaPre->setText(Texto(Txt::BotonGuardarPregunta));
@@ -325,7 +325,7 @@ void FrmPr::CmdSalir_Click() {
 
 void FrmPr::MenS_Click() {
   hide();
-  mod.Terminar();
+  temarios_.Terminar();
 }
 
 void FrmPr::VaciarCajas() {
@@ -340,7 +340,7 @@ bool FrmPr::MenuActivo() const {
 
 void FrmPr::closeEvent(QCloseEvent* e) {
   e->accept();
-  mod.Terminar();
+  temarios_.Terminar();
 }
 
 namespace {

@@ -91,38 +91,38 @@ class FrmPr : public QMainWindow, public PantallaPrincipal {
   TeclasDeCaja* teclasDeCaja_ = nullptr;
 
   // Controls.
-  CajaTexto* TxbPe;
-  std::array<CajaTexto*, 3> TxbRe;
-  QLabel* LN;
-  QLabel* CuaInt;
-  QPushButton* CmdGuaPre;
-  QPushButton* CmdSalir;
-  QPushButton* CmdHlp;
-  QFrame* Line4;
-  QWidget* Cliente;
+  CajaTexto* TxbPe;                 // the question box, the top one
+  std::array<CajaTexto*, 3> TxbRe;  // the three answer boxes under it (F2, F3, F4 while studying)
+  QLabel* LN;                       // the instruction line over the boxes
+  QLabel* CuaInt;                   // the large red "?" of the idle window
+  QPushButton* CmdGuaPre;           // button "Guardar pregunta", while a syllabus is written
+  QPushButton* CmdSalir;            // button "Salir"
+  QPushButton* CmdHlp;              // button "Ayuda"
+  QFrame* Line4;                    // the thin line under the menu bar
+  QWidget* Cliente;                 // the area under the menus that holds the rest
 
   // Menus and menu commands.
-  QMenu* MenArc;
-  QAction* MenCT;
-  QAction* MenEli;
-  QAction* MenAp;
-  QAction* MenImp;
-  QMenu* MenCopSeg;
-  QAction* MenCopTot;
-  QAction* MenCopPar;
-  QAction* MenS;
-  QMenu* MenOpciones;
-  QAction* MenSes;
-  QAction* MenRepFal;
-  QMenu* MenEstdis;
-  QAction* MenGrf;
-  QMenu* MenHlp;
-  QAction* MenCon;
-  QAction* MenBus;
-  QAction* MenVer;
-  QAction* MenSob;
+  QMenu* MenArc;         // Temarios
+  QAction* MenCT;        // Temarios ▸ Nuevo...
+  QAction* MenEli;       // Temarios ▸ Eliminar...
+  QAction* MenAp;        // Temarios ▸ Añadir preguntas...
+  QAction* MenImp;       // Temarios ▸ Imprimir...
+  QMenu* MenCopSeg;      // Temarios ▸ Copia de seguridad
+  QAction* MenCopTot;    // Temarios ▸ Copia de seguridad ▸ Completa
+  QAction* MenCopPar;    // Temarios ▸ Copia de seguridad ▸ Parcial
+  QAction* MenS;         // Temarios ▸ Salir
+  QMenu* MenOpciones;    // Estudio
+  QAction* MenSes;       // Estudio ▸ Sesión de preguntas...
+  QAction* MenRepFal;    // Estudio ▸ Repetir preguntas falladas
+  QMenu* MenEstdis;      // Estadística
+  QAction* MenGrf;       // Estadística ▸ Gráfico
+  QMenu* MenHlp;         // Ayuda
+  QAction* MenCon;       // Ayuda ▸ Contenido
+  QAction* MenBus;       // Ayuda ▸ Buscar ayuda sobre...
+  QAction* MenVer;       // Ayuda ▸ Versión
+  QAction* MenSob;       // Ayuda ▸ Acerca de...
 
-  Temarios& mod;
+  Temarios& temarios_;
   QString archivoAyuda_;
   Modo modo_ = Modo::Reposo;
   Plataforma& plataforma_;

@@ -90,7 +90,7 @@ void NombrarNoCopiados(Dialogos& dialogos, const QStringList& faltan) {
 void Copia::MenCopTot_Click() {
   // Taken before any question; files that appear later are not copied. Names this system
   // cannot spell are copied too, under their own bytes.
-  const QStringList nombres = Carpeta::EnumerarTodos(mod_.RutaApl, QStringLiteral(".pre"));
+  const QStringList nombres = Carpeta::EnumerarTodos(temarios_.RutaApl, QStringLiteral(".pre"));
   if (nombres.isEmpty()) {
     dialogos_->MsgBox(Texto(Txt::SinTemarios), Estilo::StopAceptarCancelar);
     return;
@@ -111,7 +111,7 @@ void Copia::MenCopTot_Click() {
   std::unique_ptr<DestinoCopia> destino;
   QStringList faltan;
   for (qsizetype i = 0; i < nombres.size(); ++i) {
-    const Resultado r = CopiarTemario(mod_, *dialogos_, *unidades_, destino, letra, nombres, nombres[i]);
+    const Resultado r = CopiarTemario(temarios_, *dialogos_, *unidades_, destino, letra, nombres, nombres[i]);
     if (r == Resultado::Fin) return;
     if (r == Resultado::NoCopiado) faltan << nombres[i];
     if (desdeAvance.elapsed() >= 30 || i + 1 == nombres.size()) {
@@ -124,11 +124,11 @@ void Copia::MenCopTot_Click() {
 }
 
 void Copia::MenCopPar_Click() {
-  if (!ElegirTemario(mod_, *dialogos_, principal_)) return;
-  mod_.ComprobarArchivo(mod_.Temario);
+  if (!ElegirTemario(temarios_, *dialogos_, principal_)) return;
+  temarios_.ComprobarArchivo(temarios_.Temario);
   const QString letra = PreguntarUnidad(*dialogos_);
   if (letra.isEmpty() || !PedirDisquete(*dialogos_)) return;
   std::unique_ptr<DestinoCopia> destino;
-  CopiarTemario(mod_, *dialogos_, *unidades_, destino, letra,
-                Carpeta::EnumerarTodos(mod_.RutaApl, QStringLiteral(".pre")), mod_.Temario);
+  CopiarTemario(temarios_, *dialogos_, *unidades_, destino, letra,
+                Carpeta::EnumerarTodos(temarios_.RutaApl, QStringLiteral(".pre")), temarios_.Temario);
 }

@@ -12,14 +12,14 @@ class Unidades;
 class Copia {
  public:
   Copia(QWidget* principal, Temarios& temarios, Puerto<Dialogos> dialogos, Puerto<Unidades> unidades)
-      : principal_(principal), mod_(temarios), dialogos_(dialogos), unidades_(unidades) {}
+      : principal_(principal), temarios_(temarios), dialogos_(dialogos), unidades_(unidades) {}
 
   void MenCopTot_Click();
   void MenCopPar_Click();
 
  private:
   QWidget* principal_;
-  Temarios& mod_;
+  Temarios& temarios_;
   Puerto<Dialogos> dialogos_;
   Puerto<Unidades> unidades_;
 };

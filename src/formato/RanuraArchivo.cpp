@@ -104,7 +104,7 @@ RegPregunta RanuraArchivo::Leer(std::int64_t n) const {
   std::int64_t hecho = 0;
   while (hecho < LongRegistro) {
     const ssize_t r = ::pread(fd_, b.data() + hecho, static_cast<size_t>(LongRegistro - hecho),
-                              static_cast<off_t>((n - 1) * LongRegistro + hecho));
+                              static_cast<off_t>(InicioCampo(n - 1, 0) + hecho));
     if (r < 0) {
       if (errno == EINTR) continue;
       LanzarDesdeErrno(errno);
@@ -122,7 +122,7 @@ void RanuraArchivo::Escribir(std::int64_t n, const RegPregunta& reg) {
   std::int64_t hecho = 0;
   while (hecho < LongRegistro) {
     const ssize_t r = ::pwrite(fd_, b.constData() + hecho, static_cast<size_t>(LongRegistro - hecho),
-                               static_cast<off_t>((n - 1) * LongRegistro + hecho));
+                               static_cast<off_t>(InicioCampo(n - 1, 0) + hecho));
     if (r < 0) {
       if (errno == EINTR) continue;
       if (errno == EBADF) throw ErrorPlataforma(Err::PermisoDenegado);  // opened for reading alone

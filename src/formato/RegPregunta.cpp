@@ -18,10 +18,10 @@ RegPregunta RegPregunta::DesdeBytes(const QByteArray& b) {
   RegPregunta r;
   const QByteArray completo = b.size() >= LongRegistro ? b.left(LongRegistro)
                                                        : b + QByteArray(LongRegistro - b.size(), ' ');
-  r.Enunciado = Windows1252::Decodificar(completo.mid(0, LongCampo));
-  r.Correcta = Windows1252::Decodificar(completo.mid(LongCampo, LongCampo));
-  r.Falsa1 = Windows1252::Decodificar(completo.mid(2 * LongCampo, LongCampo));
-  r.Falsa2 = Windows1252::Decodificar(completo.mid(3 * LongCampo, LongCampo));
+  r.Enunciado = Windows1252::Decodificar(completo.mid(InicioCampo(0, 0), LongCampo));
+  r.Correcta = Windows1252::Decodificar(completo.mid(InicioCampo(0, 1), LongCampo));
+  r.Falsa1 = Windows1252::Decodificar(completo.mid(InicioCampo(0, 2), LongCampo));
+  r.Falsa2 = Windows1252::Decodificar(completo.mid(InicioCampo(0, 3), LongCampo));
   return r;
 }
 

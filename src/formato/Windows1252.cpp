@@ -31,6 +31,8 @@ char CodificarCaracter(QChar c) {
   return '?';
 }
 
+bool Indefinido(unsigned char b) { return b >= 0x80 && b <= 0x9F && kAlto[b - 0x80] == b; }
+
 QByteArray Codificar(const QString& texto) {
   QByteArray b(texto.size(), Qt::Uninitialized);
   for (qsizetype i = 0; i < texto.size(); ++i) b[i] = CodificarCaracter(texto[i]);

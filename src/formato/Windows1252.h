@@ -8,4 +8,6 @@ QString Decodificar(const QByteArray& bytes);
 // A character that Windows-1252 cannot hold is stored as '?'.
 QByteArray Codificar(const QString& texto);
 char CodificarCaracter(QChar c);
+// One of the five bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D).
+bool Indefinido(unsigned char b);
 }  // namespace Windows1252

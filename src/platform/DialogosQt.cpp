@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <memory>
 
+#include "formato/RegPregunta.h"
 #include "platform/MarcoX11.h"
 #include "platform/Recursos.h"
 
@@ -59,13 +60,6 @@ void MarcoDeDialogo(QDialog* d) {
   new TamanoFijo(d);
 }
 
-QString SaltosParaPantalla(const QString& texto) {
-  QString s = texto;
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return s;
-}
-
 namespace {
 // Drops the keys that reach a confirmation box until the keyboard has been quiet for a
 // moment since it appeared: letters typed for the chooser would otherwise press its buttons
@@ -104,7 +98,7 @@ int DialogosQt::Caja(const QString& texto, int estilo, bool protegida) {
   if (protegida) pausa = std::make_unique<PausaTeclas>(&caja);
   MarcoDeDialogo(&caja);
   caja.setTextFormat(Qt::PlainText);
-  caja.setText(SaltosParaPantalla(texto));
+  caja.setText(CampoATextoCaja(texto));
   switch (estilo & 0xF0) {
     case 16: caja.setIcon(QMessageBox::Critical); break;
     case 32: caja.setIcon(QMessageBox::Question); break;
@@ -141,7 +135,7 @@ QString DialogosQt::InputBox(const QString& prompt, const QString& titulo) {
   QInputDialog d(VentanaPadre());
   MarcoDeDialogo(&d);
   d.setWindowTitle(titulo);
-  d.setLabelText(SaltosParaPantalla(prompt));
+  d.setLabelText(CampoATextoCaja(prompt));
   d.setTextValue(QString());
   d.setInputMode(QInputDialog::TextInput);
   if (d.exec() != QDialog::Accepted) return {};

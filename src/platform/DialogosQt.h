@@ -28,9 +28,6 @@ class DialogosQt : public Dialogos {
 // size, for the window manager too.
 void MarcoDeDialogo(QDialog* dialogo);
 
-// A CR alone is a line break in a message; Qt wants "\n".
-QString SaltosParaPantalla(const QString& texto);
-
 // The keys that belong to a box and not to the window behind it: a key pressed while a box
 // was open, until it is released (its repeats and its release land on the window once the
 // box has closed), and a key that would press one of the window's buttons in the moment

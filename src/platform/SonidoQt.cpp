@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "sonido/ModuloSonido.h"
+#include "platform/ModuloSonido.h"
 
 namespace {
 // Opens the module and finds its one function; nothing when it is missing or broken.

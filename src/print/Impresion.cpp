@@ -7,13 +7,12 @@
 #include "platform/Dialogos.h"
 #include "platform/Impresora.h"
 #include "formato/Errores.h"
+#include "formato/RegPregunta.h"
 #include "store/FrmCuadroLista.h"
 #include "store/Temarios.h"
 
 namespace {
 constexpr qint16 LongTrozo = 65;
-// The most the question and answer boxes take; the rest of a field is blanks.
-constexpr qint16 LimiteTexto = 597;
 constexpr qint16 ExtensionMaxima = 11;
 constexpr QChar RetornoCarro(13);
 
@@ -30,7 +29,7 @@ QString Impresion::PonerSalLinRetCar(const QString& a) {
   qint16 P = 0;  // regular pieces taken after the first
   qint16 E = 0;  // characters taken beyond the regular pieces
   QString r = a.left(LongTrozo - 1);
-  while ((P + 1) * LongTrozo + E <= LimiteTexto) {
+  while ((P + 1) * LongTrozo + E <= LongMaxTexto) {
     ++P;
     // Carry on to the next blank, so a word is not cut, but never more than 11 characters.
     if (!AcabaEnBlanco(r)) {
@@ -47,29 +46,30 @@ QString Impresion::PonerSalLinRetCar(const QString& a) {
 }
 
 void Impresion::MenImp_Click() {
-  if (!ElegirTemario(mod_, *dialogos_, principal_)) return;
+  if (!ElegirTemario(temarios_, *dialogos_, principal_)) return;
 
-  const QString pregunta = Texto(Txt::SeguroDeImprimir) + QLatin1Char(' ') + mod_.Temario.toUpper() + QLatin1Char('?');
+  const QString pregunta =
+      Texto(Txt::SeguroDeImprimir) + QLatin1Char(' ') + temarios_.Temario.toUpper() + QLatin1Char('?');
   if (dialogos_->MsgBox(pregunta, Estilo::PreguntaAceptarCancelar) == Respuesta::Cancelar) return;
 
   // The printout's own numbering and draw: the question on screen is not touched.
   qint16 NumPreg = 0;
   qint16 PosCorrecta = 0;
   AzarReloj azar;
-  mod_.ComprobarArchivo(mod_.Temario);
-  mod_.AbrirArchivo(mod_.Temario, 0);
+  temarios_.ComprobarArchivo(temarios_.Temario);
+  temarios_.AbrirArchivo(temarios_.Temario, 0);
 
   Impresora& impresora = *impresora_;
   try {
-    const std::int64_t registros = mod_.Ranura.NumRegistros();
+    const std::int64_t registros = temarios_.Ranura.NumRegistros();
     // The count is a 16-bit integer.
     if (registros > 32767) throw ErrorPlataforma(Err::DesbordamientoNumero);
     const auto n = static_cast<qint16>(registros);
     for (qint16 i = 0; i < n; ++i) {
       azar.Reiniciar();
       ++NumPreg;
-      mod_.Reg = mod_.Ranura.Leer(NumPreg);
-      const RegPregunta& reg = mod_.Reg;
+      temarios_.Reg = temarios_.Ranura.Leer(NumPreg);
+      const RegPregunta& reg = temarios_.Reg;
       impresora.ImprimirLinea(QString::number(NumPreg) + QLatin1Char('-') +
                               PonerSalLinRetCar(reg.Enunciado));
 
@@ -87,10 +87,10 @@ void Impresion::MenImp_Click() {
 
       impresora.ImprimirLinea(QString(LongTrozo, QLatin1Char('-')) + RetornoCarro);
     }
-    mod_.Ranura.Cerrar();
+    temarios_.Ranura.Cerrar();
     impresora.FinDocumento();
   } catch (const ErrorPlataforma&) {
-    mod_.CerrarTodo();
+    temarios_.CerrarTodo();
     try {
       impresora.FinDocumento();
     } catch (const ErrorPlataforma&) {

@@ -12,14 +12,14 @@ class Impresora;
 class Impresion {
  public:
   Impresion(QWidget* principal, Temarios& temarios, Puerto<Dialogos> dialogos, Puerto<Impresora> impresora)
-      : principal_(principal), mod_(temarios), dialogos_(dialogos), impresora_(impresora) {}
+      : principal_(principal), temarios_(temarios), dialogos_(dialogos), impresora_(impresora) {}
 
   void MenImp_Click();
   static QString PonerSalLinRetCar(const QString& a);
 
  private:
   QWidget* principal_;
-  Temarios& mod_;
+  Temarios& temarios_;
   Puerto<Dialogos> dialogos_;
   Puerto<Impresora> impresora_;
 };

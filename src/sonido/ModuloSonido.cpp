@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/Sonido.h"
-#include "sonido/ModuloSonido.h"
+#include "platform/ModuloSonido.h"
 
 namespace {
 // One effect per wave file, kept between answers: a fresh effect would load its file again and

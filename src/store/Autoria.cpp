@@ -27,94 +27,96 @@ void Autoria::ValidarNombre(const QString& nombre, bool& ok) { ok = NombreTemari
 void Autoria::MenCT_Click() {
   // The menus go grey before the name box opens, and the rest of the idle look stays until the
   // editing starts: the user sees this step.
-  frm_.ActivarMenus(false);
+  pantalla_.ActivarMenus(false);
   for (;;) {
     {
-      FrmImpBox caja(mod_, frm_.Ventana());
+      FrmImpBox caja(temarios_, pantalla_.Ventana());
       dialogos_->Mostrar(caja);
     }
-    if (mod_.Temario.isEmpty()) {
-      frm_.ActivarMenus(true);
+    if (temarios_.Temario.isEmpty()) {
+      pantalla_.ActivarMenus(true);
       return;
     }
-    if (mod_.Temario.size() > LongMaxNombre) continue;
+    if (temarios_.Temario.size() > LongMaxNombre) continue;
     bool ok = false;
-    ValidarNombre(mod_.Temario, ok);
+    ValidarNombre(temarios_.Temario, ok);
     if (ok) break;
   }
-  mod_.Temario += QStringLiteral(".pre");
-  frm_.EntrarEdicion(true);
+  temarios_.Temario += QStringLiteral(".pre");
+  pantalla_.EntrarEdicion(true);
 }
 
 void Autoria::MenAp_Click() {
   // As for a new syllabus: grey menus behind the chooser and behind a full syllabus's message.
-  frm_.ActivarMenus(false);
-  if (!ElegirTemario(mod_, *dialogos_, frm_.Ventana())) {
-    frm_.ActivarMenus(true);
+  pantalla_.ActivarMenus(false);
+  if (!ElegirTemario(temarios_, *dialogos_, pantalla_.Ventana())) {
+    pantalla_.ActivarMenus(true);
     return;
   }
-  mod_.AbrirArchivo(mod_.Temario, 0);
-  if (mod_.Ranura.NumRegistros() > MaxPreg - 1) {
-    dialogos_->MsgBox(mod_.Temario.toUpper() + QLatin1Char(' ') + Texto(Txt::TemarioLleno), Estilo::StopAceptar);
-    frm_.ActivarMenus(true);
-    mod_.Ranura.Cerrar();
+  temarios_.AbrirArchivo(temarios_.Temario, 0);
+  if (temarios_.Ranura.NumRegistros() > MaxPreg - 1) {
+    dialogos_->MsgBox(temarios_.Temario.toUpper() + QLatin1Char(' ') + Texto(Txt::TemarioLleno), Estilo::StopAceptar);
+    pantalla_.ActivarMenus(true);
+    temarios_.Ranura.Cerrar();
     return;
   }
-  mod_.Ranura.Cerrar();
-  frm_.EntrarEdicion(false);
+  temarios_.Ranura.Cerrar();
+  pantalla_.EntrarEdicion(false);
 }
 
 void Autoria::CmdGuaPre_Click() {
-  mod_.AbrirArchivo(mod_.Temario, 0);
-  const std::int64_t n = mod_.Ranura.NumRegistros();
+  temarios_.AbrirArchivo(temarios_.Temario, 0);
+  const std::int64_t n = temarios_.Ranura.NumRegistros();
   if (n > MaxPreg - 1) {
     dialogos_->MsgBox(Texto(Txt::TemarioLleno), Estilo::StopAceptar);
-    mod_.Ranura.Cerrar();
+    temarios_.Ranura.Cerrar();
     return;
   }
   if (dialogos_->MsgBox(PreguntaGuardar(), Estilo::PreguntaSiNo) != Respuesta::Si) {
-    mod_.Ranura.Cerrar();
+    temarios_.Ranura.Cerrar();
     return;
   }
   if (n == MaxPreg - 1) dialogos_->MsgBox(Texto(Txt::UltimaPregunta), Estilo::StopAceptar);
 
-  QString* campos[4] = {&mod_.Reg.Enunciado, &mod_.Reg.Correcta, &mod_.Reg.Falsa1, &mod_.Reg.Falsa2};
-  for (int i = 0; i < 4; ++i) *campos[i] = RegPregunta::Ajustar(frm_.TextoCaja(i));
+  QString* campos[4] = {&temarios_.Reg.Enunciado, &temarios_.Reg.Correcta, &temarios_.Reg.Falsa1,
+                        &temarios_.Reg.Falsa2};
+  for (int i = 0; i < 4; ++i) *campos[i] = RegPregunta::Ajustar(pantalla_.TextoCaja(i));
 
   std::int64_t longitudAntes = -1;
   try {
-    longitudAntes = mod_.Ranura.Longitud();
-    mod_.Ranura.Escribir(n + 1, mod_.Reg);
-    mod_.Ranura.Cerrar();
+    longitudAntes = temarios_.Ranura.Longitud();
+    temarios_.Ranura.Escribir(n + 1, temarios_.Reg);
+    temarios_.Ranura.Cerrar();
   } catch (const ErrorPlataforma&) {
     // A record half written, or written but not synced, would count as saved at the next
     // press and be stored twice. It is undone on the file still open, before the message:
     // whatever is put at that name while the message is shown is not touched.
-    mod_.Ranura.Recortar(longitudAntes);
+    temarios_.Ranura.Recortar(longitudAntes);
     dialogos_->MsgBox(Texto(Txt::PreguntaNoGuardada) + QLatin1Char(' ') + Texto(Txt::AccesoInfructuoso),
                       Estilo::StopAceptar);
-    mod_.CerrarTodo();
+    temarios_.CerrarTodo();
     return;
   }
 
   // Focus first: a screen reader told of the box only by its emptied caret would say nothing.
-  frm_.EnfocarPregunta();
-  frm_.VaciarCajas();
-  if (n == MaxPreg - 1) frm_.VolverAlReposo();
+  pantalla_.EnfocarPregunta();
+  pantalla_.VaciarCajas();
+  if (n == MaxPreg - 1) pantalla_.VolverAlReposo();
 }
 
 void Autoria::MenEli_Click() {
   try {
-    if (!ElegirTemario(mod_, *dialogos_, frm_.Ventana())) return;
-    mod_.ComprobarArchivo(mod_.Temario);
-    const QString pregunta = Texto(Txt::SeguroDeBorrar) + QLatin1Char(' ') + mod_.Temario.toUpper() + QLatin1Char('?');
+    if (!ElegirTemario(temarios_, *dialogos_, pantalla_.Ventana())) return;
+    temarios_.ComprobarArchivo(temarios_.Temario);
+    const QString pregunta =
+        Texto(Txt::SeguroDeBorrar) + QLatin1Char(' ') + temarios_.Temario.toUpper() + QLatin1Char('?');
     // Keys still being typed for the chooser must not delete the syllabus.
     if (dialogos_->MsgBoxConfirmar(pregunta, Estilo::PreguntaAceptarCancelar) != Respuesta::Aceptar)
       return;
-    const QByteArray ruta = QFile::encodeName(mod_.Ruta(mod_.Temario));
+    const QByteArray ruta = QFile::encodeName(temarios_.Ruta(temarios_.Temario));
     if (::unlink(ruta.constData()) != 0) LanzarDesdeErrno(errno);
   } catch (const ErrorPlataforma&) {
     dialogos_->MsgBox(TextoFalloGeneral(), Estilo::StopAceptar);
-    mod_.CerrarTodo();
+    temarios_.CerrarTodo();
   }
 }

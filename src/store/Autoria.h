@@ -11,7 +11,7 @@ class Dialogos;
 class Autoria {
  public:
   Autoria(PantallaPrincipal& pantalla, Temarios& temarios, Puerto<Dialogos> dialogos)
-      : frm_(pantalla), mod_(temarios), dialogos_(dialogos) {}
+      : pantalla_(pantalla), temarios_(temarios), dialogos_(dialogos) {}
 
   void MenCT_Click();
   void MenAp_Click();
@@ -20,7 +20,7 @@ class Autoria {
   static void ValidarNombre(const QString& nombre, bool& ok);
 
  private:
-  PantallaPrincipal& frm_;
-  Temarios& mod_;
+  PantallaPrincipal& pantalla_;
+  Temarios& temarios_;
   Puerto<Dialogos> dialogos_;
 };

@@ -57,9 +57,9 @@ QModelIndex ListaArchivos::moveCursor(CursorAction accion, Qt::KeyboardModifiers
   return QListWidget::moveCursor(accion, mods);
 }
 
-FrmCuadroLista::FrmCuadroLista(Temarios& mod, QWidget* principal)
+FrmCuadroLista::FrmCuadroLista(Temarios& temarios, QWidget* principal)
     : QDialog(principal),
-      mod_(mod),
+      temarios_(temarios),
       principal_(principal) {
   MarcoDeDialogo(this);
   setObjectName(QStringLiteral("FrmCuadroLista"));
@@ -90,7 +90,7 @@ FrmCuadroLista::FrmCuadroLista(Temarios& mod, QWidget* principal)
 
 void FrmCuadroLista::Form_Load() {
   if (principal_) Twips::Centrar(this, principal_);
-  CuadList->addItems(Carpeta::Temarios(mod_.RutaApl));
+  CuadList->addItems(Carpeta::Temarios(temarios_.RutaApl));
   CuadList->setCurrentRow(-1);
   CuadList->clearSelection();
   Label1->setText(Texto(Txt::ElijaTemario));
@@ -103,17 +103,17 @@ void FrmCuadroLista::Form_Load() {
 void FrmCuadroLista::CuadList_Click() {
   const auto elegidos = CuadList->selectedItems();
   if (elegidos.isEmpty()) return;
-  mod_.Temario = elegidos.first()->text();
+  temarios_.Temario = elegidos.first()->text();
   accept();
 }
 
-bool ElegirTemario(Temarios& mod, Dialogos& dialogos, QWidget* principal) {
-  mod.Temario.clear();
+bool ElegirTemario(Temarios& temarios, Dialogos& dialogos, QWidget* principal) {
+  temarios.Temario.clear();
   {
-    FrmCuadroLista lista(mod, principal);
+    FrmCuadroLista lista(temarios, principal);
     dialogos.Mostrar(lista);
   }
-  return !mod.Temario.isEmpty();
+  return !temarios.Temario.isEmpty();
 }
 
 // Enter, Esc and the button all close with no choice.

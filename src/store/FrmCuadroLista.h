@@ -29,7 +29,7 @@ bool ElegirTemario(Temarios& temarios, Dialogos& dialogos, QWidget* principal);
 class FrmCuadroLista : public QDialog {
   Q_OBJECT
  public:
-  FrmCuadroLista(Temarios& mod, QWidget* principal);
+  FrmCuadroLista(Temarios& temarios, QWidget* principal);
 
   QLabel* Label1;
   ListaArchivos* CuadList;
@@ -40,6 +40,6 @@ class FrmCuadroLista : public QDialog {
   void CuadList_Click();
   void CmdCl_Click();
 
-  Temarios& mod_;
+  Temarios& temarios_;
   QWidget* principal_;
 };

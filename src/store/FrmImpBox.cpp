@@ -29,9 +29,9 @@ void AjustarLetra(QLabel* etiqueta) {
 }
 }  // namespace
 
-FrmImpBox::FrmImpBox(Temarios& mod, QWidget* principal)
+FrmImpBox::FrmImpBox(Temarios& temarios, QWidget* principal)
     : QDialog(principal),
-      mod_(mod),
+      temarios_(temarios),
       principal_(principal) {
   MarcoDeDialogo(this);
   setObjectName(QStringLiteral("FrmImpBox"));
@@ -78,12 +78,12 @@ void FrmImpBox::Form_Load() {
 }
 
 void FrmImpBox::CmdAcep_Click() {
-  mod_.Temario = CuaT->text();
+  temarios_.Temario = CuaT->text();
   accept();
 }
 
 void FrmImpBox::CmdCanc_Click() {
-  mod_.Temario.clear();
+  temarios_.Temario.clear();
   reject();
 }
 

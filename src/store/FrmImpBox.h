@@ -11,7 +11,7 @@ class QPushButton;
 class FrmImpBox : public QDialog {
   Q_OBJECT
  public:
-  FrmImpBox(Temarios& mod, QWidget* principal);
+  FrmImpBox(Temarios& temarios, QWidget* principal);
 
   QLabel* Etiq;
   QLineEdit* CuaT;
@@ -26,6 +26,6 @@ class FrmImpBox : public QDialog {
   void CmdAcep_Click();
   void CmdCanc_Click();
 
-  Temarios& mod_;
+  Temarios& temarios_;
   QWidget* principal_;
 };

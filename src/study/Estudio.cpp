@@ -20,23 +20,23 @@ qint16 PreguntasDeLaSesion(std::int64_t registros) {
 }
 
 void Estudio::MenSes_Click() {
-  if (!ElegirTemario(mod_, *dialogos_, frm_.Ventana())) return;
+  if (!ElegirTemario(temarios_, *dialogos_, pantalla_.Ventana())) return;
   // Answers come soon: the sound starts loading while the user reads the first question.
   if (Sonido* s = sonido_.get()) s->Preparar();
-  frm_.EntrarPreguntas();
+  pantalla_.EntrarPreguntas();
   pregunta.NumPreg = 0;
-  sesion = SesionEstudio{mod_.Temario, 0, 0, {}};
+  sesion = SesionEstudio{temarios_.Temario, 0, 0, {}};
   pregunta.RepasoFalladas = false;
   pregunta.IndFallada = 0;
   SacarNuevaPreg();
 }
 
 void Estudio::SacarNuevaPreg() {
-  mod_.ComprobarArchivo(mod_.Temario);
-  mod_.AbrirArchivo(mod_.Temario, 0);
+  temarios_.ComprobarArchivo(temarios_.Temario);
+  temarios_.AbrirArchivo(temarios_.Temario, 0);
   // Afresh: the file may have grown or shrunk. Records past what the 16-bit counters reach
   // are never asked, so a huge file ends its session instead of wrapping round.
-  const std::int64_t cuenta = PreguntasDeLaSesion(mod_.Ranura.NumRegistros());
+  const std::int64_t cuenta = PreguntasDeLaSesion(temarios_.Ranura.NumRegistros());
   ++sesion.NumPreguntas;
   azar_->Reiniciar();
   ++pregunta.NumPreg;
@@ -44,19 +44,19 @@ void Estudio::SacarNuevaPreg() {
   if (pregunta.NumPreg == cuenta + 1 || cuenta == 0) {
     // The end box over the session's look; idle only once it is closed.
     MostrarFin();
-    mod_.Ranura.Cerrar();
-    frm_.VolverAlReposo();
+    temarios_.Ranura.Cerrar();
+    pantalla_.VolverAlReposo();
     return;
   }
   if (pregunta.NumPreg < 1) pregunta.NumPreg = 1;
   if (pregunta.NumPreg > cuenta) pregunta.NumPreg = static_cast<qint16>(cuenta);
-  mod_.Reg = mod_.Ranura.Leer(pregunta.NumPreg);
+  temarios_.Reg = temarios_.Ranura.Leer(pregunta.NumPreg);
   MostrarPregunta();
-  mod_.Ranura.Cerrar();
+  temarios_.Ranura.Cerrar();
 }
 
 void Estudio::MostrarPregunta() {
-  const RegPregunta& r = mod_.Reg;
+  const RegPregunta& r = temarios_.Reg;
   pregunta.PosCorrecta = static_cast<qint16>(azar_->Posicion());
   const QString* orden[3];
   switch (pregunta.PosCorrecta) {
@@ -64,24 +64,24 @@ void Estudio::MostrarPregunta() {
     case 2: orden[0] = &r.Falsa1, orden[1] = &r.Correcta, orden[2] = &r.Falsa2; break;
     default: orden[0] = &r.Falsa2, orden[1] = &r.Falsa1, orden[2] = &r.Correcta; break;  // Falsa2 above Falsa1
   }
-  frm_.MostrarPregunta(r.Enunciado, {*orden[0], *orden[1], *orden[2]});
+  pantalla_.MostrarPregunta(r.Enunciado, {*orden[0], *orden[1], *orden[2]});
 }
 
 void Estudio::MostrarFin() {
-  FrmStp fin(frm_.Ventana());
+  FrmStp fin(pantalla_.Ventana());
   dialogos_->Mostrar(fin);
 }
 
 void Estudio::TxbRe_Click(int Index) {
   // Only questioning answers: while editing the boxes are edit fields, and when idle they are hidden.
-  if (frm_.ModoActual() != Modo::Preguntas) return;
+  if (pantalla_.ModoActual() != Modo::Preguntas) return;
   if (pregunta.PosCorrecta == Index + 1) {
     TocarSonido(QStringLiteral("Zorval1.wav"));
-    FrmMB veredicto(frm_.Ventana(), Txt::Correcta);
+    FrmMB veredicto(pantalla_.Ventana(), Txt::Correcta);
     dialogos_->Mostrar(veredicto);
   } else {
     TocarSonido(QStringLiteral("Zorval2.wav"));
-    FrmMB veredicto(frm_.Ventana(), Txt::LaCorrectaEs, pregunta.PosCorrecta);
+    FrmMB veredicto(pantalla_.Ventana(), Txt::LaCorrectaEs, pregunta.PosCorrecta);
     dialogos_->Mostrar(veredicto);
     if (!pregunta.RepasoFalladas) AnotarFallo();
   }
@@ -97,7 +97,7 @@ void Estudio::AnotarFallo() {
 
 bool Estudio::Form_KeyDown(int tecla, Qt::KeyboardModifiers) {
   // Shift, Ctrl and Alt are not looked at.
-  if (frm_.ModoActual() != Modo::Preguntas) return false;
+  if (pantalla_.ModoActual() != Modo::Preguntas) return false;
   int indice;
   switch (tecla) {
     case Qt::Key_F2: indice = 0; break;
@@ -113,7 +113,7 @@ void Estudio::TocarSonido(const QString& nombre) {
   Sonido* s = sonido_.get();
   if (!s) return;
   s->Parar();
-  s->Reproducir(mod_.RutaApl + nombre);
+  s->Reproducir(temarios_.RutaApl + nombre);
 }
 
 void Estudio::MenRepFal_Click() {
@@ -123,7 +123,7 @@ void Estudio::MenRepFal_Click() {
   }
   pregunta.RepasoFalladas = true;
   if (Sonido* s = sonido_.get()) s->Preparar();
-  frm_.EntrarPreguntas();
+  pantalla_.EntrarPreguntas();
   // The last review was left on its last question: asking to repeat starts again from the first.
   if (pregunta.IndFallada >= sesion.NumFallos) pregunta.IndFallada = 0;
   SacarPregFalladas();
@@ -131,30 +131,30 @@ void Estudio::MenRepFal_Click() {
 
 void Estudio::SacarPregFalladas() {
   ++pregunta.IndFallada;
-  mod_.ComprobarArchivo(sesion.Temario);
-  mod_.AbrirArchivo(sesion.Temario, 0);
+  temarios_.ComprobarArchivo(sesion.Temario);
+  temarios_.AbrirArchivo(sesion.Temario, 0);
   // A record the file no longer holds (the syllabus was made anew) is skipped.
-  const std::int64_t cuenta = mod_.Ranura.NumRegistros();
+  const std::int64_t cuenta = temarios_.Ranura.NumRegistros();
   auto existe = [cuenta](qint16 n) { return n >= 1 && n <= cuenta; };
   while (pregunta.IndFallada <= sesion.NumFallos && !existe(sesion.Fallada(pregunta.IndFallada)))
     ++pregunta.IndFallada;
   if (pregunta.IndFallada > sesion.NumFallos) {
-    mod_.Ranura.Cerrar();
+    temarios_.Ranura.Cerrar();
     FinRepaso();
     return;
   }
   azar_->Reiniciar();
   pregunta.NumPreg = sesion.Fallada(pregunta.IndFallada);
-  mod_.Reg = mod_.Ranura.Leer(pregunta.NumPreg);
+  temarios_.Reg = temarios_.Ranura.Leer(pregunta.NumPreg);
   MostrarPregunta();
-  mod_.Ranura.Cerrar();
+  temarios_.Ranura.Cerrar();
 }
 
 void Estudio::FinRepaso() {
   // The end box over the review's look; idle only once it is closed.
   MostrarFin();
   pregunta.IndFallada = 0;
-  frm_.VolverAlReposo();
+  pantalla_.VolverAlReposo();
 }
 
 void Estudio::MenGrf_Click() {
@@ -162,6 +162,6 @@ void Estudio::MenGrf_Click() {
     dialogos_->MsgBox(Texto(Txt::SinSesion), Estilo::StopAceptar);
     return;
   }
-  FrmGRF grafico(sesion, mod_, frm_.Ventana());
+  FrmGRF grafico(sesion, temarios_, pantalla_.Ventana());
   dialogos_->Mostrar(grafico);
 }

@@ -22,7 +22,7 @@ class Estudio {
   // Without a sound device the sound slot is empty.
   Estudio(PantallaPrincipal& pantalla, Temarios& temarios, Puerto<Dialogos> dialogos, Puerto<Sonido> sonido,
           Puerto<Azar> azar)
-      : frm_(pantalla), mod_(temarios), dialogos_(dialogos), sonido_(sonido), azar_(azar) {}
+      : pantalla_(pantalla), temarios_(temarios), dialogos_(dialogos), sonido_(sonido), azar_(azar) {}
 
   void MenSes_Click();
   void SacarNuevaPreg();
@@ -45,8 +45,8 @@ class Estudio {
   void MostrarFin();
   void FinRepaso();
 
-  PantallaPrincipal& frm_;
-  Temarios& mod_;
+  PantallaPrincipal& pantalla_;
+  Temarios& temarios_;
   Puerto<Dialogos> dialogos_;
   Puerto<Sonido> sonido_;
   Puerto<Azar> azar_;

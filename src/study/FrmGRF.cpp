@@ -14,7 +14,7 @@
 #include "store/Temarios.h"
 #include "study/Sesion.h"
 #include "ui/Accesible.h"
-#include "study/Ventanas.h"
+#include "ui/Ventanas.h"
 
 namespace {
 QFont Letra(double puntos) {
@@ -89,8 +89,8 @@ struct Medidas {
 };
 }  // namespace
 
-FrmGRF::FrmGRF(const SesionEstudio& sesion, Temarios& mod, QWidget* principal)
-    : QDialog(principal), sesion_(sesion), mod_(mod) {
+FrmGRF::FrmGRF(const SesionEstudio& sesion, Temarios& temarios, QWidget* principal)
+    : QDialog(principal), sesion_(sesion), temarios_(temarios) {
   Ventanas::Preparar(this, "FrmGRF", Color::Blanco, Color::Negro);
   Twips::FijarTamanoInterior(this, 7710, 5940);
   setMinimumSize(0, 0);
@@ -127,7 +127,7 @@ void FrmGRF::Form_Load(QWidget* principal) {
   EtiExp->setText(Texto(Txt::EstadisticaUltima));
   CmdCan->setText(Texto(Txt::Cancelar));
   EtiF->setText(QString::number(sesion_.NumFallos));
-  mod_.ComprobarArchivo(sesion_.Temario);
+  temarios_.ComprobarArchivo(sesion_.Temario);
   const qint16 aciertos = static_cast<qint16>(sesion_.NumPreguntas - 1 - sesion_.NumFallos);
   EtiA->setText(QString::number(aciertos));
   // The divisor is the number of draws, one more than the answers: the bars never fill 3600.

@@ -10,7 +10,7 @@ class QPushButton;
 class FrmGRF : public QDialog {
   Q_OBJECT
  public:
-  FrmGRF(const SesionEstudio& sesion, Temarios& mod, QWidget* principal);
+  FrmGRF(const SesionEstudio& sesion, Temarios& temarios, QWidget* principal);
 
   // Places the controls from the window's outer size; the border is fixed, so it runs once.
   void DimensionesGRF();
@@ -33,5 +33,5 @@ class FrmGRF : public QDialog {
   void NombrarParaLector();
 
   const SesionEstudio& sesion_;
-  Temarios& mod_;
+  Temarios& temarios_;
 };

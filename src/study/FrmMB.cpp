@@ -9,7 +9,7 @@
 #include "ui/Colores.h"
 #include "platform/Recursos.h"
 #include "ui/Twips.h"
-#include "study/Ventanas.h"
+#include "ui/Ventanas.h"
 
 FrmMB::FrmMB(QWidget* principal, qint16 errOAci, qint16 nuPre)
     : QDialog(principal), ErrOAci(errOAci), NuPre(nuPre) {

@@ -9,7 +9,7 @@
 #include "ui/Colores.h"
 #include "platform/Recursos.h"
 #include "ui/Twips.h"
-#include "study/Ventanas.h"
+#include "ui/Ventanas.h"
 
 FrmStp::FrmStp(QWidget* principal) : QDialog(principal) {
   Ventanas::Preparar(this, "FrmStp", Color::Marron, Color::Blanco);

@@ -105,7 +105,7 @@ bool FilaVacia(const Csv::Fila& f) {
 // Bytes a syllabus written by the program does not hold: controls other than CR LF, and the
 // five that Windows-1252 leaves undefined.
 bool ByteDeControl(unsigned char b) {
-  return b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+  return b < 0x20 || b == 0x7F || Windows1252::Indefinido(b);
 }
 
 QString NombreByte(unsigned char b) { return NombreControl(b >= 0x80 ? 0x80 : b); }
@@ -176,10 +176,10 @@ void ComprobarCampo(QByteArrayView campo, qsizetype pregunta, int columna, F&& a
             .arg(NombreByte(b))
             .arg(primero + 1)});
   }
-  if (largo > Temario::LongMaxTexto)
+  if (largo > LongMaxTexto)
     anadir(Temario::Problema{
         pregunta, columna,
-        QStringLiteral("tiene %1 caracteres; ZORVAL escribe como mucho %2").arg(largo).arg(Temario::LongMaxTexto)});
+        QStringLiteral("tiene %1 caracteres; ZORVAL escribe como mucho %2").arg(largo).arg(LongMaxTexto)});
   if (columna <= 2 && vacio)
     anadir(Temario::Problema{pregunta, columna,
                              columna == 1 ? QStringLiteral("la pregunta está vacía")
@@ -456,14 +456,14 @@ QString CampoACelda(const QString& campo) {
 void RegistroACeldas(QByteArrayView registro, QString celdas[4]) {
   for (int c = 0; c < 4; ++c) {
     // The padding dropped before decoding: a blank decodes to a blank.
-    QByteArrayView campo = registro.sliced(c * LongCampo, LongCampo);
+    QByteArrayView campo = registro.sliced(InicioCampo(0, c), LongCampo);
     while (!campo.isEmpty() && campo.back() == ' ') campo.chop(1);
     celdas[c] = CampoACelda(Windows1252::Decodificar(campo.toByteArray()));
   }
 }
 
 void LargosDeCampos(QByteArrayView registro, qsizetype largos[4]) {
-  for (int c = 0; c < 4; ++c) largos[c] = LargoSinBlancos(registro.data() + c * LongCampo, LongCampo);
+  for (int c = 0; c < 4; ++c) largos[c] = LargoSinBlancos(registro.data() + InicioCampo(0, c), LongCampo);
 }
 
 void RegistroACsv(QByteArray& destino, QByteArrayView registro, char separador, const qsizetype* largos) {
@@ -490,7 +490,7 @@ void RegistroACsv(QByteArray& destino, QByteArrayView registro, char separador, 
   }();
   for (int c = 0; c < 4; ++c) {
     if (c > 0) *o++ = separador;
-    const char* p = registro.data() + c * LongCampo;
+    const char* p = registro.data() + InicioCampo(0, c);
     const qsizetype n = largos ? largos[c] : LargoSinBlancos(p, LongCampo);
     *o++ = '"';
     for (qsizetype i = 0; i < n; ++i) {
@@ -517,7 +517,7 @@ void RegistroACsv(QByteArray& destino, QByteArrayView registro, char separador, 
 QByteArray ACsv(QByteArrayView temario, char separador) {
   QByteArray csv;
   const qsizetype n = temario.size() / LongRegistro;
-  for (qsizetype k = 0; k < n; ++k) RegistroACsv(csv, temario.sliced(k * LongRegistro, LongRegistro), separador);
+  for (qsizetype k = 0; k < n; ++k) RegistroACsv(csv, temario.sliced(InicioCampo(k, 0), LongRegistro), separador);
   return csv;
 }
 
@@ -528,7 +528,7 @@ void Revisor::Anadir(const Problema& p) {
 void Revisor::Registro(QByteArrayView r, const qsizetype* largos) {
   const qsizetype k = ++rev_.preguntas;
   for (int c = 0; c < 4; ++c)
-    ComprobarCampo(r.sliced(c * LongCampo, LongCampo), k, c + 1, [this](const Problema& p) { Anadir(p); },
+    ComprobarCampo(r.sliced(InicioCampo(0, c), LongCampo), k, c + 1, [this](const Problema& p) { Anadir(p); },
                    largos ? largos[c] : -1);
 }
 
@@ -536,7 +536,7 @@ void Revisor::RegistrosCero(qsizetype n) {
   if (!ceroHecho_) {
     const QByteArray cero(LongRegistro, '\0');
     for (int c = 0; c < 4; ++c)
-      ComprobarCampo(QByteArrayView(cero).sliced(c * LongCampo, LongCampo), 0, c + 1,
+      ComprobarCampo(QByteArrayView(cero).sliced(InicioCampo(0, c), LongCampo), 0, c + 1,
                      [this](const Problema& p) { cero_ << p; });
     ceroHecho_ = true;
   }
@@ -574,7 +574,7 @@ Revision Revisor::Terminar(qsizetype cola) {
 Revision Comprobar(QByteArrayView temario) {
   Revisor r;
   const qsizetype n = temario.size() / LongRegistro;
-  for (qsizetype k = 0; k < n; ++k) r.Registro(temario.sliced(k * LongRegistro, LongRegistro));
+  for (qsizetype k = 0; k < n; ++k) r.Registro(temario.sliced(InicioCampo(k, 0), LongRegistro));
   return r.Terminar(temario.size() % LongRegistro);
 }
 

@@ -11,8 +11,6 @@
 
 namespace Temario {
 
-// What the program's boxes accept, so that a stored field ends in at least three blanks.
-inline constexpr int LongMaxTexto = LongCampo - 3;
 // Faults and problems kept to be told; the rest are only counted.
 inline constexpr qsizetype kMaxGuardados = 100;
 

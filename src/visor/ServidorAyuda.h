@@ -2,7 +2,7 @@
 #include <QJsonObject>
 #include <QLocalServer>
 
-#include "platform/VisorAyudaQt.h"
+#include "visor/VisorAyudaQt.h"
 
 // The viewer program's side of the help channel: the first viewer of a program folder holds
 // its lock for as long as it lives and listens for the requests of the program and of every

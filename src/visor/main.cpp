@@ -6,9 +6,9 @@
 #include <QJsonObject>
 #include <cstdio>
 
-#include "app/Aplicacion.h"
 #include "platform/CanalAyuda.h"
 #include "platform/CarpetaUsuario.h"
+#include "platform/Traducciones.h"
 #include "visor/ServidorAyuda.h"
 
 int main(int argc, char** argv) {

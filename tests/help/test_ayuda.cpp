@@ -17,7 +17,7 @@
 #include "help/Espera.h"
 #include "ui/Colores.h"
 #include "platform/VisorAyudaProceso.h"
-#include "platform/VisorAyudaQt.h"
+#include "visor/VisorAyudaQt.h"
 
 namespace {
 class AyudaPr : public Banco {

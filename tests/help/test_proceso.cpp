@@ -23,7 +23,7 @@
 #include "help/Entorno.h"
 #include "platform/CanalAyuda.h"
 #include "platform/VisorAyudaProceso.h"
-#include "platform/VisorAyudaQt.h"
+#include "visor/VisorAyudaQt.h"
 
 #include <QTextBrowser>
 

@@ -18,7 +18,7 @@
 #include "Version.h"
 #include "help/Entorno.h"
 #include "help/Espera.h"
-#include "platform/VisorAyudaQt.h"
+#include "visor/VisorAyudaQt.h"
 
 namespace {
 #define kCadena(x) #x

@@ -35,8 +35,6 @@ TEST(Reemplazo, UnaPreguntaGuardadaEnUnArchivoSustituidoNoSeDaPorGuardada) {
        }},
       {"borrado", [](const QString&, const QString& ruta) { ASSERT_TRUE(QFile::remove(ruta)); }},
   };
-  // A deleted file reads as empty: the next save creates it from nothing.
-  const auto Bytes = [](const QString& ruta) { return QFile::exists(ruta) ? Contenido(ruta) : QByteArray(); };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
     QTemporaryDir carpeta;
@@ -45,12 +43,13 @@ TEST(Reemplazo, UnaPreguntaGuardadaEnUnArchivoSustituidoNoSeDaPorGuardada) {
     Programa p(carpeta.path());
     ASSERT_TRUE(p.cargado);
     QByteArray alPreguntar;
-    bool hecho = false;
+    bool hecho = false, existia = false;
     p.plataforma->dialogos = std::make_unique<DialogosAlAvisar>(std::move(p.plataforma->dialogos), [&](const QString& t) {
       if (t != pregunta || hecho) return;
       hecho = true;
       c.hacer(carpeta.path(), ruta);
-      alPreguntar = Bytes(ruta);
+      existia = QFile::exists(ruta);
+      alPreguntar = Contenido(ruta);
     });
     p.Elegir(QStringLiteral("Test.pre"));
     Control<QAction>(*p.frm, "MenAp")->trigger();
@@ -61,7 +60,7 @@ TEST(Reemplazo, UnaPreguntaGuardadaEnUnArchivoSustituidoNoSeDaPorGuardada) {
     ASSERT_EQ(p.dialogos->mensajes.size(), 2u);
     EXPECT_EQ(p.dialogos->mensajes[1].texto, fallo);
     EXPECT_EQ(p.dialogos->mensajes[1].estilo, Estilo::StopAceptar);
-    EXPECT_EQ(Bytes(ruta), alPreguntar) << "the file now at the name was written";
+    EXPECT_EQ(Contenido(ruta), alPreguntar) << "the file now at the name was written";
     EXPECT_FALSE(p.mod->Ranura.Abierta());
     EXPECT_EQ(p.frm->ModoActual(), Modo::Edicion);
     EXPECT_EQ(Control<CajaTexto>(*p.frm, "TxbPe")->Texto(), QStringLiteral("Escrita"));
@@ -69,10 +68,12 @@ TEST(Reemplazo, UnaPreguntaGuardadaEnUnArchivoSustituidoNoSeDaPorGuardada) {
     // Pressed again, the question goes into the file that is there now.
     Control<QPushButton>(*p.frm, "CmdGuaPre")->click();
     EXPECT_EQ(p.dialogos->mensajes.back().texto, pregunta);
-    const QByteArray ahora = Bytes(ruta);
-    ASSERT_EQ(ahora.size(), alPreguntar.size() + LongRegistro);
-    EXPECT_TRUE(ahora.startsWith(alPreguntar));
-    EXPECT_TRUE(ahora.mid(alPreguntar.size()).startsWith("Escrita "));
+    // A removed file is made anew, with only this question.
+    const QByteArray antes = existia ? alPreguntar : QByteArray();
+    const QByteArray ahora = Contenido(ruta);
+    ASSERT_EQ(ahora.size(), antes.size() + LongRegistro);
+    EXPECT_TRUE(ahora.startsWith(antes));
+    EXPECT_TRUE(ahora.mid(antes.size()).startsWith("Escrita "));
     EXPECT_EQ(Control<CajaTexto>(*p.frm, "TxbPe")->Texto(), QString());
     p.frm->CmdSalir_Click();
   }

@@ -1,4 +1,4 @@
-#include "study/Ventanas.h"
+#include "ui/Ventanas.h"
 
 #include <QLabel>
 #include <QPushButton>

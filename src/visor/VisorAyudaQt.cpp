@@ -1,4 +1,4 @@
-#include "platform/VisorAyudaQt.h"
+#include "visor/VisorAyudaQt.h"
 
 #include "platform/CarpetaPrivada.h"
 

@@ -5,7 +5,7 @@
 class QLabel;
 class QPushButton;
 
-// Pieces shared by the windows of the study commands.
+// Pieces shared by the windows of the study commands: the dialog frame, labels, pictures, the close button.
 namespace Ventanas {
 // Fixed single border, close button only, the program's icon, caption "ZORVAL".
 void Preparar(QDialog* ventana, const char* nombre, unsigned fondo, unsigned texto);
