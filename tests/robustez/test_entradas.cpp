@@ -53,8 +53,8 @@ void EnEspacioPropio() {
       << (estado < 0 ? "the child hung and was killed\n" : "") << Contenido(salida).toStdString();
 }
 
-// A link to a pipe the user may not write to used to wait for a writer for ever, in the
-// open for reading alone: now the open gives its message at once. The child runs in a user
+// A link to a pipe the user may not write to would wait for a writer for ever in an open
+// for reading alone: the open must give its message at once. The child runs in a user
 // namespace with no user mapped, so that the pipe's owner is a stranger to it.
 TEST(Entradas, UnEnlaceAUnaTuberiaNoBloqueaLaSesion) {
   if (EnHijo()) {
