@@ -12,7 +12,7 @@ target_sources(zorval-temario PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/CarpetaUs
 
 set(ZORVAL_EJEMPLOS_DESTINO share/zorval/ejemplos)
 if(ZORVAL_PAQUETE)
-  foreach(objetivo zorval_plataforma zorval-temario)
+  foreach(objetivo zorval_platform zorval-temario)
     target_compile_definitions(${objetivo} PRIVATE
       ZORVAL_EJEMPLOS_SISTEMA="${CMAKE_INSTALL_PREFIX}/${ZORVAL_EJEMPLOS_DESTINO}")
   endforeach()
