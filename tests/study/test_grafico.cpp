@@ -74,30 +74,29 @@ TEST_F(Grafico, TrasUnaSesionYSuRepasoMuestraLaSesion) {
 TEST_F(Grafico, MedidoDesdeLaVentanaPrincipalYDispuestoDesdeSuPropioTamano) {
   CrearTemario(QStringLiteral("t.pre"), 0);
   HacerSesion(QStringLiteral("t.pre"));
+  // A main window of 1000 x 700 pixels: 15000 x 10500 twips, frame included.
   frm->resize(1000, 700);
-  const QSizeF P = Twips::TamanoExterior(frm.get());
   Abrir([&](FrmGRF& g) {
-    const QSizeF t = Twips::TamanoExterior(&g);
-    const double W = t.width(), H = t.height();
-    EXPECT_NEAR(W, 0.65 * P.width(), 15);
-    EXPECT_NEAR(H, 0.75 * P.height(), 15);
-    EXPECT_NEAR(g.x() * 15.0, (P.width() - W) / 2, 15);
-    EXPECT_NEAR(g.y() * 15.0, (P.height() - H) / 2, 15);
+    // 0.65 and 0.75 of the main window, centred on it: (15000 - 9750) / 2 = 2625 twips = 175 px
+    // across, (10500 - 7875) / 2 = 1312.5 twips = 87.5 px down, rounded to 88.
+    EXPECT_EQ(Twips::TamanoExterior(&g), QSizeF(9750, 7875));
+    EXPECT_EQ(g.pos(), QPoint(175, 88));
     EXPECT_EQ(g.minimumSize(), g.maximumSize());  // fixed border
+    // In pixels of 15 twips, from W = 9750 and H = 7875: EtiF's left is H / 2.3 = 3423.9 twips,
+    // 228.3 px, so 228; CmdCan's top is (H - 495) / 1.14 = 6473.7 twips, 431.6 px, so 432.
     struct Caja {
       QWidget* c;
-      double izq, arr, ancho;
-    } cajas[] = {{g.EtiExp, 360, H / 18, 6615},  {g.EtiErr, H / 18, H / 8, 2655}, {g.EtiF, H / 2.3, H / 8, 735},
-                 {g.EtiAci, H / 1.8, H / 8, 2895}, {g.EtiA, H, H / 8, 735},         {g.CuadroErr, W / 8, H / 5, W / 6},
-                 {g.CuaTanPor, W / 2.5, H / 5, W / 10}, {g.CuadroAci, W / 1.8, H / 5, W / 6},
-                 {g.CmdCan, (W - 1335) / 2, (H - 495) / 1.14, 1335}};
+      int izq, arr, ancho;
+    } cajas[] = {{g.EtiExp, 24, 29, 441},    {g.EtiErr, 29, 66, 177},   {g.EtiF, 228, 66, 49},
+                 {g.EtiAci, 292, 66, 193},   {g.EtiA, 525, 66, 49},     {g.CuadroErr, 81, 105, 108},
+                 {g.CuaTanPor, 260, 105, 65}, {g.CuadroAci, 361, 105, 108}, {g.CmdCan, 281, 432, 89}};
     for (const Caja& c : cajas) {
       SCOPED_TRACE(c.c->objectName().toStdString());
-      EXPECT_EQ(c.c->x(), Pixeles(c.izq));
-      EXPECT_EQ(c.c->y(), Pixeles(c.arr));
-      EXPECT_EQ(c.c->width(), Pixeles(c.ancho));
+      EXPECT_EQ(c.c->x(), c.izq);
+      EXPECT_EQ(c.c->y(), c.arr);
+      EXPECT_EQ(c.c->width(), c.ancho);
     }
-    EXPECT_EQ(g.CuaTanPor->height(), Pixeles(H / 3));
+    EXPECT_EQ(g.CuaTanPor->height(), 175);
   });
 }
 
@@ -105,9 +104,14 @@ TEST_F(Grafico, EnPantallaVerticalTodoQuedaDentroYLasCuentasJuntoASusRotulos) {
   CrearTemario(QStringLiteral("t.pre"), 10);
   HacerSesion(QStringLiteral("t.pre"), {3, 6, 9});
   // The main window as start-up sizes it on screens of 768 × 1024 and 600 × 1024.
-  for (const QSize pantalla : {QSize(768, 1024), QSize(600, 1024)}) {
-    SCOPED_TRACE(pantalla.width());
-    frm->resize(std::lround(0.98 * pantalla.width()), std::lround(0.92 * pantalla.height()));
+  // The chart is then 489 x 707 and 382 x 707 pixels: 7335 and 5730 twips wide, 10605 tall.
+  const struct {
+    QSize pantalla;
+    int izqBarraVerde;
+  } casos[] = {{{768, 1024}, 272}, {{600, 1024}, 212}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.pantalla.width());
+    frm->resize(std::lround(0.98 * caso.pantalla.width()), std::lround(0.92 * caso.pantalla.height()));
     Abrir([&](FrmGRF& g) {
       for (QWidget* c : g.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         SCOPED_TRACE(c->objectName().toStdString());
@@ -123,10 +127,10 @@ TEST_F(Grafico, EnPantallaVerticalTodoQuedaDentroYLasCuentasJuntoASusRotulos) {
         }
       }
       EXPECT_EQ(g.EtiA->text(), QStringLiteral("7"));
-      // What fits keeps its formula: the red caption and the bars.
-      const double H = Twips::TamanoExterior(&g).height(), W = Twips::TamanoExterior(&g).width();
-      EXPECT_EQ(g.EtiErr->x(), Pixeles(H / 18));
-      EXPECT_EQ(g.CuadroAci->x(), Pixeles(W / 1.8));
+      // What fits keeps its formula: the red caption at H / 18 = 589.2 twips, the green bar at
+      // W / 1.8 (4075 twips, 271.7 px, on the wider screen).
+      EXPECT_EQ(g.EtiErr->x(), 39);
+      EXPECT_EQ(g.CuadroAci->x(), caso.izqBarraVerde);
     });
   }
 }
