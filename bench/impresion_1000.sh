@@ -29,17 +29,7 @@ trap 'bash "$cups" parar "$D"; rm -rf "$D"' EXIT
 bash "$cups" iniciar "$D"
 export CUPS_SERVER="$D/cups.sock" CUPS_SERVERROOT="$D" HOME="$D"
 mkdir -p "$D/prog"
-python3 - "$D/prog/Grande.pre" "$n" <<'PY'
-import sys
-ruta, n = sys.argv[1], int(sys.argv[2])
-def campo(s):
-    b = s.encode('cp1252')[:600]
-    return b + b' ' * (600 - len(b))
-with open(ruta, 'wb') as f:
-    for k in range(1, n + 1):
-        f.write(campo('¿Pregunta número %d sobre un tema cualquiera? ' % k + 'palabra ' * (k % 60)))
-        f.write(campo('Correcta %d' % k) + campo('Falsa uno %d' % k) + campo('Falsa dos %d' % k))
-PY
+python3 "$raiz/tests/print/real/temario_grande.py" "$D/prog/Grande.pre" "$n"
 
 # Each run waits for the queue to empty, so no job of the last run is still being filtered.
 vaciar() {

@@ -23,17 +23,7 @@ printf '%8s %12s %12s %12s %8s %10s\n' preguntas orden_ms cola_ms memoria_KiB pa
 for n in "${tamanos[@]}"; do
   prog="$D/prog$n"
   mkdir -p "$prog"
-  python3 - "$prog/Grande.pre" "$n" <<'PY'
-import sys
-ruta, n = sys.argv[1], int(sys.argv[2])
-def campo(s):
-    b = s.encode('cp1252')[:600]
-    return b + b' ' * (600 - len(b))
-with open(ruta, 'wb') as f:
-    for k in range(1, n + 1):
-        f.write(campo('¿Pregunta número %d sobre un tema cualquiera? ' % k + 'palabra ' * (k % 60)))
-        f.write(campo('Correcta %d' % k) + campo('Falsa uno %d' % k) + campo('Falsa dos %d' % k))
-PY
+  python3 "$aqui/temario_grande.py" "$prog/Grande.pre" "$n"
   rm -f "$D/out/job.pdf"
   inicio=$(date +%s%N)
   informe=$("$hija" "$prog" Grande.pre --sin-lineas 2>/dev/null)
