@@ -1,6 +1,7 @@
 #include "app/Aplicacion.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <exception>
 
 #include "formato/Errores.h"
@@ -10,6 +11,9 @@ Aplicacion::Aplicacion(int& argc, char** argv) : QApplication(argc, argv) {
   QFont letra(QStringLiteral("Liberation Sans"));
   letra.setPointSize(8);
   setFont(letra);
+  // The first text measured waits for the whole font list; it is read now, in parallel. The
+  // font database is thread-safe: whoever needs it first waits for the other.
+  listaDeLetras_ = std::jthread([] { QFontDatabase::families(); });
 }
 
 bool Aplicacion::notify(QObject* receptor, QEvent* evento) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QApplication>
 #include <functional>
+#include <thread>
 
 #include "platform/Traducciones.h"
 
@@ -12,4 +13,9 @@ class Aplicacion : public QApplication {
   bool notify(QObject* receptor, QEvent* evento) override;
   // Shows "Error N" with its description, then ends the program.
   std::function<void(int numero, const QString& descripcion)> errorNoAtrapado;
+
+ private:
+  // Reads the system's font list while the window is being made; joined before the
+  // application goes.
+  std::jthread listaDeLetras_;
 };

@@ -52,6 +52,8 @@ FrmPr::FrmPr(Temarios& m, Plataforma& p) : QMainWindow(nullptr), temarios_(m), p
   setObjectName(QStringLiteral("FrmPr"));
   setWindowTitle(QStringLiteral("ZORVAL"));
   setWindowIcon(Recursos::IconoPrograma());
+  // The window manager answers while the controls are made: the first size waits for nothing.
+  MarcoX11::Solicitar(this);
   CrearControles();
   CrearMenus();
   autoria = std::make_unique<Autoria>(*this, temarios_, p.dialogos);

@@ -59,8 +59,13 @@ Instancia::Resultado Instancia::Intentar(const QByteArray& ruta, int& salida) {
 void Instancia::Anotar(int fd) {
   const QByteArray contenido =
       QByteArray::number(::getpid()) + "\nzorval\n" + QSysInfo::machineHostName().toUtf8() + "\n";
-  if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR && ::ftruncate(fd, 0) == 0) {
-    [[maybe_unused]] const ssize_t n = ::pwrite(fd, contenido.constData(), contenido.size(), 0);
+  if ((::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDWR) return;
+  // Written over the old text, and cut only where that was longer: emptying the file first
+  // costs a journal commit on every start.
+  struct stat st {};
+  if (::pwrite(fd, contenido.constData(), contenido.size(), 0) == contenido.size() && ::fstat(fd, &st) == 0 &&
+      st.st_size > contenido.size()) {
+    [[maybe_unused]] const int r = ::ftruncate(fd, contenido.size());
   }
 }
 

@@ -43,8 +43,7 @@ bool LeerMarco(xcb_connection_t* c, xcb_window_t w, xcb_atom_t extents, QMargins
   return true;
 }
 
-bool Soportado(xcb_connection_t* c, xcb_atom_t atomo) {
-  const xcb_atom_t soportados = Atomo(c, "_NET_SUPPORTED");
+bool Soportado(xcb_connection_t* c, xcb_atom_t soportados, xcb_atom_t atomo) {
   const auto cookie = xcb_get_property(c, 0, Raiz(c), soportados, XCB_ATOM_ATOM, 0, 1024);
   std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> r(xcb_get_property_reply(c, cookie, nullptr),
                                                                     &std::free);
@@ -85,12 +84,29 @@ class Vigilante : public QObject, public QAbstractNativeEventFilter {
 }  // namespace
 
 namespace MarcoX11 {
-QMargins Pedir(QWidget* ventana) {
+namespace {
+constexpr const char* kPedido = "zorvalMarcoPedido";
+}  // namespace
+
+void Solicitar(QWidget* ventana) {
   xcb_connection_t* c = Conexion();
-  if (!c || !ventana || ventana->isVisible()) return {};
-  const xcb_atom_t pedir = Atomo(c, "_NET_REQUEST_FRAME_EXTENTS");
-  const xcb_atom_t extents = Atomo(c, "_NET_FRAME_EXTENTS");
-  if (pedir == XCB_ATOM_NONE || extents == XCB_ATOM_NONE || !Soportado(c, pedir)) return {};
+  if (!c || !ventana || ventana->isVisible() || ventana->property(kPedido).isValid()) return;
+  // The three names in one round trip.
+  const char* nombres[3] = {"_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS", "_NET_SUPPORTED"};
+  xcb_intern_atom_cookie_t cookies[3];
+  for (int i = 0; i < 3; ++i)
+    cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(nombres[i])), nombres[i]);
+  xcb_atom_t atomos[3];
+  for (int i = 0; i < 3; ++i) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(xcb_intern_atom_reply(c, cookies[i], nullptr),
+                                                                     &std::free);
+    atomos[i] = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+  }
+  const xcb_atom_t pedir = atomos[0], extents = atomos[1];
+  if (pedir == XCB_ATOM_NONE || extents == XCB_ATOM_NONE || !Soportado(c, atomos[2], pedir)) {
+    ventana->setProperty(kPedido, 0u);
+    return;
+  }
   const auto w = static_cast<xcb_window_t>(ventana->winId());  // the X window, not yet mapped
   xcb_client_message_event_t m{};
   m.response_type = XCB_CLIENT_MESSAGE;
@@ -100,6 +116,16 @@ QMargins Pedir(QWidget* ventana) {
   xcb_send_event(c, 0, Raiz(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&m));
   xcb_flush(c);
+  ventana->setProperty(kPedido, static_cast<unsigned>(extents));
+}
+
+QMargins Pedir(QWidget* ventana) {
+  xcb_connection_t* c = Conexion();
+  if (!c || !ventana || ventana->isVisible()) return {};
+  Solicitar(ventana);
+  const auto extents = static_cast<xcb_atom_t>(ventana->property(kPedido).toUInt());
+  if (extents == XCB_ATOM_NONE) return {};
+  const auto w = static_cast<xcb_window_t>(ventana->winId());
   // The window manager answers by setting the property; a few milliseconds as a rule.
   QElapsedTimer reloj;
   reloj.start();

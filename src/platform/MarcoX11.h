@@ -10,6 +10,8 @@ namespace MarcoX11 {
 // Asks the window manager, before the window is mapped, which frame it will give it
 // (_NET_REQUEST_FRAME_EXTENTS), and waits briefly for the answer. Null when it cannot tell.
 QMargins Pedir(QWidget* ventana);
+// Sends that question without waiting, so that the answer is there when Pedir comes to read it.
+void Solicitar(QWidget* ventana);
 // Calls alCambiar (from the event loop) each time the window manager changes the frame of
 // ventana, which it may do after the window's Resize event, e.g. on maximise and restore.
 void Vigilar(QWidget* ventana, std::function<void()> alCambiar);

@@ -2,13 +2,20 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+
+#include "platform/IconoEnBruto.h"
 
 namespace Recursos {
 QIcon IconoPrograma() {
+  // Decoded at build time: reading six PNG files would be a good part of the start-up.
   QIcon icono;
-  for (int lado : {16, 32, 48, 64, 128, 256}) {
-    const QString ruta = QStringLiteral(":/zorval/icono-%1.png").arg(lado);
-    if (QFile::exists(ruta)) icono.addFile(ruta, QSize(lado, lado));
+  for (int i = 0; i < kNumIconosEnBruto; ++i) {
+    const IconoEnBruto& t = kIconosEnBruto[i];
+    const QImage imagen(reinterpret_cast<const uchar*>(t.pixeles), t.lado, t.lado, t.lado * 4,
+                        QImage::Format_ARGB32);
+    // Kept in the window system's format, so that setting the icon converts nothing.
+    icono.addPixmap(QPixmap::fromImage(imagen, Qt::NoFormatConversion));
   }
   return icono;
 }

@@ -94,6 +94,10 @@ TEST(Imagenes, IconoEnCadaTamanoYDeDieciseisColoresEn32) {
     EXPECT_EQ(im.size(), QSize(lado, lado));
     EXPECT_EQ(qAlpha(im.pixel(lado / 2, lado / 2)), 255) << lado;  // the face is opaque
     EXPECT_EQ(qAlpha(im.pixel(0, lado - 1)), 0) << lado;           // round corners show through
+    // The window's icon, decoded when the program was built, is the drawing pixel for pixel.
+    EXPECT_EQ(icono.pixmap(QSize(lado, lado), 1.0).toImage().convertToFormat(QImage::Format_ARGB32),
+              im.convertToFormat(QImage::Format_ARGB32))
+        << lado;
   }
   for (const char* nombre : {"icono-32.png", "icono-32@2x.png"}) {
     const QImage im(QStringLiteral(":/zorval/") + QLatin1String(nombre));

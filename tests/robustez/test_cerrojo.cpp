@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSysInfo>
 
 #include "comun/Banco.h"
 #include "comun/Hijo.h"
@@ -62,6 +63,12 @@ TEST(Cerrojo, UnCerrojoQueNadieSostieneNoCierraElPaso) {
     c.dejar(carpeta.filePath(".zorval.lock"));
     Programa primera(carpeta.path(), true);
     EXPECT_TRUE(primera.cargado);
+    // Whatever was there before, the lock file says who holds it and nothing more.
+    const QFileInfo cerrojo(carpeta.filePath(".zorval.lock"));
+    if (cerrojo.isFile() && !cerrojo.isSymLink()) {
+      EXPECT_EQ(Contenido(cerrojo.filePath()),
+                QStringLiteral("%1\nzorval\n%2\n").arg(QCoreApplication::applicationPid()).arg(QSysInfo::machineHostName()).toUtf8());
+    }
     Programa segunda(carpeta.path(), true);
     EXPECT_FALSE(segunda.cargado);
     ASSERT_FALSE(segunda.dialogos->mensajes.empty());
