@@ -9,6 +9,7 @@
 
 #include "app/FrmPr.h"
 #include "platform/MarcoX11.h"
+#include "platform/Recursos.h"
 #include "ui/Twips.h"
 #include "ui/CajaTexto.h"
 
@@ -85,6 +86,11 @@ void FrmPr::changeEvent(QEvent* e) {
 void FrmPr::paintEvent(QPaintEvent* e) {
   Dimensiones();
   QMainWindow::paintEvent(e);
+  if (iconoCompleto_) return;
+  iconoCompleto_ = true;
+  // The large sizes, for task switchers, once the window is on the screen: the window manager
+  // reads every size before it shows a window, and these would hold up the first picture.
+  QTimer::singleShot(0, this, [this] { setWindowIcon(Recursos::IconoPrograma()); });
 }
 
 void FrmPr::showEvent(QShowEvent* e) {

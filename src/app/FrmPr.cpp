@@ -51,7 +51,8 @@ void Separador(QMenu* menu, const char* nombre) { menu->addSeparator()->setObjec
 FrmPr::FrmPr(Temarios& m, Plataforma& p) : QMainWindow(nullptr), temarios_(m), plataforma_(p) {
   setObjectName(QStringLiteral("FrmPr"));
   setWindowTitle(QStringLiteral("ZORVAL"));
-  setWindowIcon(Recursos::IconoPrograma());
+  // The title bar's sizes; the rest come with the first picture (paintEvent).
+  setWindowIcon(Recursos::IconoPrograma(64));
   // The window manager answers while the controls are made: the first size waits for nothing.
   MarcoX11::Solicitar(this);
   CrearControles();

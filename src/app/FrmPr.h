@@ -128,6 +128,7 @@ class FrmPr : public QMainWindow, public PantallaPrincipal {
   Plataforma& plataforma_;
   unsigned fondo_ = 0x00FFFFFF;
   bool tamanoInicialHecho_ = false;
+  bool iconoCompleto_ = false;
   QSize tamanoNormal_;  // the size a drag of the border is undone to
 
   // The commands of each subsystem.

@@ -7,11 +7,12 @@
 #include "platform/IconoEnBruto.h"
 
 namespace Recursos {
-QIcon IconoPrograma() {
+QIcon IconoPrograma(int ladoMaximo) {
   // Decoded at build time: reading six PNG files would be a good part of the start-up.
   QIcon icono;
   for (int i = 0; i < kNumIconosEnBruto; ++i) {
     const IconoEnBruto& t = kIconosEnBruto[i];
+    if (t.lado > ladoMaximo) continue;
     const QImage imagen(reinterpret_cast<const uchar*>(t.pixeles), t.lado, t.lado, t.lado * 4,
                         QImage::Format_ARGB32);
     // Kept in the window system's format, so that setting the icon converts nothing.

@@ -68,6 +68,15 @@ TEST_F(MarcoReal, AlArrancarTieneYaSuTamanoExterior) {
   EXPECT_NEAR(frm->height() + m.top() + m.bottom(), 0.92 * pantalla.height(), 1.01);
 }
 
+// The title bar's sizes go with the window, the large ones once it is painted: all are there.
+TEST_F(MarcoReal, ElIconoDeLaVentanaLlevaTodosSusTamanos) {
+  QProcess p;
+  p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(frm->winId()), QStringLiteral("_NET_WM_ICON")});
+  ASSERT_TRUE(p.waitForFinished(5000));
+  const QString salida = QString::fromUtf8(p.readAllStandardOutput());
+  for (int lado : {16, 32, 48, 64, 128}) EXPECT_TRUE(salida.contains(QStringLiteral("Icon (%1 x %1)").arg(lado))) << lado;
+}
+
 TEST_F(MarcoReal, MaximizarYRestaurarNueveVecesDejanLaDisposicionExacta) {
   const QSize normal = frm->size();
   for (int vez = 1; vez <= 9; ++vez) {
