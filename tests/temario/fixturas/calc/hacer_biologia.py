@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes biologia.fods: 25 biology questions under a natural header row, as a teacher types them."""
-from xml.sax.saxutils import escape
+from hacer_hoja import escribir_fods
 
 FILAS = [["Pregunta", "Respuesta correcta", "Incorrecta 1", "Incorrecta 2"]] + [
     ["¿Qué orgánulo produce la energía de la célula?", "La mitocondria", "El núcleo", "El aparato de Golgi"],
@@ -31,18 +31,4 @@ FILAS = [["Pregunta", "Respuesta correcta", "Incorrecta 1", "Incorrecta 2"]] + [
 ]
 
 
-def celda(texto):
-    return f'<table:table-cell office:value-type="string"><text:p>{escape(texto)}</text:p></table:table-cell>'
-
-
-filas = "".join(f"<table:table-row>{''.join(celda(t) for t in fila)}</table:table-row>" for fila in FILAS)
-with open("biologia.fods", "w", encoding="utf-8") as f:
-    f.write(
-        '<?xml version="1.0" encoding="UTF-8"?>\n'
-        '<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
-        'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
-        'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
-        'office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">'
-        '<office:body><office:spreadsheet><table:table table:name="Biología">'
-        f"{filas}</table:table></office:spreadsheet></office:body></office:document>\n"
-    )
+escribir_fods("biologia.fods", "Biología", FILAS)

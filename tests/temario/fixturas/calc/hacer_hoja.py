@@ -15,14 +15,20 @@ def celda(texto):
     return f'<table:table-cell office:value-type="string">{parrafos}</table:table-cell>'
 
 
-filas = "".join(f"<table:table-row>{''.join(celda(t) for t in fila)}</table:table-row>" for fila in FILAS)
-with open("hoja.fods", "w", encoding="utf-8") as f:
-    f.write(
-        '<?xml version="1.0" encoding="UTF-8"?>\n'
-        '<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
-        'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
-        'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
-        'office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">'
-        '<office:body><office:spreadsheet><table:table table:name="Preguntas">'
-        f"{filas}</table:table></office:spreadsheet></office:body></office:document>\n"
-    )
+def escribir_fods(archivo, hoja, filas):
+    """Writes the rows as one sheet of a flat OpenDocument spreadsheet; a line break makes a new paragraph."""
+    tabla = "".join(f"<table:table-row>{''.join(celda(t) for t in fila)}</table:table-row>" for fila in filas)
+    with open(archivo, "w", encoding="utf-8") as f:
+        f.write(
+            '<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+            'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+            'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+            'office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">'
+            f'<office:body><office:spreadsheet><table:table table:name="{escape(hoja)}">'
+            f"{tabla}</table:table></office:spreadsheet></office:body></office:document>\n"
+        )
+
+
+if __name__ == "__main__":
+    escribir_fods("hoja.fods", "Preguntas", FILAS)
