@@ -2,8 +2,7 @@
 #include <cstdint>
 
 // The program icon in each size, decoded at build time (made by assets/imagenes/icono_en_bruto):
-// lado × lado pixels, ARGB32 (not premultiplied, as
-// the window system takes it), row after row.
+// lado × lado pixels, ARGB32 (not premultiplied, as the window system takes it), row after row.
 struct IconoEnBruto {
   int lado;
   const uint32_t* pixeles;

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -20,11 +21,23 @@ xcb_connection_t* Conexion() {
   return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t Atomo(xcb_connection_t* c, const char* nombre) {
-  const auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(nombre)), nombre);
-  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
-  return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+// The atoms of several names in one round trip: every question is sent before the first answer
+// is read. XCB_ATOM_NONE for a name the server cannot give.
+template <std::size_t N>
+std::array<xcb_atom_t, N> Atomos(xcb_connection_t* c, const std::array<const char*, N>& nombres) {
+  std::array<xcb_intern_atom_cookie_t, N> cookies;
+  for (std::size_t i = 0; i < N; ++i)
+    cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(nombres[i])), nombres[i]);
+  std::array<xcb_atom_t, N> atomos;
+  for (std::size_t i = 0; i < N; ++i) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(xcb_intern_atom_reply(c, cookies[i], nullptr),
+                                                                     &std::free);
+    atomos[i] = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+  }
+  return atomos;
 }
+
+xcb_atom_t Atomo(xcb_connection_t* c, const char* nombre) { return Atomos<1>(c, {nombre})[0]; }
 
 xcb_window_t Raiz(xcb_connection_t* c) {
   const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -91,19 +104,9 @@ constexpr const char* kPedido = "zorvalMarcoPedido";
 void Solicitar(QWidget* ventana) {
   xcb_connection_t* c = Conexion();
   if (!c || !ventana || ventana->isVisible() || ventana->property(kPedido).isValid()) return;
-  // The three names in one round trip.
-  const char* nombres[3] = {"_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS", "_NET_SUPPORTED"};
-  xcb_intern_atom_cookie_t cookies[3];
-  for (int i = 0; i < 3; ++i)
-    cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(nombres[i])), nombres[i]);
-  xcb_atom_t atomos[3];
-  for (int i = 0; i < 3; ++i) {
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(xcb_intern_atom_reply(c, cookies[i], nullptr),
-                                                                     &std::free);
-    atomos[i] = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-  }
-  const xcb_atom_t pedir = atomos[0], extents = atomos[1];
-  if (pedir == XCB_ATOM_NONE || extents == XCB_ATOM_NONE || !Soportado(c, atomos[2], pedir)) {
+  const auto [pedir, extents, soportados] =
+      Atomos<3>(c, {"_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS", "_NET_SUPPORTED"});
+  if (pedir == XCB_ATOM_NONE || extents == XCB_ATOM_NONE || !Soportado(c, soportados, pedir)) {
     ventana->setProperty(kPedido, 0u);
     return;
   }

@@ -1,6 +1,5 @@
 #include "platform/Recursos.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 
