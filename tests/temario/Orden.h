@@ -7,8 +7,10 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include "comun/Archivos.h"
+#include "formato/RegPregunta.h"
 
 struct Salida {
   int estado = -1;
@@ -41,3 +43,17 @@ inline Salida PorShell(const QString& orden, const QStringList& args = {}) {
 }
 
 inline QString Fixtura(const QString& nombre) { return QStringLiteral(FIXTURAS "/") + nombre; }
+
+// A field of a record: the text and blanks up to its fixed length.
+inline QByteArray Campo(const QByteArray& texto) { return texto + QByteArray(LongCampo - texto.size(), ' '); }
+inline QByteArray Registro(const QByteArray& e, const QByteArray& c = "C", const QByteArray& f1 = "F1",
+                           const QByteArray& f2 = "F2") {
+  return Campo(e) + Campo(c) + Campo(f1) + Campo(f2);
+}
+
+// Each test in a temporary folder of its own.
+class EnCarpetaTemporal : public ::testing::Test {
+ protected:
+  QString Ruta(const QString& nombre) const { return dir.filePath(nombre); }
+  QTemporaryDir dir;
+};

@@ -17,17 +17,7 @@
 
 namespace {
 
-QByteArray Campo(const QByteArray& texto) { return texto + QByteArray(LongCampo - texto.size(), ' '); }
-QByteArray Registro(const QByteArray& e, const QByteArray& c = "C", const QByteArray& f1 = "F1",
-                    const QByteArray& f2 = "F2") {
-  return Campo(e) + Campo(c) + Campo(f1) + Campo(f2);
-}
-
-class ArchivosRaros : public ::testing::Test {
- protected:
-  QString Ruta(const QString& nombre) const { return dir.filePath(nombre); }
-  QTemporaryDir dir;
-};
+class ArchivosRaros : public EnCarpetaTemporal {};
 
 // A process that holds the program's lock on a folder, as a running ZORVAL does.
 class Cerrojo {

@@ -8,17 +8,7 @@
 
 namespace {
 
-QByteArray Campo(const QByteArray& texto) { return texto + QByteArray(LongCampo - texto.size(), ' '); }
-QByteArray Registro(const QByteArray& e, const QByteArray& c = "C", const QByteArray& f1 = "F1",
-                    const QByteArray& f2 = "F2") {
-  return Campo(e) + Campo(c) + Campo(f1) + Campo(f2);
-}
-
-class Formatos : public ::testing::Test {
- protected:
-  QString Ruta(const QString& nombre) const { return dir.filePath(nombre); }
-  QTemporaryDir dir;
-};
+class Formatos : public EnCarpetaTemporal {};
 
 // A syllabus to GIFT and back, byte for byte: reserved characters escaped, line breaks kept.
 TEST_F(Formatos, GiftIdaYVueltaExacta) {

@@ -7,11 +7,6 @@
 
 namespace {
 
-QByteArray Campo(const QByteArray& texto) { return texto + QByteArray(LongCampo - texto.size(), ' '); }
-QByteArray Registro(const QByteArray& e, const QByteArray& c, const QByteArray& f1, const QByteArray& f2) {
-  return Campo(e) + Campo(c) + Campo(f1) + Campo(f2);
-}
-
 // What spreadsheets and editors write: every form reads as the same two questions.
 TEST(Importar, SeparadoresFinesDeLineaMarcaYCabeceraSeLeenIgual) {
   const QByteArray esperado = Registro("\xbf" "Qu\xe9?", "S\xed", "No", "Quiz\xe1s") +

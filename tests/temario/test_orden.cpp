@@ -9,17 +9,8 @@ namespace {
 
 const QString kEjemplo = QStringLiteral(ZORVAL_FUENTE "/assets/ejemplo/Cultura general.pre");
 
-QByteArray Campo(const QByteArray& texto) { return texto + QByteArray(LongCampo - texto.size(), ' '); }
-QByteArray Registro(const QByteArray& e, const QByteArray& c = "C", const QByteArray& f1 = "F1",
-                    const QByteArray& f2 = "F2") {
-  return Campo(e) + Campo(c) + Campo(f1) + Campo(f2);
-}
 
-class Orden : public ::testing::Test {
- protected:
-  QString Ruta(const QString& nombre) const { return dir.filePath(nombre); }
-  QTemporaryDir dir;
-};
+class Orden : public EnCarpetaTemporal {};
 
 // The example syllabus and the sheets LibreOffice Calc wrote come back byte for byte.
 TEST_F(Orden, LasIdasYVueltasSonExactas) {
