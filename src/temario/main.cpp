@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "formato/Carpeta.h"
+#include "formato/CarpetaUsuario.h"
 #include "formato/Errores.h"
-#include "platform/CarpetaUsuario.h"
 #include "temario/Archivos.h"
 #include "temario/Gift.h"
 #include "temario/Temario.h"

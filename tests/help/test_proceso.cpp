@@ -78,7 +78,7 @@ TEST(VisorProceso, UnVisorDetenidoNoDetieneLaVentanaNiDaOtroVisor) {
   VariableDeEntorno e("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
   CarpetaConVisor c;
   DialogosGuion dialogos;
-  VisorAyudaProceso visor(c.programa, dialogos);
+  VisorAyudaProceso visor(c.programa, c.programa, dialogos);
   const QString ayuda = c.programa + QStringLiteral("/zorval.hlp");
   const QString ruta = CanalAyuda::Ruta(c.programa);
   ASSERT_TRUE(ruta.startsWith(runtime.path()));
@@ -194,7 +194,7 @@ TEST(VisorProceso, OtroUsuarioNoApagaLaAyuda) {
   VariableDeEntorno pantalla("QT_QPA_PLATFORM", "offscreen");
   CarpetaConVisor c;
   DialogosGuion dialogos;
-  VisorAyudaProceso visor(c.programa, dialogos);
+  VisorAyudaProceso visor(c.programa, c.programa, dialogos);
   const QString ayuda = c.programa + QStringLiteral("/zorval.hlp");
   const QString ruta = CanalAyuda::Ruta(c.programa);
   ASSERT_FALSE(ruta.isEmpty()) << "no private folder for the channel";
