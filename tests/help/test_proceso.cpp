@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -135,6 +136,9 @@ TEST(VisorProceso, UnVisorDetenidoNoDetieneLaVentanaNiDaOtroVisor) {
 // longer than a socket's file name can be: five presses of F1 still give one viewer, which
 // takes every request.
 TEST(VisorProceso, ConUnaCasaDeRutaLargaCincoPeticionesDanUnVisor) {
+  // The font list is read at start-up in parallel, and fontconfig reads HOME while it does:
+  // it is waited for before HOME changes.
+  QFontDatabase::families();
   QTemporaryDir raiz;
   QString casa = raiz.path() + QStringLiteral("/casa-de-una-alumna");
   while (casa.size() < 94) casa += QLatin1Char('x');
