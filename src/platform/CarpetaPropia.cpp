@@ -54,11 +54,11 @@ QString CarpetaPropia::PorQueNoSirve(const QString& carpeta, bool propia) {
   if (!S_ISDIR(st.st_mode)) return QStringLiteral("ya existe y no es una carpeta");
   const QString consejo = QStringLiteral(", y ZORVAL no usa una carpeta donde otro podría poner programas que "
                                          "se ejecutarían como usted. ");
-  if (propia && st.st_uid != ::geteuid())
-    return QStringLiteral("es de otro usuario") + consejo + QStringLiteral("Use una carpeta suya.");
   if ((st.st_mode & (propia ? S_IWGRP | S_IWOTH : S_IWOTH)) != 0)
     return QStringLiteral("otros usuarios pueden escribir en ella") + consejo +
            QStringLiteral("Quíteles ese permiso (chmod go-w) o use otra carpeta.");
+  if (propia && st.st_uid != ::geteuid())
+    return QStringLiteral("es de otro usuario") + consejo + QStringLiteral("Use una carpeta suya.");
   if (!propia) return {};
   // Whoever can rename a folder above it can put another folder in its place.
   while (ruta.size() > 1) {
