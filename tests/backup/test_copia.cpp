@@ -277,3 +277,23 @@ TEST(Unidades, SoloUnVolumenMontadoEsUnaUnidad) {
   for (const auto& c : casos) EXPECT_EQ(Montajes::EsPuntoDeMontaje(c.carpeta), c.montado) << c.carpeta.toStdString();
 }
 }  // namespace
+
+namespace {
+// What a block device's folder under /sys/devices says of it by its path alone; the others
+// are taken away only where the kernel marks their disk removable.
+TEST(Unidades, UnaMemoriaSeReconocePorLaRutaDeSuDispositivo) {
+  const struct {
+    const char* ruta;
+    bool extraible;
+  } casos[] = {
+      {"/sys/devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0/block/sdb/sdb1", true},
+      {"/sys/devices/pci0000:00/0000:00:1e.6/mmc_host/mmc0/mmc0:0001/block/mmcblk0/mmcblk0p1", true},
+      {"/sys/devices/virtual/block/loop3", true},
+      {"/sys/devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block/sda/sda2", false},
+      {"/sys/devices/pci0000:00/0000:00:1d.0/0000:3d:00.0/nvme/nvme0/nvme0n1/nvme0n1p2", false},
+      {"/sys/devices/virtual/block/dm-0", false},
+  };
+  for (const auto& c : casos) EXPECT_EQ(Montajes::ExtraiblePorSuRuta(c.ruta), c.extraible) << c.ruta;
+  EXPECT_EQ(Montajes::SinEscapes("/media/ana/ZETA\\040DOS\\134x"), "/media/ana/ZETA DOS\\x");
+}
+}  // namespace

@@ -29,29 +29,33 @@ void EnHijoConCarreras(std::vector<QByteArray> variables) {
 QByteArray Nativo(const QString& ruta) { return QFile::encodeName(ruta); }
 
 // A save whose sync fails is undone on the file, and the undoing is synced too: otherwise the
-// half-saved record could be back after a power cut and count as a question.
+// half-saved record could be back after a power cut and count as a question. Also when the
+// syllabus had no record before: it is left empty.
 TEST(Carreras, LaVueltaAtrasDeUnGuardadoFallidoSeSincroniza) {
   if (!EnHijo()) {
-    QTemporaryDir carpeta, registro;
-    const QString llamadas = registro.filePath(QStringLiteral("llamadas"));
-    EnHijoConCarreras({"ZORVAL_CARPETA_PRUEBA=" + Nativo(carpeta.path()),
-                       "ZORVAL_FALLA_UN_SYNC_EN=" + Nativo(QFileInfo(carpeta.path()).canonicalFilePath()),
-                       "ZORVAL_REGISTRO=" + Nativo(llamadas)});
-    const QList<QByteArray> lineas = Contenido(llamadas).split('\n');
-    const QByteArray del = Contenido(carpeta.filePath(QStringLiteral("inodo")));
-    ASSERT_FALSE(del.isEmpty());
-    QList<QByteArray> suyas;
-    for (const QByteArray& l : lineas)
-      if (l.endsWith(' ' + del)) suyas << l.left(l.indexOf(' '));
-    ASSERT_GE(suyas.size(), 3) << Contenido(llamadas).toStdString();
-    const qsizetype corte = suyas.lastIndexOf("ftruncate");
-    ASSERT_GE(corte, 1) << "the failed record was not undone";
-    EXPECT_TRUE(suyas.mid(corte + 1).contains("fsync")) << "the undoing was not synced";
+    for (const int registros : {2, 0}) {
+      SCOPED_TRACE(registros);
+      QTemporaryDir carpeta, registro;
+      const QString llamadas = registro.filePath(QStringLiteral("llamadas"));
+      EnHijoConCarreras({"ZORVAL_CARPETA_PRUEBA=" + Nativo(carpeta.path()),
+                         "ZORVAL_FALLA_UN_SYNC_EN=" + Nativo(QFileInfo(carpeta.path()).canonicalFilePath()),
+                         "ZORVAL_REGISTRO=" + Nativo(llamadas), "ZORVAL_REGISTROS=" + QByteArray::number(registros)});
+      const QList<QByteArray> lineas = Contenido(llamadas).split('\n');
+      const QByteArray del = Contenido(carpeta.filePath(QStringLiteral("inodo")));
+      ASSERT_FALSE(del.isEmpty());
+      QList<QByteArray> suyas;
+      for (const QByteArray& l : lineas)
+        if (l.endsWith(' ' + del)) suyas << l.left(l.indexOf(' '));
+      ASSERT_GE(suyas.size(), 3) << Contenido(llamadas).toStdString();
+      const qsizetype corte = suyas.lastIndexOf("ftruncate");
+      ASSERT_GE(corte, 1) << "the failed record was not undone";
+      EXPECT_TRUE(suyas.mid(corte + 1).contains("fsync")) << "the undoing was not synced";
+    }
     return;
   }
   const QString carpeta = qEnvironmentVariable("ZORVAL_CARPETA_PRUEBA");
   const QString ruta = QDir(carpeta).filePath(QStringLiteral("t.pre"));
-  EscribirTemario(ruta, 2);
+  EscribirTemario(ruta, qEnvironmentVariableIntValue("ZORVAL_REGISTROS"));
   const QByteArray antes = Contenido(ruta);
   {
     QFile f(QDir(carpeta).filePath(QStringLiteral("inodo")));
