@@ -99,3 +99,46 @@ TEST(Carreras, UnEnlacePuestoAntesDeCrearNoLlevaElTemarioAOtroSitio) {
   EXPECT_TRUE(p.dialogos->mensajes.back().texto.contains(QStringLiteral("Nuevo.pre")));
 }
 }  // namespace
+
+namespace {
+// A copy that replaces an older one waits at its rename, under its hidden name, while a backup
+// of another program folder to the same drive clears the drive's left-overs: the waiting copy
+// holds its lock, so it is no left-over, and it lands whole.
+TEST(Carreras, LaLimpiezaDeOtraCopiaRespetaLaCopiaQueEspera) {
+  if (EnHijo()) {
+    Programa p(qEnvironmentVariable("ZORVAL_CARPETA_PRUEBA"));
+    ASSERT_TRUE(p.cargado);
+    p.dialogos->entradas = {QStringLiteral("a")};
+    p.Disparar("MenCopTot");
+    ASSERT_EQ(p.dialogos->mensajes.size(), 1u) << p.dialogos->mensajes.back().texto.toStdString();
+    return;
+  }
+  QTemporaryDir carpeta, otra, unidad, pausa;
+  EscribirTemario(carpeta.filePath(QStringLiteral("t.pre")), 3);
+  Escribir(unidad.filePath(QStringLiteral("t.pre")), "copia antigua");
+  EscribirTemario(otra.filePath(QStringLiteral("o.pre")), 1);
+  const QString salida = pausa.filePath(QStringLiteral("salida.txt"));
+  const pid_t hijo = LanzarHijo(salida, {"LD_PRELOAD=" CARRERAS, "ZORVAL_PAUSA_RENOMBRE=" + Nativo(pausa.path()),
+                                         "ZORVAL_CARPETA_PRUEBA=" + Nativo(carpeta.path()),
+                                         "ZORVAL_UNIDAD_A=" + Nativo(unidad.path())});
+  ASSERT_GT(hijo, 0);
+  for (int i = 0; i < 3000 && !QFile::exists(pausa.filePath(QStringLiteral("en-pausa"))); ++i) ::usleep(10000);
+  const bool enPausa = QFile::exists(pausa.filePath(QStringLiteral("en-pausa")));
+  if (enPausa) {
+    qputenv("ZORVAL_UNIDAD_A", Nativo(unidad.path()));
+    Programa q(otra.path());
+    q.dialogos->entradas = {QStringLiteral("a")};
+    q.Disparar("MenCopTot");
+    EXPECT_EQ(q.dialogos->mensajes.size(), 1u);
+    qunsetenv("ZORVAL_UNIDAD_A");
+  }
+  Escribir(pausa.filePath(QStringLiteral("sigue")), "");
+  const int estado = EsperarHijoHasta(hijo, 60);
+  const std::string texto = Contenido(salida).toStdString();
+  ASSERT_TRUE(enPausa) << "the copy never reached its rename\n" << texto;
+  EXPECT_TRUE(estado != -1 && WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << texto;
+  EXPECT_NE(texto.find("[  PASSED  ] 1 test."), std::string::npos) << texto;
+  EXPECT_EQ(Listado(unidad.path()), (QStringList{"o.pre", "t.pre"}));
+  EXPECT_EQ(Contenido(unidad.filePath(QStringLiteral("t.pre"))), Contenido(carpeta.filePath(QStringLiteral("t.pre"))));
+}
+}  // namespace
