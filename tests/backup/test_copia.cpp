@@ -1,4 +1,7 @@
 // Backing up syllabi to drive A: or B:, the drives being folders named by their variables.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -266,6 +269,28 @@ TEST_F(CopiaSeguridad, UnaCopiaLargaNoDetieneLaVentana) {
   EXPECT_EQ(Listado(unidadA.path()).size(), kMuchos);
   EXPECT_GE(copiadasAlLlegar, 1) << "the timer ran only after the backup";
   EXPECT_LT(copiadasAlLlegar, kMuchos) << "the timer ran only after the backup";
+}
+
+// A box of the backup left open for a second and a half, as a reader leaves it: the progress
+// window never shows over it (it would take the keyboard from the box).
+TEST_F(CopiaSeguridad, LaVentanaDeAvanceNuncaTapaUnaCajaDeLaCopia) {
+  CrearTemario("uno.pre", 1);
+  CrearTemario("dos.pre", 1);
+  qputenv("ZORVAL_UNIDAD_A", QFile::encodeName(unidadA.filePath("no-existe")));
+  bool tapada = false;
+  plataforma->dialogos = std::make_unique<DialogosAlAvisar>(std::move(plataforma->dialogos), [&](const QString& t) {
+    if (t != Texto(37)) return;
+    QElapsedTimer leyendo;
+    leyendo.start();
+    while (leyendo.elapsed() < 1500) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      for (QWidget* w : QApplication::topLevelWidgets()) tapada = tapada || (qobject_cast<QProgressDialog*>(w) && w->isVisible());
+    }
+  });
+  dialogos->entradas = {"a"};
+  Disparar("MenCopTot");
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(37, 16)}));
+  EXPECT_FALSE(tapada) << "the progress window opened over the box";
 }
 
 TEST(Unidades, SoloUnVolumenMontadoEsUnaUnidad) {
