@@ -15,6 +15,15 @@
 #include "ui/CajaTexto.h"
 
 namespace {
+// Test.pre chosen for adding, a question typed and saved.
+void GuardarEscrita(Programa& p) {
+  p.Elegir(QStringLiteral("Test.pre"));
+  Control<QAction>(*p.frm, "MenAp")->trigger();
+  ASSERT_EQ(p.frm->ModoActual(), Modo::Edicion);
+  Teclear(*p.frm, QStringLiteral("Escrita"), QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("G"));
+  Control<QPushButton>(*p.frm, "CmdGuaPre")->click();
+}
+
 TEST(Reemplazo, UnaPreguntaGuardadaEnUnArchivoSustituidoNoSeDaPorGuardada) {
   const QString pregunta = QStringLiteral("¿") + Texto(46) + QStringLiteral("?");
   const QString fallo = Texto(41) + QLatin1Char(' ') + Texto(33);
@@ -54,11 +63,7 @@ TEST(Reemplazo, UnaPreguntaGuardadaEnUnArchivoSustituidoNoSeDaPorGuardada) {
       existia = QFile::exists(ruta);
       alPreguntar = Contenido(ruta);
     });
-    p.Elegir(QStringLiteral("Test.pre"));
-    Control<QAction>(*p.frm, "MenAp")->trigger();
-    ASSERT_EQ(p.frm->ModoActual(), Modo::Edicion);
-    Teclear(*p.frm, QStringLiteral("Escrita"), QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("G"));
-    Control<QPushButton>(*p.frm, "CmdGuaPre")->click();
+    GuardarEscrita(p);
 
     ASSERT_EQ(p.dialogos->mensajes.size(), 2u);
     EXPECT_EQ(p.dialogos->mensajes[1].texto, fallo);
@@ -124,11 +129,7 @@ TEST(Reemplazo, ElMismoInodoEnOtraUnidadEsOtroArchivo) {
     if (t != pregunta) return;
     ASSERT_TRUE(QFile::remove(ruta) && QFile::link(enB, ruta));
   });
-  p.Elegir(QStringLiteral("Test.pre"));
-  Control<QAction>(*p.frm, "MenAp")->trigger();
-  ASSERT_EQ(p.frm->ModoActual(), Modo::Edicion);
-  Teclear(*p.frm, QStringLiteral("Escrita"), QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("G"));
-  Control<QPushButton>(*p.frm, "CmdGuaPre")->click();
+  GuardarEscrita(p);
   ASSERT_EQ(p.dialogos->mensajes.size(), 2u);
   EXPECT_EQ(p.dialogos->mensajes[1].texto, Texto(41) + QLatin1Char(' ') + Texto(33));
   EXPECT_EQ(Contenido(enB).size(), LongRegistro) << "the file now at the name was written";
