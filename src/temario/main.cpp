@@ -16,6 +16,7 @@
 #include "formato/Errores.h"
 #include "platform/CarpetaUsuario.h"
 #include "temario/Archivos.h"
+#include "temario/Examen.h"
 #include "temario/Gift.h"
 #include "temario/Temario.h"
 
@@ -684,6 +685,8 @@ bool Separador(const QString& valor, char& sep) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any application object: the exam's PDF needs one of its own.
+  if (Examen::EsLaOrden(argc, argv)) return Examen::Orden(argc, argv);
   QCoreApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments().mid(1);
   if (args.isEmpty()) return UsoMal(QStringLiteral("falta la orden: exportar, importar, comprobar o listar."));
