@@ -42,9 +42,10 @@ class DocumentoPdfQt : public ModuloExamen::DocumentoPdf {
     const QFontMetricsF medidas(pintor_.font(), &escritor_);
     ascenso_ = medidas.ascent();
     paso_ = qMax(escritor_.resolution() / Hoja::kFilasPorPulgada, medidas.height());
-    const qreal alto = escritor_.pageLayout().paintRectPixels(escritor_.resolution()).height();
-    // As on the printout: a row goes to the next page when its bottom would pass the area's.
-    filas_ = qMax(1, static_cast<int>(alto / paso_));
+    // Rows of a sixth of an inch in the paper's height between its margins, from millimetres:
+    // the painter's rectangle, rounded to whole points and pixels, can miss the last one by a hair.
+    const qreal alto = escritor_.pageLayout().paintRect(QPageLayout::Millimeter).height();
+    filas_ = qMax(1, static_cast<int>(alto / 25.4 * Hoja::kFilasPorPulgada + 1e-6));
     return true;
   }
 
