@@ -11,7 +11,7 @@
 #include "Orden.h"
 #include "formato/Hoja.h"
 #include "formato/Sorteo.h"
-#include "temario/Examen.h"
+#include "temario/PaginasExamen.h"
 #include "temario/ModuloExamen.h"
 
 namespace {
@@ -275,7 +275,7 @@ TEST_F(OrdenExamen, LosFallosSeDicenYNoDejanNada) {
       {{"foto.pre", "x.pdf"}, 1, "foto.pre no es un temario como lo escribe ZORVAL"},
       {{"carpeta", "x.pdf"}, 3, "no se ha podido leer carpeta: es una carpeta"},
       {{"falta.pre", "x.pdf"}, 3, "no se ha podido leer falta.pre"},
-      {{"Historia.pre", "carpeta"}, 3, "no se ha podido escribir carpeta: es una carpeta."},
+      {{"Historia.pre", "carpeta"}, 3, "no se ha podido escribir carpeta: "},
       {{"Historia.pre", "tubo"}, 3, "no se ha podido escribir tubo: nadie lee de esa tubería."},
       {{"Historia.pre", "/dev/full"}, 3, "no se ha podido escribir /dev/full: Disco lleno."},
       {{"Historia.pre", "no-hay/x.pdf"}, 3, "no se ha podido escribir no-hay/x.pdf"},

@@ -1,6 +1,6 @@
 #pragma once
-// zorval-temario examen: a syllabus as a paper test in PDF, in lettered models that differ
-// only in the draw, each page with a header, and the key of every model after them.
+// The pages of zorval-temario examen: lettered models of a syllabus that differ only in the
+// draw, each page with a header, and the key of every model after them.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,11 +29,5 @@ std::vector<std::vector<Tramo>> Paginar(const std::vector<int>& altos, int filas
 // right answer (posiciones: 1 to 3, question by question), on pages of filas rows.
 QList<QStringList> PaginasDeClave(const QString& temario, QChar modelo, const std::vector<qint16>& posiciones,
                                   int filas);
-
-// The order is examen: the arguments after the program hold that word before any file and no
-// request for help or the version, which the tool's own parser answers.
-bool EsLaOrden(int argc, char** argv);
-// The whole order, from the command line as main() gets it; the exit status.
-int Orden(int argc, char** argv);
 
 }  // namespace Examen
