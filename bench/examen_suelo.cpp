@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   pdf.setPageMargins(Hoja::kMargenesMm, QPageLayout::Millimeter);
   QPainter pintor;
   if (!pintor.begin(&pdf)) return 1;
-  QFont letra(QLatin1String(Hoja::kLetra));
+  QFont letra(QString::fromLatin1(Hoja::kLetra));
   letra.setPointSizeF(Hoja::kPuntosLetra);
   pintor.setFont(letra);
   const qreal ascenso = QFontMetricsF(letra, &pdf).ascent();

@@ -25,7 +25,7 @@ constexpr int kColumnas = Hoja::kColumnas;
 const QMarginsF& kMargenesMm = Hoja::kMargenesMm;
 
 QFont LetraDeImpresion(qreal puntos) {
-  QFont letra(QLatin1String(Hoja::kLetra));
+  QFont letra(QString::fromLatin1(Hoja::kLetra));
   letra.setStyleHint(QFont::TypeWriter);
   letra.setFixedPitch(true);
   letra.setPointSizeF(puntos);

@@ -34,7 +34,7 @@ class DocumentoPdfQt : public ModuloExamen::DocumentoPdf {
     escritor_.setTitle(titulo);
     escritor_.setCreator(QStringLiteral("zorval-temario"));
     if (!pintor_.begin(&escritor_)) return false;
-    QFont letra(QLatin1String(Hoja::kLetra));
+    QFont letra(QString::fromLatin1(Hoja::kLetra));
     letra.setStyleHint(QFont::TypeWriter);
     letra.setFixedPitch(true);
     letra.setPointSizeF(Hoja::kPuntosLetra);
