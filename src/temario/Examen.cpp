@@ -33,7 +33,8 @@ const ModuloExamen::Entrada* gModulo = nullptr;
 QString gSinModulo;
 
 QString Letras(int modelos) {
-  return modelos == 1 ? QStringLiteral("modelo A") : QStringLiteral("modelos A a %1").arg(QChar(u'A' + modelos - 1));
+  if (modelos == 1) return QStringLiteral("modelo A");
+  return (modelos == 2 ? QStringLiteral("modelos A y %1") : QStringLiteral("modelos A a %1")).arg(QChar(u'A' + modelos - 1));
 }
 
 // The folder of this executable: the module is installed beside it, never looked for elsewhere.
@@ -44,11 +45,21 @@ QString CarpetaDelEjecutable() {
   return QFileInfo(QFile::decodeName(QByteArray(ruta, n))).path();
 }
 
-// The first word that is not an option: the order.
+// The first word that is not an option is the order, unless it is the value of an option
+// written apart ("--modelos 3 examen"): then the next word is. (After a flag, that guess only
+// loads the module for nothing.)
 bool EsExamen(int argc, char** argv) {
+  bool trasOpcion = false;  // the word before was an option without "="
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0) return i + 1 < argc && std::strcmp(argv[i + 1], "examen") == 0;
-    if (argv[i][0] != '-' || argv[i][1] == '\0') return std::strcmp(argv[i], "examen") == 0;
+    const char* x = argv[i];
+    if (std::strcmp(x, "--") == 0) return i + 1 < argc && std::strcmp(argv[i + 1], "examen") == 0;
+    if (x[0] == '-' && x[1] != '\0') {
+      trasOpcion = std::strchr(x, '=') == nullptr;
+      continue;
+    }
+    if (std::strcmp(x, "examen") == 0) return true;
+    if (!trasOpcion) return false;
+    trasOpcion = false;
   }
   return false;
 }

@@ -219,8 +219,10 @@ TEST_F(OrdenExamen, CadaModeloEsLaImpresionDeSuSorteoConSuClave) {
     for (const QChar c : clave) EXPECT_EQ(c, QChar(u'A' + sorteo.Posicion() - 1));
 
   const QString carta = Ruta(QStringLiteral("carta.pdf"));
-  const Salida otra = Hacer({QStringLiteral("--papel=carta"), QStringLiteral("--modelos=3"),
-                             QStringLiteral("--semilla=%1").arg(semilla)}, carta);
+  // Options before the order and values apart from their names, as the tool takes them elsewhere.
+  const Salida otra = ZorvalTemario({QStringLiteral("--modelos"), QStringLiteral("3"), QStringLiteral("examen"),
+                                     QStringLiteral("--papel"), QStringLiteral("carta"), QStringLiteral("--semilla=%1").arg(semilla),
+                                     Ruta(QStringLiteral("Historia.pre")), carta});
   ASSERT_EQ(otra.estado, 0) << otra.error.toStdString();
   EXPECT_EQ(SemillaDicha(otra), semilla);
   EXPECT_EQ(PdfInfo(carta, QStringLiteral("Page size")), QStringLiteral("612 x 792 pts (letter)"));
