@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -64,7 +65,9 @@ Formato FormatoDeEntrada(const Opciones& o, const QString& entrada, int fd) {
   QByteArray inicio(1 << 16, '\0');
   const ssize_t n = ::pread(fd, inicio.data(), static_cast<size_t>(inicio.size()), 0);
   inicio.resize(std::max<ssize_t>(n, 0));
-  if (inicio.startsWith("ANSWER:") || inicio.contains("\nANSWER:")) return Formato::Aiken;
+  // An "ANSWER:" line, in any letter case, after any line end.
+  static const QRegularExpression kRespuesta(QStringLiteral("(^|[\r\n])answer:"), QRegularExpression::CaseInsensitiveOption);
+  if (kRespuesta.match(QString::fromLatin1(inicio)).hasMatch()) return Formato::Aiken;
   return inicio.contains('{') ? Formato::Gift : Formato::Csv;
 }
 
@@ -197,6 +200,10 @@ int Ordenes::Importar(const Argumentos& a) {
     Error(QStringLiteral("no se ha escrito %1: corrija %2 y vuelva a importar.")
               .arg(o.dividir ? QStringLiteral("ningún temario") : destino,
                    numFallos == 1 ? QStringLiteral("el fallo") : QStringLiteral("los fallos")));
+    // Each fault of GIFT or Aiken is a question a syllabus cannot hold: they can be left out.
+    if (imp.PorLineas() && imp.NumFallos() > 0)
+      Error(QStringLiteral("con --saltar se importan las demás y se dejan fuera, diciéndolo, las preguntas que un "
+                           "temario no puede guardar."));
     return Fallos;
   }
   if (errorEscritura != 0) {
