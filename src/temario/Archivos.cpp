@@ -8,13 +8,17 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "formato/Carpeta.h"
 #include "formato/Errores.h"
+#include "temario/Mensajes.h"
 
 namespace {
 constexpr qsizetype kTrozo = 1 << 16;
@@ -231,6 +235,140 @@ void ArchivoNuevo::Descartar() {
   temporal_.clear();
   buf_.clear();
   buf_.squeeze();
+}
+
+QString Encontrar(const QString& ruta) {
+  if (ruta == QStringLiteral("-") || QFileInfo::exists(ruta)) return ruta;
+  const QFileInfo fi(ruta);
+  return Carpeta::Resolver(fi.path(), fi.fileName());
+}
+
+QByteArray Nativa(const QString& ruta) { return QFile::encodeName(ruta); }
+
+QByteArray CarpetaDe(const QByteArray& ruta) {
+  const qsizetype barra = ruta.lastIndexOf('/');
+  return barra < 0 ? QByteArray(".") : barra == 0 ? QByteArray("/") : ruta.left(barra);
+}
+
+mode_t Modo(const QByteArray& final) {
+  struct stat st {};
+  if (::stat(final.constData(), &st) == 0) return st.st_mode & 07777;
+  const mode_t mascara = ::umask(0);
+  ::umask(mascara);
+  return 0644 & ~mascara;
+}
+
+Destino Resolver(const QString& ruta) {
+  Destino d;
+  const QFileInfo fi(ruta);
+  const QString existente = Carpeta::Buscar(fi.path(), fi.fileName());
+  d.nombre = existente.isEmpty() ? ruta : QDir(fi.path()).filePath(existente);
+  d.final = Nativa(d.nombre);
+  struct stat l {};
+  if (::lstat(d.final.constData(), &l) != 0) return d;  // a new file
+  d.existe = true;
+  if (S_ISLNK(l.st_mode)) {
+    // As the program does: written through only when it leads to a syllabus, never made through.
+    char* real = ::realpath(d.final.constData(), nullptr);
+    if (real == nullptr) {
+      d.error = QStringLiteral("es un enlace a algo que no existe; no se crea nada a través de un enlace");
+      return d;
+    }
+    const QByteArray destino(real);
+    std::free(real);
+    struct stat st {};
+    if (::stat(destino.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+      d.error = QStringLiteral("es un enlace a algo que no es un archivo normal");
+    else if (!destino.toLower().endsWith(".pre"))
+      d.error = QStringLiteral("es un enlace a %1, que no es un temario (.pre)").arg(QFile::decodeName(destino));
+    d.final = destino;
+  } else if (!S_ISREG(l.st_mode)) {
+    d.error = QStringLiteral("no es un archivo normal; un temario lo es");
+  }
+  return d;
+}
+
+int Salida::Abrir(const QString& ruta, bool reemplazar, QString* error) {
+  ruta_ = ruta;
+  if (ruta == QStringLiteral("-")) {
+    fd_ = 1;
+    estandar_ = true;
+    return Mensajes::Bien;
+  }
+  final_ = Nativa(ruta);
+  struct stat st {}, uno {};
+  if (::stat(final_.constData(), &st) == 0) {
+    if (::fstat(1, &uno) == 0 && uno.st_dev == st.st_dev && uno.st_ino == st.st_ino) {
+      fd_ = 1;  // /dev/stdout and the like
+      estandar_ = true;
+      return Mensajes::Bien;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      fd_ = ::open(final_.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd_ < 0) {
+        *error = errno == ENXIO ? QStringLiteral("no se ha podido escribir %1: nadie lee de esa tubería.").arg(ruta)
+                                : QStringLiteral("no se ha podido escribir %1: %2.").arg(ruta, Descripcion(errno));
+        return Mensajes::ArchivoInaccesible;
+      }
+      ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+      return Mensajes::Bien;
+    }
+    if (!reemplazar) {
+      *error = QStringLiteral("%1 ya existe; no se ha tocado. Use --reemplazar para escribir encima.").arg(ruta);
+      return Mensajes::YaExiste;
+    }
+    char* real = ::realpath(final_.constData(), nullptr);  // through a link, the file it leads to
+    if (real) {
+      final_ = real;
+      std::free(real);
+    }
+  } else {
+    struct stat l {};
+    if (::lstat(final_.constData(), &l) == 0) {
+      *error = QStringLiteral("no se ha escrito %1: es un enlace a algo que no existe.").arg(ruta);
+      return Mensajes::ArchivoInaccesible;
+    }
+  }
+  LimpiarRestos(CarpetaDe(final_));
+  nuevo_ = std::make_unique<ArchivoNuevo>();
+  if (!nuevo_->Crear(CarpetaDe(final_), Modo(final_))) {
+    *error = QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.").arg(ruta, Descripcion(nuevo_->Errno()));
+    return Mensajes::ArchivoInaccesible;
+  }
+  return Mensajes::Bien;
+}
+
+bool Salida::Escribir(const QByteArray& b) {
+  if (!bien_) return false;
+  bien_ = nuevo_ ? nuevo_->Escribir(b) : EscribirTodo(fd_, b.constData(), b.size());
+  if (!bien_) errno_ = nuevo_ ? nuevo_->Errno() : errno;
+  return bien_;
+}
+
+QString Salida::Donde() const { return ruta_ == QStringLiteral("-") ? QStringLiteral("la salida") : ruta_; }
+
+int Salida::Terminar(bool reemplazar, QString* error) {
+  if (bien_ && nuevo_) {
+    bien_ = nuevo_->Terminar();
+    if (!bien_) errno_ = nuevo_->Errno();
+  }
+  if (!bien_) {
+    *error = QStringLiteral("no se ha podido escribir %1: %2.%3")
+                 .arg(Donde(), Descripcion(errno_), nuevo_ ? QStringLiteral(" No se ha escrito nada.") : QString());
+    return Mensajes::ArchivoInaccesible;
+  }
+  if (fd_ > 2) ::close(fd_);
+  fd_ = -1;
+  if (!nuevo_) return Mensajes::Bien;
+  switch (nuevo_->Colocar(final_, reemplazar)) {
+    case ArchivoNuevo::Colocado::Hecho: return Mensajes::Bien;
+    case ArchivoNuevo::Colocado::Existe:
+      *error = QStringLiteral("%1 ya existe; no se ha tocado. Use --reemplazar para escribir encima.").arg(ruta_);
+      return Mensajes::YaExiste;
+    case ArchivoNuevo::Colocado::Fallido: break;
+  }
+  *error = QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.").arg(ruta_, Descripcion(nuevo_->Errno()));
+  return Mensajes::ArchivoInaccesible;
 }
 
 }  // namespace Archivos

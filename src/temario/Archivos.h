@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 namespace Archivos {
 
@@ -51,6 +52,46 @@ class ArchivoNuevo {
   int fd_ = -1;
   QByteArray carpeta_, temporal_, buf_;
   bool sinNombre_ = false;
+  int errno_ = 0;
+};
+
+// A syllabus named on the command line, found as the program finds one: letter case ignored.
+QString Encontrar(const QString& ruta);
+QByteArray Nativa(const QString& ruta);
+// The folder of a path, "." when it names none.
+QByteArray CarpetaDe(const QByteArray& ruta);
+// The mode a new file gets, or the one of the file it replaces.
+mode_t Modo(const QByteArray& final);
+
+// Where a syllabus is to be written, as the program would write it.
+struct Destino {
+  QString nombre;      // as told to the user
+  QByteArray final;    // the file to write: the target of a link
+  bool existe = false;
+  QString error;       // not to be written, and why
+};
+Destino Resolver(const QString& ruta);
+
+// Where an order's output goes: the standard output ("-" or the file it is), inside what is
+// not a regular file (a pipe, a device), or a new file that takes its name only when whole.
+class Salida {
+ public:
+  // A status of Mensajes (Bien, or why not, told in *error without the tool's name).
+  int Abrir(const QString& ruta, bool reemplazar, QString* error);
+  bool Escribir(const QByteArray& b);
+  // Everything written: a new file synced and put in its place. A status, told in *error.
+  int Terminar(bool reemplazar, QString* error);
+  bool EsEstandar() const { return estandar_; }
+  const QString& Nombre() const { return ruta_; }
+
+ private:
+  QString Donde() const;
+  QString ruta_;
+  QByteArray final_;
+  int fd_ = -1;
+  bool estandar_ = false;
+  std::unique_ptr<ArchivoNuevo> nuevo_;
+  bool bien_ = true;
   int errno_ = 0;
 };
 

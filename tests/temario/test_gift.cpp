@@ -4,7 +4,7 @@
 
 #include "Orden.h"
 #include "comun/Banco.h"
-#include "temario/Gift.h"
+#include "temario/LectorGift.h"
 
 namespace {
 
