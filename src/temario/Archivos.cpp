@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,17 +20,9 @@
 #include "temario/Mensajes.h"
 
 namespace {
-constexpr qsizetype kTrozo = 1 << 16;
 const QByteArray kPrefijo = ".zorval-temario-";
 
 QString Descripcion(int e) { return DescripcionError(NumeroDesdeErrno(e)); }
-
-QByteArray NombreOculto() {
-  static const char kLetras[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  QByteArray n = kPrefijo + QByteArray::number(::getpid()) + '-';
-  for (int k = 0; k < 8; ++k) n += kLetras[QRandomGenerator::system()->bounded(62)];
-  return n;
-}
 }  // namespace
 
 namespace Archivos {
@@ -127,114 +118,6 @@ void LimpiarRestos(const QByteArray& carpeta) {
     if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) ::unlinkat(dfd, e->d_name, 0);
   }
   ::closedir(d);
-}
-
-ArchivoNuevo::~ArchivoNuevo() { Descartar(); }
-
-bool ArchivoNuevo::Fallar(int e) {
-  errno_ = e;
-  return false;
-}
-
-bool ArchivoNuevo::Crear(const QByteArray& carpeta, mode_t modo) {
-  carpeta_ = carpeta;
-  fd_ = ::open(carpeta.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  sinNombre_ = fd_ >= 0;
-  if (fd_ < 0) {  // a file system without nameless files
-    for (int intento = 0; fd_ < 0 && intento < 10; ++intento) {
-      temporal_ = carpeta + '/' + NombreOculto();
-      fd_ = ::open(temporal_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (fd_ < 0 && errno != EEXIST) break;
-    }
-    if (fd_ < 0) {
-      temporal_.clear();
-      return Fallar(errno);
-    }
-  }
-  if (::fchmod(fd_, modo) != 0) return Fallar(errno);
-  buf_.reserve(kTrozo);
-  return true;
-}
-
-bool ArchivoNuevo::Volcar() {
-  if (!EscribirTodo(fd_, buf_.constData(), buf_.size())) return Fallar(errno);
-  buf_.resize(0);  // keeps its room
-  return true;
-}
-
-bool ArchivoNuevo::Escribir(const char* datos, qsizetype n) {
-  if (fd_ < 0) return Fallar(errno_ ? errno_ : EBADF);
-  buf_.append(datos, n);
-  return buf_.size() < kTrozo || Volcar();
-}
-
-bool ArchivoNuevo::Terminar() {
-  if (fd_ < 0 && !temporal_.isEmpty() && errno_ == 0) return true;  // done already
-  if (fd_ < 0) return Fallar(errno_ ? errno_ : EBADF);
-  if (!Volcar()) return false;
-  if (::fsync(fd_) != 0) return Fallar(errno);
-  if (sinNombre_) {
-    const QByteArray propio = "/proc/self/fd/" + QByteArray::number(fd_);
-    for (int intento = 0; intento < 10; ++intento) {
-      temporal_ = carpeta_ + '/' + NombreOculto();
-      if (::linkat(AT_FDCWD, propio.constData(), AT_FDCWD, temporal_.constData(), AT_SYMLINK_FOLLOW) == 0) break;
-      const int e = errno;
-      temporal_.clear();
-      if (e != EEXIST) return Fallar(e);
-    }
-    if (temporal_.isEmpty()) return Fallar(EEXIST);
-    sinNombre_ = false;
-  }
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) return Fallar(errno);
-  return true;
-}
-
-ArchivoNuevo::Colocado ArchivoNuevo::Colocar(const QByteArray& final, bool reemplazar) {
-  if (temporal_.isEmpty() || fd_ >= 0) {
-    errno_ = errno_ ? errno_ : EBADF;
-    return Colocado::Fallido;
-  }
-  int r;
-  if (reemplazar) {
-    r = ::rename(temporal_.constData(), final.constData());
-  } else {
-    r = ::renameat2(AT_FDCWD, temporal_.constData(), AT_FDCWD, final.constData(), RENAME_NOREPLACE);
-    if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {  // a file system that cannot say: a link can
-      r = ::link(temporal_.constData(), final.constData());
-      if (r == 0) {
-        ::unlink(temporal_.constData());
-      } else if (errno == EPERM || errno == EOPNOTSUPP) {  // nor links (FAT): look, then rename
-        struct stat st {};
-        if (::lstat(final.constData(), &st) == 0) errno = EEXIST;
-        else r = ::rename(temporal_.constData(), final.constData());
-      }
-    }
-  }
-  if (r != 0) {
-    const int e = errno;
-    if (e == EEXIST) return Colocado::Existe;
-    errno_ = e;
-    return Colocado::Fallido;
-  }
-  temporal_.clear();
-  // The new name made durable.
-  const int dir = ::open(carpeta_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return Colocado::Hecho;
-}
-
-void ArchivoNuevo::Descartar() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!temporal_.isEmpty()) ::unlink(temporal_.constData());
-  temporal_.clear();
-  buf_.clear();
-  buf_.squeeze();
 }
 
 QString Encontrar(const QString& ruta) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <memory>
 
+#include "formato/ArchivoEnCurso.h"
+
 namespace Archivos {
 
 // What an input may be, besides a regular file.
@@ -28,31 +30,10 @@ void LimpiarRestos(const QByteArray& carpeta);
 // A new file in a folder, with no name while it is written. Where the file system allows no
 // such file, or once it is whole and waits to take its place, it has a hidden name that
 // holds the process number, so that a later run removes it when this process is gone.
-class ArchivoNuevo {
+class ArchivoNuevo : public ArchivoEnCurso {
  public:
-  ArchivoNuevo() = default;
-  ArchivoNuevo(const ArchivoNuevo&) = delete;
-  ArchivoNuevo& operator=(const ArchivoNuevo&) = delete;
-  ~ArchivoNuevo();  // discards it unless it took its place
-
-  bool Crear(const QByteArray& carpeta, mode_t modo);
-  bool Escribir(const char* datos, qsizetype n);
-  bool Escribir(const QByteArray& b) { return Escribir(b.constData(), b.size()); }
-  // All of it on the disk, synced, and a hidden name in its folder.
-  bool Terminar();
-  enum class Colocado { Hecho, Existe, Fallido };
-  // Takes the name final (in the same folder); unless reemplazar, an existing final is kept.
-  Colocado Colocar(const QByteArray& final, bool reemplazar);
-  void Descartar();
-  int Errno() const { return errno_; }
-
- private:
-  bool Volcar();
-  bool Fallar(int e);
-  int fd_ = -1;
-  QByteArray carpeta_, temporal_, buf_;
-  bool sinNombre_ = false;
-  int errno_ = 0;
+  ArchivoNuevo() : ArchivoEnCurso(Restos::PorProceso) {}
+  bool Crear(const QByteArray& carpeta, mode_t modo) { return ArchivoEnCurso::Crear(carpeta, modo); }
 };
 
 // A syllabus named on the command line, found as the program finds one: letter case ignored.

@@ -5,7 +5,7 @@
 #include "backup/Disquete.h"
 #include "formato/Carpeta.h"
 #include "formato/Errores.h"
-#include "platform/UnidadesSistema.h"
+#include "platform/Montajes.h"
 
 namespace {
 // Passes everything on to the bench's dialogs; logs input box titles and lets a test act
@@ -274,6 +274,6 @@ TEST(Unidades, SoloUnVolumenMontadoEsUnaUnidad) {
     QString carpeta;
     bool montado;
   } casos[] = {{"/", true}, {"/proc", true}, {vacia.path(), false}, {vacia.filePath("no-existe"), false}};
-  for (const auto& c : casos) EXPECT_EQ(UnidadesSistema::EsPuntoDeMontaje(c.carpeta), c.montado) << c.carpeta.toStdString();
+  for (const auto& c : casos) EXPECT_EQ(Montajes::EsPuntoDeMontaje(c.carpeta), c.montado) << c.carpeta.toStdString();
 }
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "backup/Disquete.h"
 #include "formato/Carpeta.h"
-#include "platform/UnidadesSistema.h"
+#include "platform/Montajes.h"
 #include "comun/Banco.h"
 #include "comun/Hijo.h"
 #include "backup/real/Espacio.h"
@@ -242,7 +242,7 @@ mount -o loop "$D/MAS.img" /media/$U/otra/MAS
 mount -t tmpfs tmpfs /media/$U/RAM
 mount --bind / /media/$U/DISCO)",
                            "-m");
-  const QStringList memorias = UnidadesSistema::Memorias();
+  const QStringList memorias = Montajes::Memorias();
   ASSERT_EQ(memorias.size(), 2) << memorias.join(' ').toStdString();
   EXPECT_TRUE(memorias[0].startsWith("/run/media/") && memorias[0].endsWith("/ALFA")) << memorias[0].toStdString();
   EXPECT_TRUE(memorias[1].startsWith("/media/") && memorias[1].endsWith("/ZETA DOS")) << memorias[1].toStdString();
@@ -258,15 +258,15 @@ mount --bind / /media/$U/DISCO)",
 
   // A diskette in the first drive takes A:; the first memory moves to B:.
   ASSERT_EQ(std::system("mount -t tmpfs tmpfs /media/floppy0"), 0);
-  EXPECT_EQ(UnidadesSistema::CarpetaDeUnidad("A"), "/media/floppy0");
-  EXPECT_EQ(UnidadesSistema::CarpetaDeUnidad("b"), memorias[0]);
+  EXPECT_EQ(Montajes::CarpetaDeUnidad("A"), "/media/floppy0");
+  EXPECT_EQ(Montajes::CarpetaDeUnidad("b"), memorias[0]);
   // A variable still chooses.
   qputenv("ZORVAL_UNIDAD_B", QFile::encodeName(D()));
-  EXPECT_EQ(UnidadesSistema::CarpetaDeUnidad("b"), D());
+  EXPECT_EQ(Montajes::CarpetaDeUnidad("b"), D());
   qunsetenv("ZORVAL_UNIDAD_B");
   // Without diskette and memories, no drive is there.
   ASSERT_EQ(std::system("umount /media/floppy0 && umount /run/media/*/ALFA /media/*/ZETA\\ DOS"), 0);
-  EXPECT_EQ(UnidadesSistema::CarpetaDeUnidad("a"), "");
+  EXPECT_EQ(Montajes::CarpetaDeUnidad("a"), "");
   CopiaCompleta("a");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(37, 16)}));
 }
