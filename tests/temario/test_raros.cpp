@@ -84,8 +84,11 @@ TEST_F(Raros, UnArchivoDeTextoTieneUnaSolaCodificacion) {
     const Salida s = Importar(QLatin1String(c.nombre), c.opciones);
     EXPECT_EQ(s.estado, c.estado) << s.error.toStdString();
     for (const QString& m : c.mensajes) EXPECT_TRUE(s.error.contains(m)) << s.error.toStdString();
-    if (c.mensajes.isEmpty()) EXPECT_EQ(s.error, QString());
-    else if (c.estado == 0) EXPECT_EQ(s.error.count(u'\n'), 1) << s.error.toStdString();
+    if (c.mensajes.isEmpty()) {
+      EXPECT_EQ(s.error, QString());
+    } else if (c.estado == 0) {
+      EXPECT_EQ(s.error.count(u'\n'), 1) << s.error.toStdString();
+    }
     if (c.estado == 0) EXPECT_EQ(Contenido(Ruta(QStringLiteral("t.pre"))).left(LongCampo), Campo(c.primera));
     else EXPECT_FALSE(QFile::exists(Ruta(QStringLiteral("t.pre"))));
   }
@@ -264,8 +267,8 @@ TEST(TablaDeCerrojos, SoloUnFlockTomadoDeEseArchivo) {
       {"", false},
       {"basura", false},
   };
-  //X for (const auto& c : casos) EXPECT_EQ(Archivos::LineaDeCerrojo(c.linea, 0x00, 0x2d, 5678), c.tomado) << c.linea;
-  //X EXPECT_TRUE(Archivos::LineaDeCerrojo("4: FLOCK  ADVISORY  WRITE 1 fd:01:12345678901 0 EOF", 0xfd, 0x01, 12345678901ull));
+  for (const auto& c : casos) EXPECT_EQ(Archivos::LineaDeCerrojo(c.linea, 0x00, 0x2d, 5678), c.tomado) << c.linea;
+  EXPECT_TRUE(Archivos::LineaDeCerrojo("4: FLOCK  ADVISORY  WRITE 1 fd:01:12345678901 0 EOF", 0xfd, 0x01, 12345678901ull));
 }
 
 // On a FAT drive through FUSE (no modes, no links, no nameless files): written, replaced,
