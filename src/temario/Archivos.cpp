@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -191,6 +192,13 @@ Destino Resolver(const QString& ruta) {
   const QString existente = Carpeta::Buscar(fi.path(), fi.fileName());
   d.nombre = existente.isEmpty() ? ruta : QDir(fi.path()).filePath(existente);
   d.final = Nativa(d.nombre);
+  // Told before anything is written, not when the file would take its place.
+  const qsizetype bytes = Nativa(QFileInfo(d.nombre).fileName()).size();
+  const long cabe = ::pathconf(CarpetaDe(d.final).constData(), _PC_NAME_MAX);
+  if (bytes > (cabe > 0 ? cabe : NAME_MAX)) {
+    d.error = QStringLiteral("el nombre tiene %1 bytes y en su carpeta caben %2").arg(bytes).arg(cabe > 0 ? cabe : NAME_MAX);
+    return d;
+  }
   struct stat l {};
   if (::lstat(d.final.constData(), &l) != 0) return d;  // a new file
   d.existe = true;

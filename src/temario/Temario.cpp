@@ -126,12 +126,20 @@ QList<Entrada> Listar(const QString& carpeta) {
 }
 
 QString Sufijo(qsizetype n) {
-  QString s;
-  while (n >= 25) {
-    s += u'Z';
-    n -= 25;
+  const auto letra = [](qsizetype k) { return QChar(u'A' + static_cast<char16_t>(k)); };
+  if (n < 25) return letra(n);
+  if (n < 50) return u'Z' + QString(letra(n - 25));
+  // Then "ZZ", a letter for how many follow (A: one, B: two...) and the number in those, A to Y
+  // as its digits: a letter more for each 25 times as many parts, still in order.
+  n -= 50;
+  int cifras = 1;
+  for (qsizetype tramo = 25; n >= tramo; tramo *= 25) {
+    n -= tramo;
+    ++cifras;
   }
-  return s + QChar(u'A' + static_cast<char16_t>(n));
+  QString s = QStringLiteral("ZZ") + letra(cifras - 1) + QString(cifras, u'A');
+  for (qsizetype k = s.size() - 1; n > 0; --k, n /= 25) s[k] = letra(n % 25);
+  return s;
 }
 
 bool NombreAceptado(const QString& nombre, QString* porque) {
