@@ -127,8 +127,8 @@ int Ordenes::Importar(const Argumentos& a) {
   std::unique_ptr<Temario::LectorPreguntas> lector;
   switch (FormatoDeEntrada(o, entrada, fd)) {
     case Formato::Csv: lector = std::make_unique<Temario::Importador>(fuente, o.csv); break;
-    case Formato::Gift: lector = std::make_unique<Gift::Importador>(fuente, o.saltar); break;
-    case Formato::Aiken: lector = std::make_unique<Aiken::Importador>(fuente, o.saltar); break;
+    case Formato::Gift: lector = std::make_unique<Gift::Importador>(fuente, o.saltar, o.csv.codificacion); break;
+    case Formato::Aiken: lector = std::make_unique<Aiken::Importador>(fuente, o.saltar, o.csv.codificacion); break;
   }
   Temario::LectorPreguntas& imp = *lector;
   Temario::Pregunta p;
