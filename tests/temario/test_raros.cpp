@@ -43,7 +43,7 @@ QByteArray Utf16(const QString& texto, bool bom, bool grande) {
   const QString t = bom ? QChar(0xFEFF) + texto : texto;
   for (const QChar c : t) {
     const char alto = static_cast<char>(c.unicode() >> 8), bajo = static_cast<char>(c.unicode() & 0xFF);
-    b += grande ? QByteArray{alto, bajo} : QByteArray{bajo, alto};
+    b.append(grande ? alto : bajo).append(grande ? bajo : alto);
   }
   return b;
 }
