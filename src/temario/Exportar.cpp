@@ -1,5 +1,10 @@
-// exportar: a syllabus as CSV or GIFT, to the standard output, a pipe or a new file.
+// exportar: a syllabus as CSV or as GIFT for a question bank, to the standard output, a pipe
+// or a new file.
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QFileInfo>
+#include <algorithm>
 
 #include "temario/Archivos.h"
 #include "temario/Comprobaciones.h"
@@ -44,6 +49,18 @@ int Ordenes::Exportar(const Argumentos& a) {
   Temario::Revisor revisor;
   QByteArray texto;
   texto.reserve(1 << 17);
+  // For a question bank: the syllabus in a category of its name, each question titled with it,
+  // numbered with as many digits as the last one needs so that the bank lists them in order.
+  QString nombre;
+  int cifras = 1;
+  qsizetype falsaVacia = 0, primeraVacia = 0;
+  if (gift) {
+    nombre = QFileInfo(Archivos::Encontrar(a.archivos[0])).fileName();
+    if (nombre.endsWith(QStringLiteral(".pre"), Qt::CaseInsensitive)) nombre.chop(4);
+    struct stat st {};
+    if (::fstat(entrada, &st) == 0) cifras = static_cast<int>(QString::number(std::max<qint64>(st.st_size / LongRegistro, 1)).size());
+    texto += Gift::Categoria(nombre);
+  }
   LectorRegistros lector(entrada, false);
   LectorRegistros::Trozo t;
   bool escrito = true;
@@ -52,7 +69,10 @@ int Ordenes::Exportar(const Argumentos& a) {
       qsizetype largos[4];
       Temario::LargosDeCampos(reg, largos);
       revisor.Registro(reg, largos);
-      if (gift) Gift::RegistroAGift(texto, reg, revisor.Preguntas());
+      if (gift) {
+        Gift::RegistroAGift(texto, reg, revisor.Preguntas(), nombre, cifras);
+        if ((largos[2] == 0 || largos[3] == 0) && falsaVacia++ == 0) primeraVacia = revisor.Preguntas();
+      }
       else Temario::RegistroACsv(texto, reg, sep, largos);
     });
     if (texto.size() >= (1 << 16)) {
@@ -75,6 +95,12 @@ int Ordenes::Exportar(const Argumentos& a) {
     Aviso(QStringLiteral("%1 tiene cosas que ZORVAL no escribe; el CSV puede no dar el mismo temario. "
                          "Véalas con «zorval-temario comprobar».")
               .arg(a.archivos[0]));
+  if (falsaVacia > 0)
+    Aviso(QStringLiteral("%1: %2 una respuesta falsa vacía (la primera, la pregunta %3): se escribe vacía («~»), y "
+                         "en Moodle la pregunta puede quedar con menos respuestas.")
+              .arg(a.archivos[0],
+                   falsaVacia == 1 ? QStringLiteral("1 pregunta tiene") : QStringLiteral("%1 preguntas tienen").arg(falsaVacia))
+              .arg(primeraVacia));
   if (!salida.EsEstandar())
     Decir(stdout, QStringLiteral("%1 exportadas a %2.").arg(Preguntas(rev.preguntas), salida.Nombre()));
   return Bien;

@@ -67,9 +67,10 @@ Formato FormatoDeEntrada(const Opciones& o, const QString& entrada, QByteArrayVi
   if (e.endsWith(QStringLiteral(".aiken"))) return Formato::Aiken;
   if (!e.endsWith(QStringLiteral(".txt"))) return Formato::Csv;
   bool gift = false;
+  // Lines after any line end, CR alone too.
   for (qsizetype i = 0; i < inicio.size();) {
-    qsizetype fin = inicio.indexOf('\n', i);
-    if (fin < 0) fin = inicio.size();
+    qsizetype fin = i;
+    while (fin < inicio.size() && inicio[fin] != '\n' && inicio[fin] != '\r') ++fin;
     const QByteArray linea = inicio.sliced(i, fin - i).toByteArray().trimmed();
     if (linea.toUpper().startsWith("ANSWER:")) return Formato::Aiken;
     if (linea.startsWith("::") || linea.startsWith("//")) gift = true;
@@ -276,6 +277,10 @@ int Ordenes::Importar(const Argumentos& a) {
     Error(QStringLiteral("no se ha escrito %1: corrija %2 y vuelva a importar.")
               .arg(o.dividir ? QStringLiteral("ningún temario") : destino,
                    numFallos == 1 ? QStringLiteral("el fallo") : QStringLiteral("los fallos")));
+    // Each fault of GIFT or Aiken is a question a syllabus cannot hold: they can be left out.
+    if (imp.PorLineas() && imp.NumFallos() > 0)
+      Error(QStringLiteral("con --saltar se importan las demás y se dejan fuera, diciéndolo, las preguntas que un "
+                           "temario no puede guardar."));
     return Fallos;
   }
   if (errorEscritura != 0) {

@@ -26,18 +26,29 @@ bool TieneUtf8(QByteArrayView b) {
 
 const QString kGuardelo = QStringLiteral("Guárdelo entero en UTF-8, o diga cuál es con --codificacion=utf-8 o "
                                          "--codificacion=windows-1252");
+
+// The first line end (LF, CR) in [desde, hasta), or nullptr.
+const char* FinDeLinea(const char* desde, const char* hasta) {
+  const auto n = static_cast<size_t>(hasta - desde);
+  const char* lf = static_cast<const char*>(std::memchr(desde, '\n', n));
+  const char* cr = static_cast<const char*>(std::memchr(desde, '\r', lf ? static_cast<size_t>(lf - desde) : n));
+  return cr ? cr : lf;
+}
 }  // namespace
 
 namespace Moodle {
 
 bool LectorLineas::Siguiente(QByteArray& linea) {
   for (;;) {
-    const qsizetype fin = buf_.indexOf('\n', pos_);
-    if (fin >= 0 || (agotada_ && pos_ < buf_.size())) {
-      const qsizetype hasta = fin >= 0 ? fin : buf_.size();
+    const char* d = buf_.constData();
+    const char* fin = FinDeLinea(d + pos_, d + buf_.size());
+    // A CR at the end of what was read may be the first half of a CR LF.
+    const bool mitad = fin && *fin == '\r' && fin + 1 == d + buf_.size() && !agotada_;
+    if ((fin && !mitad) || (agotada_ && pos_ < buf_.size())) {
+      const qsizetype hasta = fin ? fin - d : buf_.size();
       linea = buf_.mid(pos_, hasta - pos_);
-      if (linea.endsWith('\r')) linea.chop(1);
-      pos_ = fin >= 0 ? fin + 1 : buf_.size();
+      pos_ = hasta;
+      if (fin) pos_ += (*fin == '\r' && hasta + 1 < buf_.size() && d[hasta + 1] == '\n') ? 2 : 1;
       ++numero_;
       return true;
     }
@@ -55,8 +66,7 @@ bool LectorLineas::Siguiente(QByteArray& linea) {
           agotada_ = true;
           break;
         }
-        const char* nl = static_cast<const char*>(std::memchr(trozo, '\n', static_cast<size_t>(r)));
-        if (nl) {
+        if (const char* nl = FinDeLinea(trozo, trozo + r)) {
           buf_.append(nl + 1, r - (nl - trozo) - 1);
           break;
         }
@@ -131,11 +141,12 @@ bool LectorTexto::Cabe(Temario::Pregunta& p, qsizetype linea) {
   Temario::ComprobarCampos(p, fallos);
   if (fallos.isEmpty()) return true;
   QStringList partes;
-  for (const auto& [columna, texto] : fallos)
-    partes << QStringLiteral("%1 %2").arg(Temario::Columnas()[columna - 1] == QStringLiteral("pregunta")
-                                              ? QStringLiteral("la pregunta")
-                                              : QStringLiteral("la respuesta «%1»").arg(Temario::Columnas()[columna - 1]),
-                                          texto);
+  for (const auto& [columna, texto] : fallos) {
+    // "la pregunta está vacía" names its field already.
+    if (texto.startsWith(QStringLiteral("la "))) partes << texto;
+    else if (columna == 1) partes << QStringLiteral("la pregunta ") + texto;
+    else partes << QStringLiteral("la respuesta «%1» %2").arg(Temario::Columnas()[columna - 1], texto);
+  }
   NoCabe(linea, partes.join(QStringLiteral("; ")));
   return false;
 }

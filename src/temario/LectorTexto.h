@@ -14,7 +14,8 @@ namespace Moodle {
 // Far beyond any question a syllabus can hold: what is longer is kept only in part.
 inline constexpr qsizetype kMaxBloque = 1 << 20;
 
-// The lines of a text input one at a time, their ends (LF, CR LF) removed.
+// The lines of a text input one at a time, their ends (LF, CR LF, or CR alone, as old Mac
+// editors write) removed.
 class LectorLineas {
  public:
   explicit LectorLineas(Csv::Fuente fuente) : fuente_(std::move(fuente)) {}

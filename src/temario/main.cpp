@@ -67,7 +67,9 @@ const Orden kOrdenes[] = {
      "      Escribe el temario como CSV (UTF-8, una fila por pregunta: pregunta, correcta,\n"
      "      falsa uno, falsa dos). Sin SALIDA.csv, o con -, lo escribe en la salida estándar;\n"
      "      en una tubería o un dispositivo escribe dentro, sin reemplazarlo. Con\n"
-     "      --formato=gift, en el formato GIFT de Moodle y otras plataformas de aprendizaje.\n"},
+     "      --formato=gift, en el formato GIFT de Moodle y otras plataformas de aprendizaje,\n"
+     "      para un banco de preguntas: en una categoría con el nombre del temario, cada\n"
+     "      pregunta con un título que lo nombra.\n"},
     {"importar", Ordenes::Importar,
      {"separador", "cabecera", "sin-cabecera", "codificacion", "formato", "saltar", "dividir", "sin-limite",
       "reemplazar", "aunque-este-abierto"},
@@ -77,9 +79,11 @@ const Orden kOrdenes[] = {
      "      columna. Las filas vacías no cuentan. ENTRADA.csv puede ser - (la entrada estándar).\n"
      "      Lee UTF-8 y, si el archivo no lo es, Windows-1252 (lo que escriben por omisión\n"
      "      LibreOffice Calc y Excel), y lo dice. Lee también los formatos GIFT y Aiken de\n"
-     "      Moodle (por el nombre: .gift, .aiken, o un .txt que lo parezca; o con --formato):\n"
-     "      solo caben las preguntas de una respuesta correcta y dos falsas; cualquier otra se\n"
-     "      rechaza con su línea y el porqué, o se salta con --saltar.\n"},
+     "      Moodle (por el nombre: .gift, .aiken, o un .txt que lo parezca; o con --formato),\n"
+     "      como los lee Moodle: una pregunta de palabra que falta, con «_____» en su lugar;\n"
+     "      el HTML y el Markdown, como texto sin formato (y se dice). Solo caben las preguntas\n"
+     "      de una respuesta correcta y dos falsas; cualquier otra se rechaza con su línea y\n"
+     "      el porqué, o se salta con --saltar.\n"},
     {"comprobar", Ordenes::Comprobar, {},
      "  comprobar TEMARIO.pre...\n"
      "      Revisa cada temario: preguntas completas, bytes sueltos al final, bytes que ZORVAL\n"
