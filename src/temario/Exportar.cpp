@@ -70,7 +70,7 @@ int Ordenes::Exportar(const Argumentos& a) {
       Temario::LargosDeCampos(reg, largos);
       revisor.Registro(reg, largos);
       if (gift) {
-        Gift::RegistroAGift(texto, reg, revisor.Preguntas(), nombre, cifras);
+        Gift::RegistroAGift(texto, reg, revisor.Preguntas(), nombre, cifras, largos);
         if ((largos[2] == 0 || largos[3] == 0) && falsaVacia++ == 0) primeraVacia = revisor.Preguntas();
       }
       else Temario::RegistroACsv(texto, reg, sep, largos);
