@@ -249,6 +249,26 @@ TEST_F(Raros, UnTemarioConHuecosNoSeExporta) {
   }
 }
 
+// A syllabus of many pieces, read ahead by a thread of its own: every record once, in order,
+// and the loose bytes at its end told.
+TEST_F(Raros, UnTemarioGrandeSeLeeEnteroYEnOrden) {
+  QByteArray temario;
+  for (int k = 1; k <= 1300; ++k) temario += Registro("P" + QByteArray::number(k));
+  Escribir(Ruta(QStringLiteral("grande.pre")), temario + "xyz");
+  const Salida c = ZorvalTemario({QStringLiteral("comprobar"), Ruta(QStringLiteral("grande.pre"))});
+  EXPECT_TRUE(c.salida.endsWith(QStringLiteral("grande.pre: 1300 preguntas, con 1 problema.\n"))) << c.salida.toStdString();
+  EXPECT_TRUE(c.salida.contains(QStringLiteral("quedan 3 bytes sueltos"))) << c.salida.toStdString();
+  for (const bool cola : {true, false}) {
+    Escribir(Ruta(QStringLiteral("grande.pre")), cola ? temario + "xyz" : temario.left(1280 * LongRegistro));
+    const Salida x = ZorvalTemario({QStringLiteral("exportar"), Ruta(QStringLiteral("grande.pre"))});
+    EXPECT_EQ(x.estado, 0) << x.error.toStdString();
+    const QStringList filas = x.salida.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(filas.size(), cola ? 1300 : 1280);
+    for (qsizetype k = 0; k < filas.size(); ++k)
+      ASSERT_EQ(filas[k], QStringLiteral("\"P%1\",\"C\",\"F1\",\"F2\"").arg(k + 1));
+  }
+}
+
 // The lines of the kernel's table of locks that say the program holds its lock: a flock of
 // that file, on that device; not a POSIX lock, not one that waits.
 TEST(TablaDeCerrojos, SoloUnFlockTomadoDeEseArchivo) {
