@@ -249,8 +249,8 @@ TEST_F(Raros, UnTemarioConHuecosNoSeExporta) {
   }
 }
 
-// A syllabus of many pieces, read ahead by a thread of its own: every record once, in order,
-// and the loose bytes at its end told.
+// A syllabus of many pieces of reading: every record once, in order, and the loose bytes at
+// its end told.
 TEST_F(Raros, UnTemarioGrandeSeLeeEnteroYEnOrden) {
   QByteArray temario;
   for (int k = 1; k <= 1300; ++k) temario += Registro("P" + QByteArray::number(k));
