@@ -131,13 +131,15 @@ void ComprobarCampos(Pregunta& p, QList<QPair<int, QString>>& fallos, int n) {
     if (texto.contains(u'\r') || texto.contains(u'\n')) texto = TextoCajaACampo(texto);
     QList<char32_t> controles, fuera;
     qsizetype masControles = 0, masFuera = 0;
+    const QChar* d = texto.constData();
     for (qsizetype i = 0; i < texto.size(); ++i) {
-      char32_t c = texto[i].unicode();
-      if (QChar::isHighSurrogate(c) && i + 1 < texto.size() && texto[i + 1].isLowSurrogate()) {
-        c = QChar::surrogateToUcs4(texto[i].unicode(), texto[i + 1].unicode());
+      char32_t c = d[i].unicode();
+      if ((c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF)) continue;  // most text: kept as it is
+      if (QChar::isHighSurrogate(c) && i + 1 < texto.size() && d[i + 1].isLowSurrogate()) {
+        c = QChar::surrogateToUcs4(d[i].unicode(), d[i + 1].unicode());
         ++i;
       }
-      if (c == u'\r' && i + 1 < texto.size() && texto[i + 1] == u'\n') {
+      if (c == u'\r' && i + 1 < texto.size() && d[i + 1] == u'\n') {
         ++i;
         continue;
       }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 
 #include "formato/Carpeta.h"
@@ -88,11 +89,20 @@ RegPregunta Pregunta::Registro() const {
 }
 
 void AnadirRegistro(QByteArray& b, const Pregunta& p) {
-  // RegPregunta::ABytes without padding texts only to encode the blanks.
+  // RegPregunta::ABytes without a text in between: each character straight to its byte, the
+  // rest of the field blanks.
+  const qsizetype antes = b.size();
+  b.resize(antes + LongRegistro);
+  char* o = b.data() + antes;
   for (const QString& c : p.campos) {
-    const QByteArray texto = Windows1252::Codificar(c.left(LongCampo));
-    b += texto;
-    b.append(LongCampo - texto.size(), ' ');
+    const qsizetype n = std::min<qsizetype>(c.size(), LongCampo);
+    const QChar* t = c.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+      const char16_t u = t[i].unicode();
+      o[i] = u < 0x80 ? static_cast<char>(u) : Windows1252::CodificarCaracter(t[i]);
+    }
+    std::memset(o + n, ' ', static_cast<size_t>(LongCampo - n));
+    o += LongCampo;
   }
 }
 
