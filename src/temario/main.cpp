@@ -55,6 +55,8 @@ const Opcion kOpciones[] = {
 };
 
 // The orders: each with the options it takes; any other option is a mistake in the command.
+// A new order is its own file, its line in Ordenes.h and its row here (and a row above for
+// each option of its own).
 struct Orden {
   const char* nombre;
   Ordenes::Funcion funcion;
