@@ -116,6 +116,7 @@ class Avance {
     barra_->setValue(hechos);
     if (mostrado_ && !dialogo_.isVisible()) cerrado_ = true;  // the user closed it: it stays closed
     if (!mostrado_ && !cerrado_ && Copiando() >= 1000) {
+      dialogo_.resize(dialogo_.size().expandedTo(dialogo_.sizeHint()));
       dialogo_.show();
       mostrado_ = true;
     }

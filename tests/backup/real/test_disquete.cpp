@@ -198,8 +198,9 @@ TEST_F(Disquete, NuncaCopiaMasDeLoQueMediaAlEmpezar) {
 
 namespace {
 // On a FAT drive a.pre and A.PRE are one name: the first twin copied keeps it, the other is
-// named twice (at once, and with everything left out at the end). An older copy in another
-// case is replaced, under the drive's spelling.
+// named twice (at once, and with everything left out at the end), also where the drive held
+// an older copy under the second twin's spelling. An older copy of a syllabus without twins,
+// in another case, is replaced under the drive's spelling.
 TEST_F(Disquete, EnUnaUnidadFatLosGemelosNoSePisan) {
   if (!Dentro()) return CorrerEnEspacio(GuionFat());
   const QString fat = qEnvironmentVariable("ZORVAL_UNIDAD_A");
@@ -210,6 +211,7 @@ TEST_F(Disquete, EnUnaUnidadFatLosGemelosNoSePisan) {
   const QStringList orden = Orden();
   const QStringList gemelos = orden.filter(QRegularExpression("^a\\.pre$", QRegularExpression::CaseInsensitiveOption));
   ASSERT_EQ(gemelos.size(), 2);
+  Escribir(QDir(fat).filePath(gemelos[1]), "copia antigua del segundo");
   CopiaCompleta("a");
   EXPECT_EQ(Mensajes(*dialogos),
             (Avisos{Aviso(15, 65),
@@ -220,8 +222,10 @@ TEST_F(Disquete, EnUnaUnidadFatLosGemelosNoSePisan) {
                     {("No se ha copiado este temario:\r" + gemelos[1]).toStdString(), 16}}));
   const QStringList enUnidad = Listado(fat);
   ASSERT_EQ(enUnidad.size(), 2) << enUnidad.join(' ').toStdString();
-  EXPECT_EQ(Contenido(QDir(fat).filePath(gemelos[0])), Leer(gemelos[0]));
   // Read under the name the drive lists: this FUSE server keeps a stale size for another spelling.
+  const QStringList a = enUnidad.filter(QRegularExpression("^a\\.pre$", QRegularExpression::CaseInsensitiveOption));
+  ASSERT_EQ(a.size(), 1);
+  EXPECT_EQ(Contenido(QDir(fat).filePath(a[0])), Leer(gemelos[0]));
   const QStringList geo = enUnidad.filter(QRegularExpression("^geo\\.pre$", QRegularExpression::CaseInsensitiveOption));
   ASSERT_EQ(geo.size(), 1);
   EXPECT_EQ(Contenido(QDir(fat).filePath(geo[0])), Leer("geo.pre"));
