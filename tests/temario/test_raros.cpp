@@ -30,12 +30,25 @@ class Raros : public EnCarpetaTemporal {
 
 // A command line run by a shell in a mount namespace of its own ("-rm": with a user namespace;
 // "-m": real root, which loop devices need). Its mounts go with it, however it ends.
+// Bounded in time: the guion bounds each run of the tool, and a namespace still going after
+// four minutes is killed, its mounts with it.
 Salida EnEspacio(const QByteArray& opciones, const QString& guion, const QString& carpeta) {
   QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
   e.insert(QStringLiteral("T"), QStringLiteral(ZORVAL_TEMARIO));
   e.insert(QStringLiteral("D"), carpeta);
-  return ZorvalTemario({QString::fromLatin1(opciones), QStringLiteral("sh"), QStringLiteral("-c"), guion}, {},
-                       QStringLiteral("unshare"), e);
+  QProcess p;
+  p.setProcessEnvironment(e);
+  p.start(QStringLiteral("unshare"), {QString::fromLatin1(opciones), QStringLiteral("--kill-child"), QStringLiteral("sh"),
+                                      QStringLiteral("-c"), guion});
+  if (!p.waitForStarted(10000)) return {};
+  p.closeWriteChannel();
+  if (!p.waitForFinished(240000)) {
+    p.kill();
+    p.waitForFinished();
+    return {};
+  }
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+          QString::fromUtf8(p.readAllStandardError())};
 }
 
 QByteArray Utf16(const QString& texto, bool bom, bool grande) {
@@ -391,7 +404,10 @@ TEST_F(Raros, LaCarpetaSeSincronizaTrasElNombre) {
                         QStringLiteral(ZORVAL_TEMARIO), QStringLiteral("importar"), Ruta(QStringLiteral("e.csv")),
                         Ruta(QStringLiteral("t.pre"))};
     if (reemplazar) args.insert(args.size() - 2, QStringLiteral("--reemplazar"));
-    const Salida s = ZorvalTemario(args, {}, QStringLiteral("strace"));
+    // The leak checker of a sanitized build cannot run under ptrace.
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("ASAN_OPTIONS"), e.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    const Salida s = ZorvalTemario(args, {}, QStringLiteral("strace"), e);
     ASSERT_EQ(s.estado, 0) << s.error.toStdString();
     const QStringList lineas = QString::fromUtf8(Contenido(registro)).split(u'\n');
     QFile::remove(registro);
