@@ -86,9 +86,7 @@ void NombrarNoCopiados(Dialogos& dialogos, const QStringList& faltan) {
   for (const QString& n : faltan) texto += QLatin1Char('\r') + Carpeta::Visible(n);
   dialogos.MsgBox(texto, Estilo::StopAceptar);
 }
-}  // namespace
 
-namespace {
 // How far a long backup is, in a window that shows after a second of copying and keeps the main
 // window painted meanwhile; no input reaches the main window. The time a box of the backup
 // waits for the user is not copying: the window is hidden then, and never covers the box.

@@ -2,7 +2,8 @@
 # A full backup that meets a message, answered with Enter a second and a half later as a
 # reader does, through the real windows under openbox: the progress window never opens over
 # the box, the box keeps the keyboard, and the program is idle again after the last one. With
-# no drive at all (one box), and with a full drive (one box a syllabus, then the list).
+# no drive at all (one box), and with a drive that is full at the first or at a later syllabus
+# (one box for each syllabus left out, then the list).
 set -euo pipefail
 : "${DISPLAY:?needs the display that ./test provides}"
 . "$(dirname "$0")/../comun/x11.sh"
@@ -62,13 +63,22 @@ copia_completa
 contestar "no drive"
 terminar "no drive"
 
-# A full drive: 8 KiB, already full; each syllabus is told, then the list of both.
-arrancar unshare -rm sh -ec 'mount -t tmpfs -o size=8k tmpfs "$0"
-head -c 8192 /dev/zero >"$0/lleno" 2>/dev/null || true
-ZORVAL_UNIDAD_A="$0" exec ./zorval' "$DIR/unidad"
+# A full drive: 8 KiB (two pages), already full or with room for the first syllabus only;
+# each syllabus left out is told, then the list of them.
+unidad_con() {
+  arrancar unshare -rm sh -ec 'mount -t tmpfs -o size=8k tmpfs "$0"
+head -c "$1" /dev/zero >"$0/lleno" 2>/dev/null || true
+ZORVAL_UNIDAD_A="$0" exec ./zorval' "$DIR/unidad" "$1"
+}
+unidad_con 8192
 copia_completa
 contestar "full drive, first syllabus"
 contestar "full drive, second syllabus"
 contestar "full drive, the list"
 terminar "full drive"
+unidad_con 4096
+copia_completa
+contestar "drive full at the second syllabus"
+contestar "drive full at the second syllabus, the list"
+terminar "drive full at the second syllabus"
 echo "copia_x11: todo bien"
