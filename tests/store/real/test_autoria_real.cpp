@@ -11,7 +11,6 @@
 #include <QThread>
 
 #include "comun/Banco.h"
-#include "platform/DialogosQt.h"
 
 namespace {
 class ProgramaReal : public ::testing::Test {
@@ -206,8 +205,7 @@ TEST_F(ProgramaReal, UnUsuarioNuevoEscribeDosPreguntasYSeLasPreguntan) {
     Teclas(QStringLiteral("Return"));  // "Sí" is the first button
     ASSERT_TRUE(EsperarVentanas(1));
   }
-  // Salir: back to idle, once the moment after the box, whose keys are still the box's, is over.
-  QThread::msleep(TeclasDeCaja::PausaMs + 200);
+  // Salir at once: a fresh Esc after a box is the window's.
   Teclas(QStringLiteral("Escape"));
 
   // One Windows-1252 byte for each of ¿ é ñ ú á Á.
@@ -227,7 +225,6 @@ TEST_F(ProgramaReal, UnUsuarioNuevoEscribeDosPreguntasYSeLasPreguntan) {
   ASSERT_TRUE(EsperarVentanas(2)) << "no verdict after an answer";
   Teclas(QStringLiteral("Return"));
   ASSERT_TRUE(EsperarVentanas(1));
-  QThread::msleep(TeclasDeCaja::PausaMs + 200);
   Teclas(QStringLiteral("Escape"));  // leaves the session
   Teclas(QStringLiteral("Escape"));  // ends the program
   ASSERT_TRUE(programa_.waitForFinished(5000)) << "Esc when idle did not end the program";
