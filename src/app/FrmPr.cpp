@@ -304,8 +304,10 @@ void FrmPr::ActivarMenus(bool activos) {
 
 void FrmPr::MostrarPregunta(const QString& enunciado, const std::array<QString, 3>& respuestas) {
   // Enter on a button kept focused from before (Salir after leaving editing) would end the
-  // questions: the question takes that focus.
-  if (QWidget* foco = focusWidget(); !foco || qobject_cast<QAbstractButton*>(foco)) TxbPe->setFocus();
+  // questions: the question takes that focus, and the menu bar's, which a menu closed by Esc
+  // leaves there with no title highlighted.
+  if (QWidget* foco = focusWidget(); !foco || qobject_cast<QAbstractButton*>(foco) || foco == menuBar())
+    TxbPe->setFocus();
   emit preguntaPorMostrar(enunciado, {respuestas[0], respuestas[1], respuestas[2]});
   TxbPe->FijarTexto(enunciado);
   for (int i = 0; i < 3; ++i) TxbRe[i]->FijarTexto(respuestas[i]);
