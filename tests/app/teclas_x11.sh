@@ -163,11 +163,12 @@ abrir() {
     mensaje) tecla Escape; a_reposo  # a fresh program: no session yet, a message box says so
       tecla alt+d g ;;
   esac
-  CAJA=$(otra_ventana 30) || { [ -n "${CAPTURA:-}" ] && import -window root "$CAPTURA"; fallo "$FILA: no $1 box"; }
+  CAJA=$(otra_ventana 30) || fallo "$FILA: no $1 box"
   xdotool windowactivate --sync "$CAJA"
 }
-# Closes the box by a key, a click on its button or on the title bar's close button, then presses the next key: espera ms after
-# the box is seen closed, or "r30": tapped 30 ms after the closing key, before anyone could see.
+# Closes the box by a key, a click on its button or on the title bar's close button, then
+# presses the next key: espera ms after the box is seen closed (a list: once at each), or
+# "r30": tapped 30 ms after the closing key, before anyone could see.
 cerrar_y_pulsar() {
   local cierre=$1 espera=$2 siguiente=$3
   if [ "$espera" = r30 ]; then xdotool key --delay 30 "$cierre" "$siguiente"; return; fi
@@ -178,12 +179,19 @@ cerrar_y_pulsar() {
   esac
   [ "$siguiente" = - ] && return
   for _ in $(seq 200); do xwininfo -id "$CAJA" 2>/dev/null | grep -q IsViewable || break; sleep 0.01; done
-  [ "$espera" -gt 0 ] && sleep "0.$(printf %03d "$espera")"
-  xdotool key "$siguiente"
+  local cerrada t ya
+  cerrada=$(date +%s%3N)
+  for t in ${espera//,/ }; do  # "300,650": the key at 300 ms and again at 650 ms
+    ya=$(($(date +%s%3N) - cerrada))
+    [ "$t" -gt "$ya" ] && sleep "$(printf '0.%03d' $((t - ya)))"
+    xdotool key "$siguiente"
+  done
 }
 # box | closed by | ms after | next key | what the user sees then
-#   Esc is never lost after a box; F2-F4 answer; Enter tapped twice presses no button; "-":
-#   only the box's own answer (Sí saves and empties the boxes, No keeps them).
+#   Esc is never lost after a box; F2-F4 answer; Enter tapped twice presses no button, but
+#   Enter 650 ms after the box (the moment does not grow with a key dropped at 300) or after a
+#   box closed by the mouse does: idle, the focus on Ayuda, whose message says the viewer is
+#   missing here. "-": only the box's own answer (Sí saves and empties the boxes, No keeps them).
 NUEVO=
 while read -r caja cierre espera siguiente esperado; do
   [ -z "$caja" ] && continue
@@ -213,6 +221,8 @@ fin       Return  600 Escape fin
 fin       Return  r30 Return reposo cajas=0 pregunta=vacia
 fin       Return  150 Return reposo cajas=0 pregunta=vacia
 fin       Return  300 space  reposo cajas=0 pregunta=vacia
+fin       Return  300,650 Return reposo cajas=1
+fin       cerrar  150 Return reposo cajas=1
 guardar   Return  -   -      marron cajas=0 pregunta=vacia
 guardar   Escape  -   -      marron cajas=0 pregunta=texto
 guardar   Return  150 Escape reposo cajas=0 pregunta=vacia
