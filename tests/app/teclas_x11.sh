@@ -53,7 +53,6 @@ clic_en_salir() {
   xdotool mousemove --window "$PRINCIPAL" $(((EW - 121) / 6 + 60)) $((20 + (EH - 33) * 100 / 114 + 16)) click 1
   sleep 0.5
 }
-ninguna_otra() { if otra_ventana "$1" >/dev/null; then return 1; fi; }
 arrancar() {
   (cd "$DIR/ZORVAL" && exec ./zorval) & APP=$!
   for _ in $(seq 100); do PRINCIPAL=$(ventanas | head -1); [ -n "$PRINCIPAL" ] && break; sleep 0.1; done
@@ -230,6 +229,21 @@ guardar   Return  r30 Escape reposo cajas=0 pregunta=vacia
 mensaje   Return  150 Escape fin
 mensaje   cerrar  300 Escape fin
 TABLA
+
+# Salir clicked to leave editing keeps the focus on it; in the next session the question takes
+# it, so that Enter there leaves nothing.
+FILA="Salir clicked"
+a_reposo
+tecla alt+t n
+CAJA=$(otra_ventana 30) || fallo "$FILA: no name dialog"
+xdotool windowactivate --sync "$CAJA"
+escribir "otro"; tecla Return
+esperar_visto "marron cajas=0 pregunta=vacia" || fallo "$FILA: not editing: $(visto)"
+clic_en_salir
+[ "$(visto)" = "reposo cajas=0 pregunta=vacia" ] || fallo "$FILA: the click did not leave editing: $(visto)"
+sesion r
+tecla Return
+[ "$(visto)" = "marron cajas=0 pregunta=texto" ] || fallo "$FILA: Enter on the question: $(visto)"
 
 # A menu closed by one Esc keeps the menu bar's focus, with no title highlighted, into the next
 # session: the answer keys and Esc still work there.
