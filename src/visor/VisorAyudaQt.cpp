@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <QTextBrowser>
+#include <QThread>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -114,10 +116,11 @@ struct VisorAyudaQt::Estado {
 
   ~Estado() {
     ventana.reset();
-    motor.reset();
+    SoltarMotor();
     if (!carpetaColeccion.isEmpty()) QDir(carpetaColeccion).removeRecursively();
   }
 
+  void SoltarMotor();
   enum class Preparado { Listo, SinCarpeta, Danado };
   Preparado PrepararMotor(const QString& ruta, QString& error);
 
@@ -244,18 +247,29 @@ VisorAyudaQt::Estado::Preparado VisorAyudaQt::Estado::PrepararMotor(const QStrin
       error = motor->error();
       resultado = Preparado::Danado;
     }
-    motor.reset();
+    SoltarMotor();
     QDir(carpeta).removeRecursively();
     carpetaColeccion.clear();
   }
   return resultado;
 }
 
+// The engine reads its contents and index in threads of its own, and its destructor frees
+// what those threads read before it stops them: it goes only once they have ended.
+void VisorAyudaQt::Estado::SoltarMotor() {
+  if (!motor) return;
+  const QDeadlineTimer plazo(10000);  // they read a small local file; never an endless wait
+  while ((motor->contentModel()->isCreatingContents() || motor->indexModel()->isCreatingIndex()) &&
+         !plazo.hasExpired())
+    QThread::msleep(1);
+  motor.reset();
+}
+
 void VisorAyudaQt::Estado::Descargar() {
   if (contenido) contenido->setModel(nullptr);
   if (indice) indice->setModel(nullptr);
   if (tema) tema->motor = nullptr;
-  motor.reset();
+  SoltarMotor();
   clave.clear();
   archivo.clear();
   if (!carpetaColeccion.isEmpty()) QDir(carpetaColeccion).removeRecursively();
