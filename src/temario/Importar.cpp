@@ -159,7 +159,7 @@ int Ordenes::Importar(const Argumentos& a) {
     p.archivo = std::make_unique<Archivos::ArchivoNuevo>();
     if (p.destino.error.isEmpty()) {
       const QByteArray carpeta = Archivos::CarpetaDe(p.destino.final);
-      if (partes.empty()) Archivos::LimpiarRestos(carpeta);
+      if (partes.empty()) Archivos::QuitarRestos(carpeta);
       if (!p.archivo->Crear(carpeta, Archivos::Modo(p.destino.final))) {
         errorEscritura = p.archivo->Errno();
         fallidoEn = p.destino.nombre;
