@@ -14,6 +14,7 @@ class Importador : public Moodle::LectorTexto {
 
  private:
   bool Bloque(QString& texto, qsizetype& linea);  // the next question's lines, comments left out
+  QByteArray linea_;
   qsizetype numConFormato_ = 0, lineaConFormato_ = 0;  // questions made plain from HTML or Markdown
 };
 

@@ -46,7 +46,9 @@ bool LectorLineas::Siguiente(QByteArray& linea) {
     const bool mitad = fin && *fin == '\r' && fin + 1 == d + buf_.size() && !agotada_;
     if ((fin && !mitad) || (agotada_ && pos_ < buf_.size())) {
       const qsizetype hasta = fin ? fin - d : buf_.size();
-      linea = buf_.mid(pos_, hasta - pos_);
+      // Into the room the last line had: no allocation for each line.
+      linea.resize(hasta - pos_);
+      if (!linea.isEmpty()) std::memcpy(linea.data(), d + pos_, static_cast<size_t>(hasta - pos_));
       pos_ = hasta;
       if (fin) pos_ += (*fin == '\r' && hasta + 1 < buf_.size() && d[hasta + 1] == '\n') ? 2 : 1;
       ++numero_;
