@@ -233,7 +233,7 @@ QString Plano(const QString& t, Formato f) {
 namespace Gift {
 
 bool Importador::Bloque(QString& texto, qsizetype& inicio) {
-  texto.clear();
+  texto.resize(0);  // keeps its room
   inicio = 0;
   QByteArray& l = linea_;
   while (lineas_.Siguiente(l)) {
@@ -256,10 +256,9 @@ bool Importador::Bloque(QString& texto, qsizetype& inicio) {
 }
 
 bool Importador::Siguiente(Temario::Pregunta& p) {
-  QString t;
   qsizetype linea = 0;
-  while (Bloque(t, linea)) {
-    t = t.trimmed();
+  while (Bloque(bloque_, linea)) {
+    QString t = QStringView(bloque_).trimmed().toString();
     if (t.startsWith(QStringLiteral("::"))) {
       const qsizetype fin = SinEscapar(t, u"::", 2);
       if (fin < 0) {
@@ -329,6 +328,8 @@ bool Importador::Siguiente(Temario::Pregunta& p) {
     int correctas = 0, falsas = 0;
     bool flecha = false;  // pairs are "=a -> b": with no wrong answer only
     QStringList textos[2];
+    textos[0].reserve(respuestas.size());
+    textos[1].reserve(respuestas.size());
     bool conFormato = formato == Formato::Html || formato == Formato::Markdown;
     for (Respuesta& x : respuestas) {
       flecha = flecha || SinEscapar(x.texto, u"->") >= 0;
@@ -336,13 +337,15 @@ bool Importador::Siguiente(Temario::Pregunta& p) {
       if (h >= 0) x.texto = x.texto.left(h);  // its feedback
       x.texto = x.texto.trimmed();
       static const QRegularExpression kPeso(QStringLiteral("^%(-?[0-9.]+)%"));
-      const QRegularExpressionMatch m = x.texto.startsWith(u'%') ? kPeso.match(x.texto) : QRegularExpressionMatch();
-      if (m.hasMatch() && (!x.correcta || !eleccion)) {
-        const double peso = m.captured(1).toDouble();
-        if (peso == 100) x.correcta = true;
-        else if (peso == 0) x.correcta = false;
-        else if (porque.isEmpty()) porque = QStringLiteral("da puntos parciales (%%1%)").arg(m.captured(1));
-        x.texto = x.texto.mid(m.capturedLength()).trimmed();
+      if (x.texto.startsWith(u'%')) {
+        const QRegularExpressionMatch m = kPeso.match(x.texto);
+        if (m.hasMatch() && (!x.correcta || !eleccion)) {
+          const double peso = m.captured(1).toDouble();
+          if (peso == 100) x.correcta = true;
+          else if (peso == 0) x.correcta = false;
+          else if (porque.isEmpty()) porque = QStringLiteral("da puntos parciales (%%1%)").arg(m.captured(1));
+          x.texto = x.texto.mid(m.capturedLength()).trimmed();
+        }
       }
       Formato deLaRespuesta = formato;
       QuitarMarca(x.texto, deLaRespuesta);
