@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/CarpetaUsuario.h"
+#include "platform/CarpetaPropia.h"
 #include "platform/DialogosQt.h"
 #include "platform/ImpresoraQt.h"
 #include "platform/Instancia.h"
@@ -76,8 +76,10 @@ std::unique_ptr<Plataforma> CrearPlataformaReal() {
     p->dialogos->MsgBox(porQue, Estilo::StopAceptar);
     return p;
   }
-  p->carpetaPrograma = CarpetaUsuario::CarpetaDeTrabajo(p->carpetaPrograma, *p->dialogos);
-  p->ayuda = std::make_unique<VisorAyudaProceso>(p->carpetaPrograma, *p->dialogos);
+  // The viewer comes from where the program was installed, never from the user's folder.
+  const QString instalada = p->carpetaPrograma;
+  p->carpetaPrograma = CarpetaPropia::CarpetaDeTrabajo(instalada, *p->dialogos);
+  p->ayuda = std::make_unique<VisorAyudaProceso>(p->carpetaPrograma, instalada, *p->dialogos);
   auto instancia = std::make_shared<Instancia>(p->carpetaPrograma);
   p->hayOtraCopia = [instancia] { return !instancia->Adquirir(); };
   p->terminar = [instancia, estado = &p->estadoSalida]() {
