@@ -1,12 +1,8 @@
 #include "temario/EscritorGift.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "formato/RegPregunta.h"
 #include "formato/Windows1252.h"
@@ -104,31 +100,14 @@ void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numer
   }
   // Room for the worst case, written through a pointer.
   const qsizetype antes = destino.size();
-  destino.resize(antes + prefijo.size() + 32 + 4 * np + 4 * (4 * LongCampo + 8) + 40 + 16);  // one load past the end
+  destino.resize(antes + prefijo.size() + 32 + 4 * np + 4 * (4 * LongCampo + 8) + 40);
   char* o = destino.data() + antes;
   const auto poner = [&o](const char* t, qsizetype n) {
     std::memcpy(o, t, static_cast<size_t>(n));
     o += n;
   };
-  // p has at least hasta bytes readable, n of them to write.
-  const auto escapar = [&o, &poner](const char* p, qsizetype n, bool lineas, qsizetype hasta) {
+  const auto escapar = [&o, &poner](const char* p, qsizetype n, bool lineas) {
     for (qsizetype i = 0; i < n; ++i) {
-#ifdef __SSE2__
-      // Sixteen bytes copied at once, kept as far as none is beyond ASCII, reserved or a line end.
-      while (i < n && hasta - i >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        __m128i m = v;
-        for (const char r : {'~', '=', '#', '{', '}', ':', '\\', '\n', '\r'})
-          m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(r)));
-        const int mirar = _mm_movemask_epi8(m);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
-        const qsizetype k = std::min<qsizetype>(mirar == 0 ? 16 : __builtin_ctz(static_cast<unsigned>(mirar)), n - i);
-        o += k;
-        i += k;
-        if (k < 16) break;
-      }
-      if (i >= n) break;
-#endif
       const auto b = static_cast<unsigned char>(p[i]);
       if (kTal[b]) {
         *o++ = static_cast<char>(b);
@@ -155,7 +134,7 @@ void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numer
   while (nc < cifras && nc < static_cast<int>(sizeof cifrasDe)) cifrasDe[sizeof cifrasDe - 1 - nc++] = '0';
   poner(cifrasDe + sizeof cifrasDe - nc, nc);
   poner("\\: ", 3);
-  escapar(principio, np, false, np);
+  escapar(principio, np, false);
   if (cortado) poner("\xE2\x80\xA6", 3);
   poner("::", 2);
   static const char* const kAntes[] = {"", " {\n=", "\n~", "\n~"};
@@ -167,7 +146,7 @@ void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numer
     // own first; after a "=" it does not, so a right one goes as it is.
     if (largos[c] > 0 && p[0] == '[') poner("[plain]", 7);
     else if (c >= 2 && largos[c] > 0 && p[0] == '%') poner("%0%", 3);
-    escapar(p, largos[c], true, LongCampo);
+    escapar(p, largos[c], true);
   }
   poner("\n}\n\n", 4);
   destino.resize(o - destino.constData());
