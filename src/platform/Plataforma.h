@@ -30,5 +30,6 @@ struct Plataforma {
   std::function<bool()> hayOtraCopia;
 };
 
-// The real parts: Qt windows, Qt Multimedia, CUPS through Qt, the help viewer program, the drive folders.
-std::unique_ptr<Plataforma> CrearPlataformaReal();
+// The real parts: Qt Multimedia, CUPS through Qt, the help viewer program, the drive folders,
+// with the boxes given (the real ones wear the widget kit's frame, which sits above this layer).
+std::unique_ptr<Plataforma> CrearPlataformaReal(std::unique_ptr<Dialogos> dialogos);

@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "platform/CarpetaPropia.h"
-#include "platform/DialogosQt.h"
 #include "platform/ImpresoraQt.h"
 #include "platform/Instancia.h"
 #include "platform/Plataforma.h"
@@ -62,9 +61,9 @@ QString CarpetaDelEjecutable(QString& porQue) {
 QString ElegirCarpetaPrograma(QString& porQue) { return CarpetaDelEjecutable(porQue); }
 }  // namespace
 
-std::unique_ptr<Plataforma> CrearPlataformaReal() {
+std::unique_ptr<Plataforma> CrearPlataformaReal(std::unique_ptr<Dialogos> dialogos) {
   auto p = std::make_unique<Plataforma>();
-  p->dialogos = std::make_unique<DialogosQt>();
+  p->dialogos = std::move(dialogos);
   p->sonido = std::make_unique<SonidoQt>();
   p->impresora = std::make_unique<ImpresoraQt>();
   p->unidades = std::make_unique<UnidadesSistema>();
