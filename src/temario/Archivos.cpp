@@ -21,8 +21,6 @@
 #include "temario/Mensajes.h"
 
 namespace {
-const QByteArray kPrefijo = ".zorval-temario-";
-
 QString Descripcion(int e) { return DescripcionError(NumeroDesdeErrno(e)); }
 }  // namespace
 
@@ -74,19 +72,6 @@ qsizetype Leer(int fd, char* destino, qsizetype n) {
     const ssize_t r = ::read(fd, destino, static_cast<size_t>(n));
     if (r >= 0 || errno != EINTR) return r;
   }
-}
-
-bool EscribirTodo(int fd, const char* datos, qsizetype n) {
-  while (n > 0) {
-    const ssize_t r = ::write(fd, datos, static_cast<size_t>(n));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    datos += r;
-    n -= r;
-  }
-  return true;
 }
 
 bool LineaDeCerrojo(const char* linea, unsigned mayor, unsigned menor, unsigned long long inodo) {
@@ -146,23 +131,11 @@ bool ProgramaAbierto(const QByteArray& carpeta) {
   return tomado;
 }
 
-void LimpiarRestos(const QByteArray& carpeta) {
-  DIR* d = ::opendir(carpeta.constData());
-  if (d == nullptr) return;
-  const int dfd = ::dirfd(d);
-  while (const dirent* e = ::readdir(d)) {
-    const QByteArray n(e->d_name);
-    if (!n.startsWith(kPrefijo)) continue;
-    const qsizetype guion = n.indexOf('-', kPrefijo.size());
-    if (guion < 0) continue;
-    bool ok = false;
-    const qint64 pid = n.mid(kPrefijo.size(), guion - kPrefijo.size()).toLongLong(&ok);
-    if (!ok || pid <= 0 || pid == ::getpid()) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // its run still goes on
-    struct stat st {};
-    if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) ::unlinkat(dfd, e->d_name, 0);
-  }
-  ::closedir(d);
+void QuitarRestos(const QByteArray& carpeta) {
+  const int fd = ::open(carpeta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ArchivoEnCurso::QuitarRestos(fd, ArchivoEnCurso::Restos::PorProceso);
+  ::close(fd);
 }
 
 QString Encontrar(const QString& ruta) {
@@ -264,7 +237,7 @@ int Salida::Abrir(const QString& ruta, bool reemplazar, QString* error) {
       return Mensajes::ArchivoInaccesible;
     }
   }
-  LimpiarRestos(CarpetaDe(final_));
+  QuitarRestos(CarpetaDe(final_));
   nuevo_ = std::make_unique<ArchivoNuevo>();
   if (!nuevo_->Crear(CarpetaDe(final_), Modo(final_))) {
     *error = QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.").arg(ruta, Descripcion(nuevo_->Errno()));
@@ -275,7 +248,7 @@ int Salida::Abrir(const QString& ruta, bool reemplazar, QString* error) {
 
 bool Salida::Escribir(const QByteArray& b) {
   if (!bien_) return false;
-  bien_ = nuevo_ ? nuevo_->Escribir(b) : EscribirTodo(fd_, b.constData(), b.size());
+  bien_ = nuevo_ ? nuevo_->Escribir(b) : ArchivoEnCurso::EscribirTodo(fd_, b.constData(), b.size());
   if (!bien_) errno_ = nuevo_ ? nuevo_->Errno() : errno;
   return bien_;
 }

@@ -20,7 +20,6 @@ enum class Admite { SoloNormales, Tuberias };
 int AbrirLectura(const QString& ruta, Admite admite, QString* error);
 // read() that retries when interrupted: bytes read, 0 at the end, -1 with errno.
 qsizetype Leer(int fd, char* destino, qsizetype n);
-bool EscribirTodo(int fd, const char* datos, qsizetype n);
 
 // The program runs in carpeta: its single-copy lock, a flock on ".zorval.lock", is held.
 bool ProgramaAbierto(const QByteArray& carpeta);
@@ -29,7 +28,7 @@ bool ProgramaAbierto(const QByteArray& carpeta);
 bool LineaDeCerrojo(const char* linea, unsigned mayor, unsigned menor, unsigned long long inodo);
 
 // Removes from carpeta what runs of this tool that were killed left behind.
-void LimpiarRestos(const QByteArray& carpeta);
+void QuitarRestos(const QByteArray& carpeta);
 
 // A new file in a folder, with no name while it is written. Where the file system allows no
 // such file, or once it is whole and waits to take its place, it has a hidden name that

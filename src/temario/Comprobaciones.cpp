@@ -7,6 +7,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ZORVAL_AVX2 1
+#endif
 
 #include "formato/Windows1252.h"
 
@@ -62,12 +66,14 @@ void ComprobarCampo(QByteArrayView campo, qsizetype pregunta, int columna, F&& a
 #endif
   for (qsizetype i = 0; i < largo; ++i) {
 #ifdef __SSE2__
-    while (largo - i >= 16) {
+    // The field's last bytes too, in a load that reaches into its padding: those are left out.
+    while (i < largo && campo.size() - i >= 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(campo.data() + i));
       const __m128i raro = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(_mm_xor_si128(v, signo), a0), _mm_cmplt_epi8(v, a0)),
                                         _mm_cmpeq_epi8(v, del));
-      if (_mm_movemask_epi8(raro) != 0) break;
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, blanco)) != 0xFFFF) vacio = false;
+      const int mascara = largo - i >= 16 ? 0xFFFF : (1 << (largo - i)) - 1;
+      if ((_mm_movemask_epi8(raro) & mascara) != 0) break;
+      if ((_mm_movemask_epi8(_mm_cmpeq_epi8(v, blanco)) & mascara) != mascara) vacio = false;
       i += 16;
     }
     if (i >= largo) break;
@@ -107,11 +113,30 @@ void ComprobarCampo(QByteArrayView campo, qsizetype pregunta, int columna, F&& a
 
 constexpr int kMaxNombrados = 30;  // characters named in one line; beyond, only counted
 
+#ifdef ZORVAL_AVX2
+// The blanks at a field's end sixty-four bytes at a time, where the processor can: most of a
+// syllabus file is padding, and this is most of what comprobar and exportar do.
+__attribute__((target("avx2"))) qsizetype SinBlancosAvx2(const char* p, qsizetype n) {
+  const __m256i blancos = _mm256_set1_epi8(' ');
+  while (n >= 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n - 64));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n - 32));
+    if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, blancos), _mm256_cmpeq_epi8(b, blancos))) != -1) break;
+    n -= 64;
+  }
+  return n;
+}
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 }  // namespace
 
 namespace Temario {
 
 qsizetype LargoSinBlancos(const char* p, qsizetype n) {
+#ifdef ZORVAL_AVX2
+  if (kAvx2) n = SinBlancosAvx2(p, n);
+#endif
 #ifdef __SSE2__
   const __m128i blancos = _mm_set1_epi8(' ');
   while (n >= 32) {
@@ -145,7 +170,8 @@ void ComprobarCampos(Pregunta& p, QList<QPair<int, QString>>& fallos, int n) {
     // Below U+0300 nothing composes, so most text needs no pass.
     if (std::any_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.unicode() >= 0x300; }))
       texto = texto.normalized(QString::NormalizationForm_C);
-    if (texto.contains(u'\r') || texto.contains(u'\n')) texto = TextoCajaACampo(texto);
+    if (texto.contains(u'\r')) texto = TextoCajaACampo(texto);
+    else if (texto.contains(u'\n')) texto.replace(u'\n', QStringLiteral("\r\n"));  // the same, in one pass
     QList<char32_t> controles, fuera;
     qsizetype masControles = 0, masFuera = 0;
     const QChar* d = texto.constData();

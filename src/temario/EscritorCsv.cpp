@@ -1,7 +1,11 @@
 #include "temario/EscritorCsv.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "formato/Windows1252.h"
 
@@ -26,7 +30,7 @@ void RegistroACsv(QByteArray& destino, QByteArrayView registro, char separador, 
   }();
   // Room for the worst case (three bytes for each one), written through a pointer.
   const qsizetype antes = destino.size();
-  destino.resize(antes + 4 * (3 * LongCampo + 3) + 2);
+  destino.resize(antes + 4 * (3 * LongCampo + 3) + 2 + 16);  // and one load's worth, written past the end
   char* o = destino.data() + antes;
   static const auto kAtender = [] {
     std::array<bool, 256> t{};
@@ -39,6 +43,20 @@ void RegistroACsv(QByteArray& destino, QByteArrayView registro, char separador, 
     const qsizetype n = largos ? largos[c] : LargoSinBlancos(p, LongCampo);
     *o++ = '"';
     for (qsizetype i = 0; i < n; ++i) {
+#ifdef __SSE2__
+      // Sixteen bytes copied at once, and kept as far as none needs a look.
+      while (i < n && LongCampo - i >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const int mirar = _mm_movemask_epi8(
+            _mm_or_si128(v, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+        const qsizetype k = std::min<qsizetype>(mirar == 0 ? 16 : __builtin_ctz(static_cast<unsigned>(mirar)), n - i);
+        o += k;
+        i += k;
+        if (k < 16) break;
+      }
+      if (i >= n) break;
+#endif
       const auto b = static_cast<unsigned char>(p[i]);
       if (!kAtender[b]) {
         *o++ = static_cast<char>(b);

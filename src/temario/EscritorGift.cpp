@@ -46,6 +46,12 @@ void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numer
     }
     return t;
   }();
+  // Bytes written as they are, whatever the field: most of them.
+  static const auto kTal = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = kGift[b][0] == 1 && kGift[b][1] == static_cast<char>(b) && b != '\n' && b != '\r';
+    return t;
+  }();
   // What QString::simplified() takes for blanks, among the code page's characters.
   static const auto kBlanco = [] {
     std::array<bool, 256> t{};
@@ -103,6 +109,10 @@ void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numer
   const auto escapar = [&o, &poner](const char* p, qsizetype n, bool lineas) {
     for (qsizetype i = 0; i < n; ++i) {
       const auto b = static_cast<unsigned char>(p[i]);
+      if (kTal[b]) {
+        *o++ = static_cast<char>(b);
+        continue;
+      }
       if (lineas && (b == '\n' || (b == '\r' && i + 1 < n && p[i + 1] == '\n'))) {
         if (b == '\r') ++i;
         *o++ = '\\';
@@ -116,9 +126,13 @@ void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numer
   };
   poner("::", 2);
   poner(prefijo.constData(), prefijo.size());
+  // The number, zeros before it up to cifras digits.
   char cifrasDe[24];
-  const int nc = std::snprintf(cifrasDe, sizeof cifrasDe, "%0*lld", cifras, static_cast<long long>(numero));
-  poner(cifrasDe, nc);
+  int nc = 0;
+  for (unsigned long long v = static_cast<unsigned long long>(numero); v > 0 || nc == 0; v /= 10)
+    cifrasDe[sizeof cifrasDe - 1 - nc++] = static_cast<char>('0' + v % 10);
+  while (nc < cifras && nc < static_cast<int>(sizeof cifrasDe)) cifrasDe[sizeof cifrasDe - 1 - nc++] = '0';
+  poner(cifrasDe + sizeof cifrasDe - nc, nc);
   poner("\\: ", 3);
   escapar(principio, np, false);
   if (cortado) poner("\xE2\x80\xA6", 3);

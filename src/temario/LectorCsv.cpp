@@ -143,9 +143,10 @@ char Lector::Separador() {
 bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
   const char sep = Separador();
   if (Mirar() < 0) return false;
-  f = Fila{};
+  // The last row's lists and fields filled again: their room stays, nothing is allocated.
   f.numero = ++fila_;
   f.linea = linea_;
+  f.numCampos = 0;
   auto fallo = [&](qsizetype enLinea, int columna, const QString& texto) {
     Fallo x{fila_, columna, texto};
     if (enLinea != fila_) x.texto += QStringLiteral(" (línea %1 del archivo)").arg(enLinea);
@@ -153,7 +154,10 @@ bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
   };
   for (;;) {
     const int columna = static_cast<int>(f.numCampos) + 1;
-    QByteArray campo;
+    const bool guardado = f.numCampos < kMaxCampos;
+    if (guardado && f.campos.size() <= f.numCampos) f.campos.emplace_back();
+    QByteArray& campo = guardado ? f.campos[f.numCampos] : sobrante_;
+    campo.resize(0);
     qsizetype largo = 0;
     auto anadir = [&](const char* p, qsizetype n) {
       if (largo < kMaxCampo) campo.append(p, std::min(n, kMaxCampo - largo));
@@ -219,16 +223,19 @@ bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
     } else {
       sinComillas(true);
     }
-    if (f.numCampos++ < kMaxCampos) {
-      f.campos << campo;
-      f.largos << largo;
+    if (guardado) {
+      if (f.largos.size() <= f.numCampos) f.largos.append(largo);
+      else f.largos[f.numCampos] = largo;
     }
+    ++f.numCampos;
     if (Mirar() == sep) {
       Avanzar();
       continue;
     }
     break;
   }
+  f.campos.resize(std::min<qsizetype>(f.numCampos, kMaxCampos));
+  f.largos.resize(f.campos.size());
   const int c = Mirar();
   if (c == '\r') {
     Avanzar();
@@ -312,7 +319,7 @@ QString Importador::Decodificar(const QByteArray& bytes, const Csv::Fila& f, int
 }
 
 bool Importador::Siguiente(Pregunta& p) {
-  Csv::Fila f;
+  Csv::Fila& f = fila_;
   QList<Csv::Fallo> deLaFila;
   while (lector_.Siguiente(f, deLaFila)) {
     if (FilaVacia(f)) {
@@ -390,7 +397,7 @@ bool Importador::Siguiente(Pregunta& p) {
     for (const Csv::Fallo& x : deLaFila) Fallo(x);
     deLaFila.clear();
     if (conFallos) continue;
-    p = r;
+    p = std::move(r);
     return true;
   }
   for (const Csv::Fallo& x : deLaFila) Fallo(x);

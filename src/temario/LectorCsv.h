@@ -49,6 +49,7 @@ class Lector {
   char sep_ = 0;
   bool empezado_ = false;
   qsizetype fila_ = 0, linea_ = 1;
+  QByteArray sobrante_;  // a field beyond those kept
 };
 
 // The separator of the first row: the one of ',' and ';' that splits it into four fields,
@@ -91,6 +92,7 @@ class Importador : public LectorPreguntas {
   QString Decodificar(const QByteArray& bytes, const Csv::Fila& f, int columna, bool& bien);
 
   Csv::Lector lector_;
+  Csv::Fila fila_;  // the row being read, its room kept from one to the next
   OpcionesCsv opciones_;
   bool primera_ = true, cabecera_ = false;
   Codificacion leida_ = Codificacion::Utf8;

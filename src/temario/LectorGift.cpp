@@ -8,7 +8,6 @@
 #include "temario/Gift.h"
 
 namespace {
-using Gift::kReservados;
 
 // Where the blank of a missing-word question goes while its text is made plain.
 constexpr QChar kHueco = QChar(0xE000);
@@ -25,36 +24,49 @@ qsizetype SinEscapar(const QString& t, QChar c, qsizetype desde = 0) {
 qsizetype SinEscapar(const QString& t, QStringView s, qsizetype desde = 0) {
   for (qsizetype i = desde; i + s.size() <= t.size(); ++i) {
     if (t[i] == u'\\') ++i;
-    else if (QStringView(t).mid(i, s.size()) == s) return i;
+    else if (t[i] == s[0] && QStringView(t).mid(i, s.size()) == s) return i;
   }
   return -1;
+}
+
+bool Reservado(char16_t c) {
+  switch (c) {
+    case u'~': case u'=': case u'#': case u'{': case u'}': case u':': case u'\\': return true;
+    default: return false;
+  }
 }
 
 // Escapes undone; "\n" is a line break, and the lines of the file join with a blank. Only the
 // reserved characters are escaped: any other backslash, "\%" too, stays, as Moodle keeps it.
 QString Desescapar(const QString& escapado) {
-  const QString t = escapado.trimmed();  // the blanks of the file only: an escaped line break stays
-  QString r;
-  r.reserve(t.size());
-  for (qsizetype i = 0; i < t.size(); ++i) {
-    const QChar c = t[i];
+  const QStringView t = QStringView(escapado).trimmed();  // the blanks of the file only: an escaped line break stays
+  const char16_t* const e = t.utf16();
+  const qsizetype n = t.size();
+  // Never longer than what it undoes.
+  QString r(n, Qt::Uninitialized);
+  char16_t* const inicio = reinterpret_cast<char16_t*>(r.data());
+  char16_t* o = inicio;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = e[i];
     if (c == u'\n') {
-      r += u' ';
-    } else if (c == u'\\' && i + 1 < t.size()) {
-      const QChar d = t[++i];
-      if (d == u'n') r += u'\n';
-      else if (kReservados.contains(d)) r += d;
-      else r += c, r += d;
+      *o++ = u' ';
+    } else if (c == u'\\' && i + 1 < n) {
+      const char16_t d = e[++i];
+      if (d == u'n') *o++ = u'\n';
+      else if (Reservado(d)) *o++ = d;
+      else *o++ = c, *o++ = d;
     } else {
-      r += c;
+      *o++ = c;
     }
   }
+  r.truncate(o - inicio);
   return r;
 }
 
 // The text format a marker names at the start of t, which it leaves without it.
 enum class Formato { Moodle, Html, Plain, Markdown };
 bool QuitarMarca(QString& t, Formato& f) {
+  if (!t.startsWith(u'[')) return false;
   static const struct {
     const char* marca;
     Formato formato;
@@ -221,30 +233,32 @@ QString Plano(const QString& t, Formato f) {
 namespace Gift {
 
 bool Importador::Bloque(QString& texto, qsizetype& inicio) {
-  texto.clear();
+  texto.resize(0);  // keeps its room
   inicio = 0;
-  QByteArray l;
+  QByteArray& l = linea_;
   while (lineas_.Siguiente(l)) {
     const QString t = Decodificar(l);
-    const QString limpia = t.trimmed();
-    if (limpia.startsWith(QStringLiteral("//"))) continue;
+    const QStringView limpia = QStringView(t).trimmed();
+    if (limpia.startsWith(u"//")) continue;
     // A category line, before a question or on its own: no question.
-    if (limpia.startsWith(QStringLiteral("$CATEGORY:"))) continue;
+    if (limpia.startsWith(u"$CATEGORY:")) continue;
     if (limpia.isEmpty()) {
       if (inicio) return true;
       continue;
     }
     if (!inicio) inicio = lineas_.Numero();
-    if (texto.size() < Moodle::kMaxBloque) texto += (texto.isEmpty() ? QString() : QStringLiteral("\n")) + t;
+    if (texto.size() < Moodle::kMaxBloque) {
+      if (!texto.isEmpty()) texto += u'\n';
+      texto += t;
+    }
   }
   return inicio != 0;
 }
 
 bool Importador::Siguiente(Temario::Pregunta& p) {
-  QString t;
   qsizetype linea = 0;
-  while (Bloque(t, linea)) {
-    t = t.trimmed();
+  while (Bloque(bloque_, linea)) {
+    QString t = QStringView(bloque_).trimmed().toString();
     if (t.startsWith(QStringLiteral("::"))) {
       const qsizetype fin = SinEscapar(t, u"::", 2);
       if (fin < 0) {
@@ -266,11 +280,11 @@ bool Importador::Siguiente(Temario::Pregunta& p) {
       continue;
     }
     // Text after the answers: they stand for a blank in the middle of the question.
-    const QString despues = t.mid(cierra + 1);
+    const QStringView despues = QStringView(t).mid(cierra + 1);
     const bool hueco = !despues.trimmed().isEmpty();
     const QString cuerpo = t.mid(abre + 1, cierra - abre - 1).trimmed();
     const qsizetype almohadilla = SinEscapar(cuerpo, u'#');
-    const QString sinComentario = (almohadilla < 0 ? cuerpo : cuerpo.left(almohadilla)).trimmed().toUpper();
+    const QStringView sinComentario = (almohadilla < 0 ? QStringView(cuerpo) : QStringView(cuerpo).left(almohadilla)).trimmed();
     if (cuerpo.isEmpty()) {
       NoCabe(linea, QStringLiteral("es de redacción libre (no tiene respuestas)"));
       continue;
@@ -279,7 +293,8 @@ bool Importador::Siguiente(Temario::Pregunta& p) {
       NoCabe(linea, QStringLiteral("es numérica"));
       continue;
     }
-    if (QStringList{"T", "F", "TRUE", "FALSE"}.contains(sinComentario)) {
+    // No upper case is shorter than its letters: a longer text is none of these.
+    if (sinComentario.size() <= 5 && QStringList{"T", "F", "TRUE", "FALSE"}.contains(sinComentario.toString().toUpper())) {
       NoCabe(linea, QStringLiteral("es de verdadero o falso"));
       continue;
     }
@@ -290,16 +305,21 @@ bool Importador::Siguiente(Temario::Pregunta& p) {
     };
     QList<Respuesta> respuestas;
     QString antes;
+    qsizetype desde = 0;  // where the text of the answer being read starts
+    const auto hasta = [&](qsizetype i) {
+      (respuestas.isEmpty() ? antes : respuestas.back().texto) = cuerpo.mid(desde, i - desde);
+    };
     for (qsizetype i = 0; i < cuerpo.size(); ++i) {
       const QChar c = cuerpo[i];
       if (c == u'\\' && i + 1 < cuerpo.size()) {
-        (respuestas.isEmpty() ? antes : respuestas.back().texto) += c + QString(cuerpo[++i]);
+        ++i;  // the escaped character stays in the text, its backslash too
       } else if (c == u'=' || c == u'~') {
+        hasta(i);
         respuestas << Respuesta{c == u'=', {}};
-      } else {
-        (respuestas.isEmpty() ? antes : respuestas.back().texto) += c;
+        desde = i + 1;
       }
     }
+    hasta(cuerpo.size());
     QString porque;
     if (!antes.trimmed().isEmpty()) porque = QStringLiteral("tiene texto entre la llave y la primera respuesta");
     // Multiple choice when one answer is wrong ("~"): then a weight ("%50%") is read after a
@@ -308,6 +328,8 @@ bool Importador::Siguiente(Temario::Pregunta& p) {
     int correctas = 0, falsas = 0;
     bool flecha = false;  // pairs are "=a -> b": with no wrong answer only
     QStringList textos[2];
+    textos[0].reserve(respuestas.size());
+    textos[1].reserve(respuestas.size());
     bool conFormato = formato == Formato::Html || formato == Formato::Markdown;
     for (Respuesta& x : respuestas) {
       flecha = flecha || SinEscapar(x.texto, u"->") >= 0;
@@ -315,13 +337,15 @@ bool Importador::Siguiente(Temario::Pregunta& p) {
       if (h >= 0) x.texto = x.texto.left(h);  // its feedback
       x.texto = x.texto.trimmed();
       static const QRegularExpression kPeso(QStringLiteral("^%(-?[0-9.]+)%"));
-      const QRegularExpressionMatch m = kPeso.match(x.texto);
-      if (m.hasMatch() && (!x.correcta || !eleccion)) {
-        const double peso = m.captured(1).toDouble();
-        if (peso == 100) x.correcta = true;
-        else if (peso == 0) x.correcta = false;
-        else if (porque.isEmpty()) porque = QStringLiteral("da puntos parciales (%%1%)").arg(m.captured(1));
-        x.texto = x.texto.mid(m.capturedLength()).trimmed();
+      if (x.texto.startsWith(u'%')) {
+        const QRegularExpressionMatch m = kPeso.match(x.texto);
+        if (m.hasMatch() && (!x.correcta || !eleccion)) {
+          const double peso = m.captured(1).toDouble();
+          if (peso == 100) x.correcta = true;
+          else if (peso == 0) x.correcta = false;
+          else if (porque.isEmpty()) porque = QStringLiteral("da puntos parciales (%%1%)").arg(m.captured(1));
+          x.texto = x.texto.mid(m.capturedLength()).trimmed();
+        }
       }
       Formato deLaRespuesta = formato;
       QuitarMarca(x.texto, deLaRespuesta);
@@ -341,14 +365,14 @@ bool Importador::Siguiente(Temario::Pregunta& p) {
     }
     Temario::Pregunta r;
     // The blank's place kept through the unescaping and the format, then drawn as Moodle does.
-    r.campos[0] = Plano(Desescapar(hueco ? t.left(abre) + kHueco + despues : t.left(abre)), formato);
+    r.campos[0] = Plano(Desescapar(hueco ? t.left(abre) + kHueco + despues.toString() : t.left(abre)), formato);
     if (hueco) r.campos[0].replace(kHueco, kLinea);
     r.campos[1] = textos[0][0];
     r.campos[2] = textos[1][0];
     r.campos[3] = textos[1][1];
     if (!Cabe(r, linea)) continue;
     if (conFormato && numConFormato_++ == 0) lineaConFormato_ = linea;
-    p = r;
+    p = std::move(r);
     return true;
   }
   if (numConFormato_ > 0)

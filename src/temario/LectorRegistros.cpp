@@ -9,7 +9,7 @@
 #include "temario/Archivos.h"
 
 LectorRegistros::LectorRegistros(int fd, bool contarHuecos)
-    : fd_(fd), huecos_(contarHuecos), trozo_(27 * LongRegistro) {}
+    : fd_(fd), huecos_(contarHuecos), trozo_(216 * LongRegistro) {}
 
 bool LectorRegistros::Siguiente(Trozo& t) {
   t = Trozo{};

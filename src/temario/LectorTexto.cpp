@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "formato/Windows1252.h"
@@ -22,6 +23,20 @@ bool TieneUtf8(QByteArrayView b) {
     if (todas) return true;
   }
   return false;
+}
+
+// Nothing beyond ASCII: eight bytes at a time.
+bool SoloAscii(QByteArrayView b) {
+  const char* p = b.data();
+  qsizetype n = b.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (w & 0x8080808080808080ull) return false;
+  }
+  for (; n > 0; ++p, --n)
+    if (static_cast<unsigned char>(*p) >= 0x80) return false;
+  return true;
 }
 
 const QString kGuardelo = QStringLiteral("Guárdelo entero en UTF-8, o diga cuál es con --codificacion=utf-8 o "
@@ -46,7 +61,9 @@ bool LectorLineas::Siguiente(QByteArray& linea) {
     const bool mitad = fin && *fin == '\r' && fin + 1 == d + buf_.size() && !agotada_;
     if ((fin && !mitad) || (agotada_ && pos_ < buf_.size())) {
       const qsizetype hasta = fin ? fin - d : buf_.size();
-      linea = buf_.mid(pos_, hasta - pos_);
+      // Into the room the last line had: no allocation for each line.
+      linea.resize(hasta - pos_);
+      if (!linea.isEmpty()) std::memcpy(linea.data(), d + pos_, static_cast<size_t>(hasta - pos_));
       pos_ = hasta;
       if (fin) pos_ += (*fin == '\r' && hasta + 1 < buf_.size() && d[hasta + 1] == '\n') ? 2 : 1;
       ++numero_;
@@ -89,6 +106,7 @@ bool LectorLineas::Siguiente(QByteArray& linea) {
 QString LectorTexto::Decodificar(const QByteArray& linea) {
   using Temario::Codificacion;
   if (codificacion_ == Codificacion::Windows1252) return Windows1252::Decodificar(linea);
+  if (SoloAscii(linea)) return QString::fromLatin1(linea);  // the same in every encoding
   const qsizetype malo = Csv::PrimerByteNoUtf8(linea);
   const qsizetype n = lineas_.Numero();
   const auto mezcla = [&](const QString& porque) {
@@ -96,13 +114,11 @@ QString LectorTexto::Decodificar(const QByteArray& linea) {
     mezclaDicha_ = true;
   };
   if (malo < 0) {
-    if (std::any_of(linea.begin(), linea.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-      if (lineaUtf8_ == 0) lineaUtf8_ = n;
-      if (lineaNoUtf8_ != 0)
-        mezcla(QStringLiteral("es texto UTF-8, pero la línea %1 no lo es: el archivo mezcla dos codificaciones. %2")
-                   .arg(lineaNoUtf8_)
-                   .arg(kGuardelo));
-    }
+    if (lineaUtf8_ == 0) lineaUtf8_ = n;
+    if (lineaNoUtf8_ != 0)
+      mezcla(QStringLiteral("es texto UTF-8, pero la línea %1 no lo es: el archivo mezcla dos codificaciones. %2")
+                 .arg(lineaNoUtf8_)
+                 .arg(kGuardelo));
     return QString::fromUtf8(linea);
   }
   const QString donde = QStringLiteral("byte 0x%1 en la posición %2")
