@@ -197,22 +197,33 @@ TEST_F(AyudaPr, ContenidoYBusquedaEnCadaModo) {
   }
 }
 
-TEST_F(AyudaPr, AcercaDeEnCadaModo) {
+// The boxes of the help menu, reachable in every mode: each shows its text, and the mode
+// stays as it was.
+TEST_F(AyudaPr, CadaCajaDelMenuAyudaEnCadaModo) {
   // Version 1.0 as the build sets it: the minor version is a single 0.
   ASSERT_EQ(ZORVAL_VERSION_MAYOR, 1);
   ASSERT_EQ(ZORVAL_VERSION_MENOR, 0);
-  const QString esperado = QString::fromUtf8("ZORVAL Versión beta 1.0 reducida\r") + QString::fromUtf8(ZORVAL_COMENTARIOS) +
-                           "\r\r" + QString::fromUtf8(ZORVAL_COPYRIGHT) + "\r\r";
-  for (int modo : {0, 1, 2}) {
-    SCOPED_TRACE(modo);
-    PonerModo(modo);
-    const size_t antes = dialogos->mensajes.size();
-    Disparar("MenSob");
-    ASSERT_EQ(dialogos->mensajes.size(), antes + 1);
-    EXPECT_EQ(UltimoMensaje().estilo, 64);
-    EXPECT_EQ(UltimoMensaje().texto.toUtf8(), esperado.toUtf8());
-    EXPECT_FALSE(UltimoMensaje().texto.contains('\n'));
-    EXPECT_EQ(frm->ModoActual(), static_cast<Modo>(modo));
+  const struct {
+    const char* orden;
+    int estilo;
+    QString texto;
+  } cajas[] = {
+      {"MenSob", 64,
+       QString::fromUtf8("ZORVAL Versión beta 1.0 reducida\r") + QString::fromUtf8(ZORVAL_COMENTARIOS) + "\r\r" +
+           QString::fromUtf8(ZORVAL_COPYRIGHT) + "\r\r"},
+  };
+  for (const auto& caja : cajas) {
+    for (int modo : {0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << caja.orden << " modo " << modo);
+      PonerModo(modo);
+      const size_t antes = dialogos->mensajes.size();
+      Disparar(caja.orden);
+      ASSERT_EQ(dialogos->mensajes.size(), antes + 1);
+      EXPECT_EQ(UltimoMensaje().estilo, caja.estilo);
+      EXPECT_EQ(UltimoMensaje().texto.toUtf8(), caja.texto.toUtf8());
+      EXPECT_FALSE(UltimoMensaje().texto.contains('\n'));
+      EXPECT_EQ(frm->ModoActual(), static_cast<Modo>(modo));
+    }
   }
 }
 
