@@ -1,7 +1,7 @@
 #include "app/Aplicacion.h"
 #include "app/FrmPr.h"
+#include "app/PlataformaReal.h"
 #include "platform/Dialogos.h"
-#include "platform/Plataforma.h"
 #include "platform/SistemaVentanas.h"
 #include "store/Temarios.h"
 

@@ -30,5 +30,4 @@ struct Plataforma {
   std::function<bool()> hayOtraCopia;
 };
 
-// The real parts: Qt windows, Qt Multimedia, CUPS through Qt, the help viewer program, the drive folders.
-std::unique_ptr<Plataforma> CrearPlataformaReal();
+// The real parts are put together above this layer (app/PlataformaReal.h).

@@ -7,11 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/PlataformaReal.h"
+
 #include "platform/CarpetaUsuario.h"
 #include "platform/DialogosQt.h"
 #include "platform/ImpresoraQt.h"
 #include "platform/Instancia.h"
-#include "platform/Plataforma.h"
 #include "platform/SonidoQt.h"
 #include "platform/UnidadesSistema.h"
 #include "platform/VisorAyudaProceso.h"
