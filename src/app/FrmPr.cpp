@@ -38,26 +38,31 @@ const char* const kContexto = "ContextoAyuda";
 struct FrmPr::Orden {
   enum Tipo { Menu, Comando, Separador };
   Tipo tipo;
-  const char* nombre;       // the objectName tests and the design know it by
-  const char* menu;         // the menu it goes in; nullptr: the menu bar
-  Txt::Numero texto;        // its caption, with its accelerator
-  int contexto;             // its help topic (F1 while highlighted)
-  void (*accion)(FrmPr&);   // a command's handler
-  bool apagable;            // a menu of the bar that ActivarMenus turns off
+  const char* nombre;      // the objectName tests and the design know it by
+  const char* menu;        // the menu it goes in; nullptr: the menu bar
+  Txt::Numero texto;       // its caption, with its accelerator
+  int contexto;            // its help topic (F1 while highlighted)
+  void (*accion)(FrmPr&);  // a command's handler
+  bool apagable;           // a menu of the bar that ActivarMenus turns off
   static constexpr bool Apagable = true, SiempreActivo = false;
 
   static Orden DeMenu(const char* nombre, const char* menu, Txt::Numero texto, int contexto, bool apagable) {
     return {Menu, nombre, menu, texto, contexto, nullptr, apagable};
   }
-  static Orden DeComando(const char* nombre, const char* menu, Txt::Numero texto, int contexto, void (*accion)(FrmPr&)) {
+  static Orden DeComando(const char* nombre, const char* menu, Txt::Numero texto, int contexto,
+                         void (*accion)(FrmPr&)) {
     return {Comando, nombre, menu, texto, contexto, accion, false};
   }
-  static Orden DeSeparador(const char* nombre, const char* menu) { return {Separador, nombre, menu, {}, 0, nullptr, false}; }
+  static Orden DeSeparador(const char* nombre, const char* menu) {
+    return {Separador, nombre, menu, {}, 0, nullptr, false};
+  }
 };
 
 // Every menu and menu command, in the order the user sees them.
 const std::vector<FrmPr::Orden>& FrmPr::Ordenes() {
   using O = Orden;
+  // One row a line, however long.
+  // clang-format off
   static const std::vector<Orden> tabla = {
       O::DeMenu("MenArc", nullptr, Txt::MenuTemarios, Contexto::MenuArchivo, O::Apagable),
       O::DeComando("MenCT", "MenArc", Txt::MenuNuevo, Contexto::CrearTemario, [](FrmPr& f) { f.autoria->MenCT_Click(); }),
@@ -89,6 +94,7 @@ const std::vector<FrmPr::Orden>& FrmPr::Ordenes() {
       O::DeSeparador("ef", "MenHlp"),
       O::DeComando("MenSob", "MenHlp", Txt::MenuAcercaDe, Contexto::AcercaDe, [](FrmPr& f) { f.ayuda->MenSob_Click(); }),
   };
+  // clang-format on
   return tabla;
 }
 

@@ -14,7 +14,8 @@
   X(7, ElijaTemario, "Elija un temario") \
   X(8, Cancelar, "Cancelar") \
   X(9, ErrorAlAbrir, "Error al intentar abrir archivo") \
-  X(10, InstruccionEdicion, "Introduzca: 1-Pregunta  2-Respuesta correcta  3-Respuesta falsa uno  4-Respuesta falsa dos.") \
+  X(10, InstruccionEdicion, \
+    "Introduzca: 1-Pregunta  2-Respuesta correcta  3-Respuesta falsa uno  4-Respuesta falsa dos.") \
   X(11, BotonGuardarPregunta, "Guardar pregunta  ") \
   X(12, Salir, "Salir") \
   X(13, InstruccionPreguntas, "Seleccione la respuesta correcta entre las tres siguientes:") \
@@ -37,7 +38,8 @@
   X(30, SeguroDeBorrar, "Está seguro de querer borrar el temario") \
   X(31, SeguroDeImprimir, "Está seguro de querer imprimir el temario") \
   X(32, DemasiadosArchivos, "Demasiados archivos abiertos. Cierre alguno o aumente files de Config.sys") \
-  X(33, AccesoInfructuoso, "Acceso a archivo infructuoso.  Verifique: Atributo no sea solo lectura, disco esté protegido o que archivo esté en uso.") \
+  X(33, AccesoInfructuoso, \
+    "Acceso a archivo infructuoso.  Verifique: Atributo no sea solo lectura, disco esté protegido o que archivo esté en uso.") \
   X(34, ErrorImpresion, "Erro de impresión. Imposible imprimir temario.") \
   X(35, OtraInstancia, "Error: Ya hay una instancia de la aplicación ejecutándose.") \
   X(36, DiscoLleno, "Error. Disco lleno, introduzca otro.") \

@@ -110,10 +110,21 @@ TEST_F(AyudaPr, F1EnUnControlAbreElTemaDeLaVentana) {
 
 TEST_F(AyudaPr, F1EnUnMenuResaltadoAbreSuNumero) {
   const std::pair<const char*, int> tabla[] = {
-      {"MenCT", Contexto::CrearTemario}, {"MenEli", Contexto::Eliminar},  {"MenAp", Contexto::Anadir},        {"MenImp", Contexto::Imprimir},
-      {"MenCopSeg", Contexto::CopiaSeguridad}, {"MenCopTot", Contexto::CopiaTotal}, {"MenCopPar", Contexto::CopiaParcial}, {"MenS", Contexto::Salir},
-      {"MenSes", Contexto::Sesion},      {"MenRepFal", Contexto::Repaso}, {"MenGrf", Contexto::Estadistica},  {"MenCon", Contexto::MenuAyuda},
-      {"MenBus", Contexto::MenuAyuda},   {"MenVer", Contexto::MenuAyuda}, {"MenSob", Contexto::AcercaDe},
+      {"MenCT", Contexto::CrearTemario},
+      {"MenEli", Contexto::Eliminar},
+      {"MenAp", Contexto::Anadir},
+      {"MenImp", Contexto::Imprimir},
+      {"MenCopSeg", Contexto::CopiaSeguridad},
+      {"MenCopTot", Contexto::CopiaTotal},
+      {"MenCopPar", Contexto::CopiaParcial},
+      {"MenS", Contexto::Salir},
+      {"MenSes", Contexto::Sesion},
+      {"MenRepFal", Contexto::Repaso},
+      {"MenGrf", Contexto::Estadistica},
+      {"MenCon", Contexto::MenuAyuda},
+      {"MenBus", Contexto::MenuAyuda},
+      {"MenVer", Contexto::MenuAyuda},
+      {"MenSob", Contexto::AcercaDe},
   };
   // Every command of every menu is in the table.
   std::set<QString> enLaTabla;

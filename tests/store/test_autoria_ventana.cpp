@@ -76,7 +76,8 @@ TEST_F(VentanaNombre, LasTeclasYElCierreDanElResultado) {
 TEST_F(VentanaNombre, AbreConElFocoEnLaEntradaYTabEnOrden) {
   Mostrar([](FrmImpBox& d) {
     EXPECT_EQ(d.focusWidget(), Control<QLineEdit>(d, "CuaT"));
-    const QWidget* orden[] = {Control<QPushButton>(d, "CmdAcep"), Control<QPushButton>(d, "CmdCanc"), Control<QLineEdit>(d, "CuaT")};
+    const QWidget* orden[] = {Control<QPushButton>(d, "CmdAcep"), Control<QPushButton>(d, "CmdCanc"),
+                              Control<QLineEdit>(d, "CuaT")};
     for (const QWidget* siguiente : orden) {
       QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
       EXPECT_EQ(d.focusWidget(), siguiente);
@@ -94,7 +95,9 @@ TEST_F(VentanaNombre, SeVeYSeColocaComoSeDiseno) {
     EXPECT_EQ(d.size(), QSize(263, 154));  // 3945 × 2310 twips
     EXPECT_EQ(Control<QLabel>(d, "Etiq")->text(), Texto(1));
     const QRect caja = Control<QLabel>(d, "Etiq")->contentsRect();
-    EXPECT_LE(QFontMetrics(Control<QLabel>(d, "Etiq")->font()).boundingRect(caja, Qt::TextWordWrap, Control<QLabel>(d, "Etiq")->text()).height(),
+    EXPECT_LE(QFontMetrics(Control<QLabel>(d, "Etiq")->font())
+                  .boundingRect(caja, Qt::TextWordWrap, Control<QLabel>(d, "Etiq")->text())
+                  .height(),
               caja.height())
         << "the whole instruction is readable";
     EXPECT_EQ(Control<QPushButton>(d, "CmdAcep")->text(), QStringLiteral("Aceptar"));

@@ -13,7 +13,8 @@ class Elegir : public Banco {
  protected:
   QStringList Lista(FrmCuadroLista& d) {
     QStringList l;
-    for (int i = 0; i < Control<QListWidget>(d, "CuadList")->count(); ++i) l << Control<QListWidget>(d, "CuadList")->item(i)->text();
+    for (int i = 0; i < Control<QListWidget>(d, "CuadList")->count(); ++i)
+      l << Control<QListWidget>(d, "CuadList")->item(i)->text();
     return l;
   }
 };

@@ -51,7 +51,8 @@ TEST_F(Grafico, CuentasYBarrasDividenEntreLasTiradas) {
       EXPECT_EQ(Control<QLabel>(g, "EtiA")->text(), c.a);
       EXPECT_EQ(Control<QLabel>(g, "CuadroErr")->height(), Pixeles(c.alturaErr));
       EXPECT_EQ(Control<QLabel>(g, "CuadroAci")->height(), Pixeles(c.alturaAci));
-      EXPECT_EQ(Control<QLabel>(g, "CuadroErr")->y(), Control<QLabel>(g, "CuadroAci")->y());  // both hang from the same edge
+      EXPECT_EQ(Control<QLabel>(g, "CuadroErr")->y(),
+                Control<QLabel>(g, "CuadroAci")->y());  // both hang from the same edge
     });
   }
   EXPECT_EQ(RegistroSesion().NumPreguntas, 1);  // the chart only reads
@@ -87,9 +88,11 @@ TEST_F(Grafico, MedidoDesdeLaVentanaPrincipalYDispuestoDesdeSuPropioTamano) {
     struct Caja {
       QWidget* c;
       int izq, arr, ancho;
-    } cajas[] = {{Control<QLabel>(g, "EtiExp"), 24, 29, 441},    {Control<QLabel>(g, "EtiErr"), 29, 66, 177},   {Control<QLabel>(g, "EtiF"), 228, 66, 49},
-                 {Control<QLabel>(g, "EtiAci"), 292, 66, 193},   {Control<QLabel>(g, "EtiA"), 525, 66, 49},     {Control<QLabel>(g, "CuadroErr"), 81, 105, 108},
-                 {Control<QLabel>(g, "CuaTanPor"), 260, 105, 65}, {Control<QLabel>(g, "CuadroAci"), 361, 105, 108}, {Control<QPushButton>(g, "CmdCan"), 281, 432, 89}};
+    } cajas[] = {{Control<QLabel>(g, "EtiExp"), 24, 29, 441},      {Control<QLabel>(g, "EtiErr"), 29, 66, 177},
+                 {Control<QLabel>(g, "EtiF"), 228, 66, 49},        {Control<QLabel>(g, "EtiAci"), 292, 66, 193},
+                 {Control<QLabel>(g, "EtiA"), 525, 66, 49},        {Control<QLabel>(g, "CuadroErr"), 81, 105, 108},
+                 {Control<QLabel>(g, "CuaTanPor"), 260, 105, 65},  {Control<QLabel>(g, "CuadroAci"), 361, 105, 108},
+                 {Control<QPushButton>(g, "CmdCan"), 281, 432, 89}};
     for (const Caja& c : cajas) {
       SCOPED_TRACE(c.c->objectName().toStdString());
       EXPECT_EQ(c.c->x(), c.izq);
@@ -118,7 +121,8 @@ TEST_F(Grafico, EnPantallaVerticalTodoQuedaDentroYLasCuentasJuntoASusRotulos) {
         EXPECT_TRUE(g.rect().contains(c->geometry())) << c->geometry().x() << ' ' << c->geometry().width();
       }
       // Caption, count, caption, count from left to right, each text whole and clear of the next.
-      QLabel* fila[] = {Control<QLabel>(g, "EtiErr"), Control<QLabel>(g, "EtiF"), Control<QLabel>(g, "EtiAci"), Control<QLabel>(g, "EtiA")};
+      QLabel* fila[] = {Control<QLabel>(g, "EtiErr"), Control<QLabel>(g, "EtiF"), Control<QLabel>(g, "EtiAci"),
+                        Control<QLabel>(g, "EtiA")};
       for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(fila[i]->objectName().toStdString());
         EXPECT_GE(fila[i]->width(), fila[i]->fontMetrics().horizontalAdvance(fila[i]->text()));
@@ -146,8 +150,10 @@ TEST_F(Grafico, LasEtiquetasMuestranSusTextosColoresYCursivas) {
       QString texto;
       QColor color;
       double puntos;
-    } rotulos[] = {{Control<QLabel>(g, "EtiExp"), Texto(55), Qt::black, 9.75}, {Control<QLabel>(g, "EtiErr"), Texto(54), Qt::red, 12},
-                   {Control<QLabel>(g, "EtiAci"), Texto(53), QColor(0, 255, 0), 12}, {Control<QLabel>(g, "EtiF"), "0", Qt::red, 12},
+    } rotulos[] = {{Control<QLabel>(g, "EtiExp"), Texto(55), Qt::black, 9.75},
+                   {Control<QLabel>(g, "EtiErr"), Texto(54), Qt::red, 12},
+                   {Control<QLabel>(g, "EtiAci"), Texto(53), QColor(0, 255, 0), 12},
+                   {Control<QLabel>(g, "EtiF"), "0", Qt::red, 12},
                    {Control<QLabel>(g, "EtiA"), "0", QColor(0, 255, 0), 12}};
     for (const Rotulo& r : rotulos) {
       SCOPED_TRACE(r.e->objectName().toStdString());
@@ -193,7 +199,8 @@ TEST_F(Grafico, CadaBarraLlenaSuCajaEnCualquierTamanoYEscala) {
       img.setDevicePixelRatio(c.escala);
       img.fill(Qt::white);
       g.render(&img);
-      for (const auto& [barra, color] : {std::pair{Control<QLabel>(g, "CuadroErr"), QColor(Qt::red)}, std::pair{Control<QLabel>(g, "CuadroAci"), QColor(Qt::green)}}) {
+      for (const auto& [barra, color] : {std::pair{Control<QLabel>(g, "CuadroErr"), QColor(Qt::red)},
+                                         std::pair{Control<QLabel>(g, "CuadroAci"), QColor(Qt::green)}}) {
         SCOPED_TRACE(barra->objectName().toStdString());
         const QRect r(barra->geometry().topLeft() * c.escala, barra->geometry().size() * c.escala);
         ASSERT_GT(r.width(), 8 * c.escala);
