@@ -1,3 +1,5 @@
+#include "app/PlataformaReal.h"
+
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,12 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/PlataformaReal.h"
-
 #include "platform/CarpetaUsuario.h"
 #include "platform/DialogosQt.h"
 #include "platform/ImpresoraQt.h"
 #include "platform/Instancia.h"
+#include "platform/Plataforma.h"
 #include "platform/SonidoQt.h"
 #include "platform/UnidadesSistema.h"
 #include "platform/VisorAyudaProceso.h"
