@@ -272,7 +272,13 @@ TEST(ArchivoDeAyuda, CadaTemaDelArchivoTieneSuConstanteYAlReves) {
   for (const Contexto::Tema& t : Contexto::kTemas)
     EXPECT_TRUE(delPrograma.emplace(t.numero, QLatin1String(t.pagina)).second) << "topic used twice: " << t.numero;
   EXPECT_FALSE(delArchivo.empty());
-  EXPECT_EQ(delArchivo, delPrograma);
+  for (const auto& [numero, pagina] : delArchivo) {
+    const auto constante = delPrograma.find(numero);
+    if (constante == delPrograma.end()) ADD_FAILURE() << "topic " << numero << " of the help file has no constant";
+    else EXPECT_EQ(constante->second.toStdString(), pagina.toStdString()) << "topic " << numero;
+  }
+  for (const auto& [numero, pagina] : delPrograma)
+    EXPECT_TRUE(delArchivo.count(numero)) << "constant " << numero << " (" << pagina.toStdString() << ") has no topic";
 }
 
 TEST(ArchivoDeAyuda, LosEnlacesLlevanAPaginasDelArchivo) {
