@@ -2,7 +2,9 @@
 // `comprobar` do them (the file written and read aside). Run: build/bench/temario_32000
 #include <benchmark/benchmark.h>
 
-#include "temario/Temario.h"
+#include "temario/Comprobaciones.h"
+#include "temario/EscritorCsv.h"
+#include "temario/LectorCsv.h"
 
 namespace {
 QByteArray Csv32000() {

@@ -1,7 +1,9 @@
 // The syllabus tool's CSV reader over any bytes: no crash, and whatever it accepts makes a
 // syllabus the check finds clean and that comes back the same through its own export.
 #include "Propiedad.h"
-#include "temario/Temario.h"
+#include "temario/Comprobaciones.h"
+#include "temario/EscritorCsv.h"
+#include "temario/LectorCsv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t n) {
   const QByteArrayView entrada(reinterpret_cast<const char*>(datos), static_cast<qsizetype>(n));

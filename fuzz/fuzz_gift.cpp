@@ -1,7 +1,10 @@
 // The GIFT and Aiken readers over any bytes: no crash; whatever they accept makes a syllabus
 // the check finds clean, and a syllabus read from GIFT comes back the same through GIFT.
 #include "Propiedad.h"
-#include "temario/Gift.h"
+#include "temario/Comprobaciones.h"
+#include "temario/EscritorGift.h"
+#include "temario/LectorAiken.h"
+#include "temario/LectorGift.h"
 
 namespace {
 QByteArray Leer(Temario::LectorPreguntas& lector, bool& bien) {
@@ -16,18 +19,18 @@ QByteArray Leer(Temario::LectorPreguntas& lector, bool& bien) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t n) {
   const QByteArrayView entrada(reinterpret_cast<const char*>(datos), static_cast<qsizetype>(n));
   bool bien = false;
-  Gift::ImportadorAiken aiken(Csv::DesdeMemoria(entrada), false);
+  Aiken::Importador aiken(Csv::DesdeMemoria(entrada), false);
   const QByteArray deAiken = Leer(aiken, bien);
   if (bien) PROPIEDAD(Temario::Comprobar(deAiken).problemas.isEmpty());
 
-  Gift::ImportadorGift gift(Csv::DesdeMemoria(entrada), false);
+  Gift::Importador gift(Csv::DesdeMemoria(entrada), false);
   const QByteArray temario = Leer(gift, bien);
   if (!bien) return 0;
   PROPIEDAD(Temario::Comprobar(temario).problemas.isEmpty());
   QByteArray escrito;
   for (qsizetype k = 0; k < temario.size() / LongRegistro; ++k)
     Gift::RegistroAGift(escrito, QByteArrayView(temario).sliced(k * LongRegistro, LongRegistro), k + 1);
-  Gift::ImportadorGift vuelta(Csv::DesdeMemoria(escrito), false);
+  Gift::Importador vuelta(Csv::DesdeMemoria(escrito), false);
   PROPIEDAD(Leer(vuelta, bien) == temario);
   PROPIEDAD(bien);
   return 0;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QProgressDialog>
 
 #include "catalogue/Catalogo.h"
@@ -85,6 +86,90 @@ void NombrarNoCopiados(Dialogos& dialogos, const QStringList& faltan) {
   for (const QString& n : faltan) texto += QLatin1Char('\r') + Carpeta::Visible(n);
   dialogos.MsgBox(texto, Estilo::StopAceptar);
 }
+
+// How far a long backup is, in a window that shows after a second of copying and keeps the main
+// window painted meanwhile; no input reaches the main window. The time a box of the backup
+// waits for the user is not copying: the window is hidden then, and never covers the box.
+class Avance {
+ public:
+  Avance(QWidget* principal, const QString& letra, int total)
+      : dialogo_(QStringLiteral("Copiando los temarios en la unidad %1:").arg(letra), QString(), 0, total, principal),
+        barra_(new QProgressBar) {
+    dialogo_.setWindowTitle(QStringLiteral("ZORVAL"));
+    dialogo_.setWindowModality(Qt::WindowModal);
+    barra_->setRange(0, total);
+    barra_->setValue(0);
+    dialogo_.setBar(barra_);
+    // Its own timer would show it whenever events are handled, a box's included.
+    dialogo_.reset();
+    copiando_.start();
+    desdePaso_.start();
+  }
+
+  // After each syllabus. Events are handled some 30 times a second: the window answers at
+  // once, and a backup of thousands of small files does not spend its time painting.
+  void Paso(int hechos) {
+    if (desdePaso_.elapsed() < 30 && hechos < barra_->maximum()) return;
+    desdePaso_.restart();
+    barra_->setValue(hechos);
+    if (mostrado_ && !dialogo_.isVisible()) cerrado_ = true;  // the user closed it: it stays closed
+    if (!mostrado_ && !cerrado_ && Copiando() >= 1000) {
+      dialogo_.resize(dialogo_.size().expandedTo(dialogo_.sizeHint()));
+      dialogo_.show();
+      mostrado_ = true;
+    }
+    QCoreApplication::processEvents(dialogo_.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+  }
+
+  // While a box is open.
+  void Pausar() {
+    if (copiando_.isValid()) acumulado_ += copiando_.elapsed();
+    copiando_.invalidate();
+    if (dialogo_.isVisible()) dialogo_.hide();
+    mostrado_ = false;
+  }
+  void Seguir() {
+    copiando_.start();
+    desdePaso_.restart();
+  }
+
+ private:
+  qint64 Copiando() const { return acumulado_ + (copiando_.isValid() ? copiando_.elapsed() : 0); }
+
+  QProgressDialog dialogo_;
+  QProgressBar* barra_;  // the dialog's
+  QElapsedTimer copiando_, desdePaso_;
+  qint64 acumulado_ = 0;
+  bool mostrado_ = false, cerrado_ = false;
+};
+
+// The boxes of a backup under way: each pauses its progress window.
+class DialogosEnCopia : public Dialogos {
+ public:
+  DialogosEnCopia(Dialogos& dentro, Avance& avance) : dentro_(dentro), avance_(avance) {}
+  int MsgBox(const QString& t, int e) override { return EnPausa([&] { return dentro_.MsgBox(t, e); }); }
+  int MsgBoxConfirmar(const QString& t, int e) override { return EnPausa([&] { return dentro_.MsgBoxConfirmar(t, e); }); }
+  QString InputBox(const QString& p, const QString& t) override { return EnPausa([&] { return dentro_.InputBox(p, t); }); }
+  void Mostrar(QDialog& d) override {
+    EnPausa([&] {
+      dentro_.Mostrar(d);
+      return 0;
+    });
+  }
+
+ private:
+  template <class F>
+  auto EnPausa(F f) -> decltype(f()) {
+    avance_.Pausar();
+    struct Reanudar {
+      Avance& a;
+      ~Reanudar() { a.Seguir(); }
+    } reanudar{avance_};
+    return f();
+  }
+  Dialogos& dentro_;
+  Avance& avance_;
+};
 }  // namespace
 
 void Copia::MenCopTot_Click() {
@@ -97,30 +182,17 @@ void Copia::MenCopTot_Click() {
   }
   const QString letra = PreguntarUnidad(*dialogos_);
   if (letra.isEmpty() || !PedirDisquete(*dialogos_)) return;
-  // A long backup shows how far it is and keeps the window painted; no input reaches it.
-  QProgressDialog progreso(QStringLiteral("Copiando los temarios en la unidad %1:").arg(letra), QString(), 0,
-                           static_cast<int>(nombres.size()), principal_);
-  progreso.setWindowTitle(QStringLiteral("ZORVAL"));
-  progreso.setWindowModality(Qt::WindowModal);
-  progreso.setMinimumDuration(1000);
-  progreso.setValue(0);
-  // Events are handled some 30 times a second: the window answers at once, and a backup of
-  // thousands of small files does not spend its time painting.
-  QElapsedTimer desdeAvance;
-  desdeAvance.start();
+  Avance avance(principal_, letra, static_cast<int>(nombres.size()));
+  DialogosEnCopia dialogos(*dialogos_, avance);
   std::unique_ptr<DestinoCopia> destino;
   QStringList faltan;
   for (qsizetype i = 0; i < nombres.size(); ++i) {
-    const Resultado r = CopiarTemario(temarios_, *dialogos_, *unidades_, destino, letra, nombres, nombres[i]);
+    const Resultado r = CopiarTemario(temarios_, dialogos, *unidades_, destino, letra, nombres, nombres[i]);
     if (r == Resultado::Fin) return;
     if (r == Resultado::NoCopiado) faltan << nombres[i];
-    if (desdeAvance.elapsed() >= 30 || i + 1 == nombres.size()) {
-      progreso.setValue(static_cast<int>(i + 1));  // once shown, it handles the events itself
-      if (!progreso.isVisible()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-      desdeAvance.restart();
-    }
+    avance.Paso(static_cast<int>(i + 1));
   }
-  NombrarNoCopiados(*dialogos_, faltan);
+  NombrarNoCopiados(dialogos, faltan);
 }
 
 void Copia::MenCopPar_Click() {

@@ -2,26 +2,26 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QSet>
-#include <QStorageInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "formato/ArchivoEnCurso.h"
 #include "formato/Carpeta.h"
 #include "formato/Errores.h"
+#include "platform/Montajes.h"
 
 namespace {
 // Closes a descriptor once, keeping errno of the failure that is being reported.
@@ -33,27 +33,6 @@ void CerrarCallado(int& fd) {
   fd = -1;
 }
 
-void EscribirTodo(int fd, const char* datos, ssize_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, datos, static_cast<size_t>(n));
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      LanzarDesdeErrno(errno);
-    }
-    datos += w;
-    n -= w;
-  }
-}
-
-// ".zorval-copia-", sixteen small hex digits, ".tmp": a name no user gives a file.
-constexpr char kPrefijoTemporal[] = ".zorval-copia-";
-constexpr char kSufijoTemporal[] = ".tmp";
-
-QByteArray NombreTemporal() {
-  return kPrefijoTemporal + QByteArray::number(QRandomGenerator::global()->generate64() | (1ULL << 63), 16) +
-         kSufijoTemporal;
-}
-
 // The key under which letter case is ignored; names that do not decode are keyed by their bytes.
 QString Clave(const QByteArray& bytes) {
   const QString texto = QFile::decodeName(bytes);
@@ -63,76 +42,19 @@ QString Clave(const QByteArray& bytes) {
 
 bool TerminaEnPre(const QByteArray& n) { return n.size() > 4 && n.right(4).toLower() == ".pre"; }
 
-// An entry of /proc/self/mountinfo.
-struct Montaje {
-  QByteArray punto, tipo, fuente;
-  unsigned mayor = 0, menor = 0;
-};
-
-// Undoes the octal escapes (\040 for a blank) of the mount table.
-QByteArray SinEscapes(const QByteArray& s) {
-  QByteArray r;
-  for (qsizetype i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size()) {
-      bool ok = false;
-      const int v = s.mid(i + 1, 3).toInt(&ok, 8);
-      if (ok) {
-        r += static_cast<char>(v);
-        i += 3;
-        continue;
-      }
-    }
-    r += s[i];
-  }
-  return r;
-}
-
-std::vector<Montaje> LeerMontajes() {
-  std::vector<Montaje> r;
-  QFile f(QStringLiteral("/proc/self/mountinfo"));
-  if (!f.open(QIODevice::ReadOnly)) return r;
-  for (const QByteArray& linea : f.readAll().split('\n')) {
-    const QList<QByteArray> campos = linea.split(' ');
-    const qsizetype guion = campos.indexOf("-");
-    if (campos.size() < 5 || guion < 0 || guion + 2 >= campos.size()) continue;
-    Montaje m;
-    const QList<QByteArray> numeros = campos[2].split(':');
-    if (numeros.size() != 2) continue;
-    m.mayor = numeros[0].toUInt();
-    m.menor = numeros[1].toUInt();
-    m.punto = SinEscapes(campos[4]);
-    m.tipo = campos[guion + 1];
-    m.fuente = SinEscapes(campos[guion + 2]);
-    r.push_back(m);
-  }
-  return r;
-}
-
-QByteArray LeerLinea(const QString& ruta) {
-  QFile f(ruta);
-  return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed() : QByteArray();
-}
-
-// A medium one takes away: a USB or memory-card device, a disk the kernel marks removable, or
-// an image file the user mounted (a loop device). Not the machine's own disks, and nothing
-// without a block device (memory, network and system file systems).
-bool EsExtraible(const Montaje& m) {
-  dev_t dispositivo = makedev(m.mayor, m.menor);
-  struct stat st {};
-  if (m.fuente.startsWith("/dev/") && ::stat(m.fuente.constData(), &st) == 0 && S_ISBLK(st.st_mode))
-    dispositivo = st.st_rdev;
-  const QString sys = QFileInfo(QStringLiteral("/sys/dev/block/%1:%2").arg(major(dispositivo)).arg(minor(dispositivo)))
-                          .canonicalFilePath();
-  if (sys.isEmpty()) return false;
-  if (sys.contains(QLatin1String("/usb")) || sys.contains(QLatin1String("/mmc"))) return true;
-  if (sys.contains(QLatin1String("/virtual/block/loop"))) return true;
-  const QString disco = QFileInfo::exists(sys + QLatin1String("/partition")) ? QFileInfo(sys).path() : sys;
-  return LeerLinea(disco + QLatin1String("/removable")) == "1";
-}
-
-QByteArray NombreDeUsuario() {
-  if (const passwd* p = ::getpwuid(::geteuid())) return QByteArray(p->pw_name);
-  return qgetenv("USER");
+// While another process holds the drive's lock, the backup waits for it a short while and
+// keeps the window painted and answering (input is left for later); then the drive counts as
+// not available. A fresh wait for each lock.
+constexpr int kEsperaCerrojoMs = 2000;
+ArchivoEnCurso::Espera EsperaBreve() {
+  auto desde = std::make_shared<QElapsedTimer>();
+  return [desde] {
+    if (!desde->isValid()) desde->start();
+    if (desde->elapsed() >= kEsperaCerrojoMs) return false;
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    ::usleep(10000);
+    return true;
+  };
 }
 
 // One backup onto one drive folder.
@@ -169,10 +91,10 @@ class DestinoSistema : public DestinoCopia {
   // Finds the drive, reads its root once and clears what interrupted backups left there.
   void Leer() {
     en_unidad_.clear();  // what this backup copied stays: a twin of it is still not to be made
-    const QString carpeta = UnidadesSistema::CarpetaDeUnidad(letra_);
+    const QString carpeta = Montajes::CarpetaDeUnidad(letra_);
     if (carpeta.isEmpty()) throw ErrorPlataforma(Err::DispositivoNoDisponible);
-    raiz_ = ::Carpeta::Nativo(carpeta);
-    const int fd = ::open(raiz_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QByteArray raiz = ::Carpeta::Nativo(carpeta);
+    const int fd = ::open(raiz.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) LanzarDesdeErrno(errno == ENOENT || errno == ENOTDIR ? ENODEV : errno);
     DIR* d = ::fdopendir(::dup(fd));
     if (!d) {
@@ -184,7 +106,7 @@ class DestinoSistema : public DestinoCopia {
     while (const dirent* e = ::readdir(d)) {
       const QByteArray n(e->d_name);
       if (n.startsWith('.')) {
-        restos = restos || UnidadesSistema::EsTemporal(n);
+        restos = restos || ArchivoEnCurso::EsResto(n, ArchivoEnCurso::Restos::PorCerrojo);
         continue;
       }
       if (!TerminaEnPre(n)) continue;
@@ -196,9 +118,12 @@ class DestinoSistema : public DestinoCopia {
       en_unidad_[Clave(n)].push_back({n, regular});
     }
     ::closedir(d);
+    if (restos && !ArchivoEnCurso::QuitarRestos(fd, ArchivoEnCurso::Restos::PorCerrojo, EsperaBreve())) {
+      ::close(fd);
+      throw ErrorPlataforma(Err::DispositivoNoDisponible);
+    }
     carpeta_ = fd;
-    if (restos) UnidadesSistema::QuitarRestos(raiz_);
-    sin_nombre_ = QFileInfo::exists(QStringLiteral("/proc/self/fd"));
+    sin_nombre_ = true;
   }
 
   void CopiarUno(const QString& origen, const QString& nombre) {
@@ -259,178 +184,66 @@ class DestinoSistema : public DestinoCopia {
     copiados_.insert(destino);
   }
 
-  // The copy is made without a name (or under a temporary one where the drive cannot) and
+  // The copy is made without a name (or under a hidden one where the drive cannot) and
   // takes its name only when complete, so a failure leaves neither a truncated syllabus nor a
   // destroyed older copy. Its lock, taken before it has any name, is held until it has its
   // own: another backup's clean-up never takes it for a left-over.
   void Escribir(int fuente, const struct stat& st, const QByteArray& destino, bool existe) {
-    int copia = -1;
-    QByteArray temporal;
-    bool conNombre = false;  // temporal names the copy on the drive
-    if (sin_nombre_) {
-      copia = ::openat(carpeta_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-      if (copia < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    ArchivoEnCurso copia(ArchivoEnCurso::Restos::PorCerrojo, EsperaBreve());
+    bool hecho = copia.Crear(carpeta_, st.st_mode & 07777, ArchivoEnCurso::Permisos::SiSePuede, sin_nombre_);
+    if (hecho) sin_nombre_ = copia.SinNombre();  // a drive that cannot: named copies from here on
+    // At most the size the file had when its copy started: a file that grows meanwhile
+    // cannot fill the drive.
+    std::int64_t quedan = st.st_size;
+    char bloque[65536];
+    while (hecho && quedan > 0) {
+      const ssize_t n = ::read(fuente, bloque, static_cast<size_t>(std::min<std::int64_t>(quedan, sizeof bloque)));
+      if (n < 0) {
+        if (errno == EINTR) continue;
         const int e = errno;
         CerrarCallado(fuente);
         LanzarDesdeErrno(e);
       }
-      if (copia >= 0) ::flock(copia, LOCK_EX | LOCK_NB);
-      else sin_nombre_ = false;  // this drive cannot: named copies from here on
+      if (n == 0) break;
+      hecho = copia.Escribir(bloque, n);
+      quedan -= n;
     }
-    if (copia < 0) {
-      // Made and locked while the clean-up of other backups is held off.
-      ::flock(carpeta_, LOCK_SH);
-      for (int intento = 0; intento < 8 && copia < 0; ++intento) {
-        temporal = NombreTemporal();
-        copia = ::openat(carpeta_, temporal.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (copia < 0 && errno != EEXIST) break;
-      }
-      if (copia >= 0) ::flock(copia, LOCK_EX | LOCK_NB);
-      const int e = errno;
-      ::flock(carpeta_, LOCK_UN);
-      if (copia < 0) {
-        CerrarCallado(fuente);
-        LanzarDesdeErrno(e);
-      }
-      conNombre = true;
+    hecho = hecho && copia.Terminar();
+    if (hecho) {
+      ArchivoEnCurso::Colocado c = copia.Colocar(destino, existe);
+      if (c == ArchivoEnCurso::Colocado::Existe) c = copia.Colocar(destino, true);  // made meanwhile
+      hecho = c == ArchivoEnCurso::Colocado::Hecho;
     }
-    try {
-      // At most the size the file had when its copy started: a file that grows meanwhile
-      // cannot fill the drive.
-      std::int64_t quedan = st.st_size;
-      char bloque[65536];
-      while (quedan > 0) {
-        const ssize_t n = ::read(fuente, bloque, static_cast<size_t>(std::min<std::int64_t>(quedan, sizeof bloque)));
-        if (n < 0) {
-          if (errno == EINTR) continue;
-          LanzarDesdeErrno(errno);
-        }
-        if (n == 0) break;
-        EscribirTodo(copia, bloque, n);
-        quedan -= n;
-      }
-      ::fchmod(copia, st.st_mode & 07777);  // some drives keep no permissions; not an error
-      if (::fsync(copia) != 0) LanzarDesdeErrno(errno);
-      const QByteArray propio = "/proc/self/fd/" + QByteArray::number(copia);
-      if (!conNombre && !existe &&
-          ::linkat(AT_FDCWD, propio.constData(), carpeta_, destino.constData(), AT_SYMLINK_FOLLOW) == 0) {
-        // named at once: nothing to replace
-      } else {
-        if (!conNombre) {
-          if (errno != EEXIST && !existe) LanzarDesdeErrno(errno);
-          for (int intento = 0; intento < 8 && !conNombre; ++intento) {
-            temporal = NombreTemporal();
-            if (::linkat(AT_FDCWD, propio.constData(), carpeta_, temporal.constData(), AT_SYMLINK_FOLLOW) == 0)
-              conNombre = true;
-            else if (errno != EEXIST)
-              break;
-          }
-          if (!conNombre) LanzarDesdeErrno(errno);
-        }
-        if (::renameat(carpeta_, temporal.constData(), carpeta_, destino.constData()) != 0) LanzarDesdeErrno(errno);
-        conNombre = false;
-      }
-      const int r = ::close(copia);
-      copia = -1;
-      if (r != 0) LanzarDesdeErrno(errno);
-    } catch (...) {
-      if (conNombre) ::unlinkat(carpeta_, temporal.constData(), 0);
-      CerrarCallado(copia);
-      CerrarCallado(fuente);
-      throw;
+    CerrarCallado(fuente);
+    if (!hecho) {
+      const int e = copia.Errno();
+      copia.Descartar();
+      Fallo(e, st.st_size);
     }
     // The new name must be on the diskette too before the user takes it out.
-    if (::fsync(carpeta_) != 0 && errno != EINVAL && errno != EROFS) LanzarDesdeErrno(errno);
+    if (copia.ErrnoCarpeta() != 0) LanzarDesdeErrno(copia.ErrnoCarpeta());
+  }
+
+  // A failed copy, told as the user can act on it.
+  [[noreturn]] void Fallo(int e, std::int64_t tamano) {
+    if (e == EWOULDBLOCK) throw ErrorPlataforma(Err::DispositivoNoDisponible);  // another process holds it
+    // Some drives say "permission denied" when they are full (FUSE FAT): with less room left
+    // than the file takes, it is a full disk whatever the drive said.
+    struct statvfs v {};
+    if (NumeroDesdeErrno(e) != Err::DiscoLleno && ::fstatvfs(carpeta_, &v) == 0 &&
+        static_cast<std::int64_t>(v.f_bavail) * static_cast<std::int64_t>(v.f_frsize) < tamano)
+      throw ErrorPlataforma(Err::DiscoLleno);
+    LanzarDesdeErrno(e);
   }
 
   QString letra_;
   QSet<QString> gemelos_;  // keys of names that are twins in the program folder
   int carpeta_ = -1;       // the drive's root, open while what was read of it holds
-  QByteArray raiz_;
   bool sin_nombre_ = false;                        // copies are made without a name
   std::map<QString, std::vector<Entrada>> en_unidad_;  // syllabi on the drive, by key
   QSet<QByteArray> copiados_;                      // names this backup put there
 };
 }  // namespace
-
-bool UnidadesSistema::EsTemporal(const QByteArray& n) {
-  const qsizetype largo = sizeof kPrefijoTemporal - 1 + 16 + sizeof kSufijoTemporal - 1;
-  if (n.size() != largo || !n.startsWith(kPrefijoTemporal) || !n.endsWith(kSufijoTemporal)) return false;
-  const QByteArray cifras = n.mid(sizeof kPrefijoTemporal - 1, 16);
-  return std::all_of(cifras.begin(), cifras.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-bool UnidadesSistema::EsPuntoDeMontaje(const QString& carpeta) {
-  const QStorageInfo volumen(carpeta);
-  return volumen.isValid() && volumen.rootPath() == QFileInfo(carpeta).canonicalFilePath();
-}
-
-QStringList UnidadesSistema::Memorias() {
-  const QByteArray usuario = NombreDeUsuario();
-  if (usuario.isEmpty()) return {};
-  const QByteArray padres[] = {"/media/" + usuario, "/run/media/" + usuario};
-  // The last mount on a folder is the one seen there.
-  std::map<QByteArray, Montaje> vistos;
-  for (const Montaje& m : LeerMontajes()) {
-    const qsizetype barra = m.punto.lastIndexOf('/');
-    if (barra <= 0 || barra + 1 >= m.punto.size()) continue;
-    const QByteArray padre = m.punto.left(barra);
-    if (padre == padres[0] || padre == padres[1]) vistos[m.punto] = m;
-  }
-  std::vector<std::pair<QByteArray, QByteArray>> memorias;  // (name, folder)
-  for (const auto& [punto, m] : vistos)
-    if (EsExtraible(m)) memorias.emplace_back(punto.mid(punto.lastIndexOf('/') + 1), punto);
-  std::sort(memorias.begin(), memorias.end());
-  QStringList r;
-  for (const auto& par : memorias) r << QFile::decodeName(par.second);
-  return r;
-}
-
-QString UnidadesSistema::CarpetaDeUnidad(const QString& letra) {
-  const bool esA = letra.compare(QLatin1String("a"), Qt::CaseInsensitive) == 0;
-  const bool esB = letra.compare(QLatin1String("b"), Qt::CaseInsensitive) == 0;
-  if (!esA && !esB) return {};
-  const QString nombrada = qEnvironmentVariable(esA ? "ZORVAL_UNIDAD_A" : "ZORVAL_UNIDAD_B");
-  if (!nombrada.isEmpty()) {
-    const QFileInfo fi(nombrada);
-    return fi.isDir() ? fi.absoluteFilePath() : QString();
-  }
-  // Resolve links: the mount table names the real folder.
-  auto disquete = [](const char* carpeta) {
-    const QString real = QFileInfo(QString::fromLatin1(carpeta)).canonicalFilePath();
-    return !real.isEmpty() && EsPuntoDeMontaje(real) ? real : QString();
-  };
-  const QString a = disquete("/media/floppy0");
-  const QString b = disquete("/media/floppy1");
-  if (esA && !a.isEmpty()) return a;
-  if (esB && !b.isEmpty()) return b;
-  // The letters that no diskette holds go to the memories, in order.
-  const QStringList memorias = Memorias();
-  const qsizetype cual = esA || !a.isEmpty() ? 0 : 1;
-  return cual < memorias.size() ? memorias[cual] : QString();
-}
-
-void UnidadesSistema::QuitarRestos(const QByteArray& carpeta) {
-  const int raiz = ::open(carpeta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (raiz < 0) return;
-  // No backup is between making its temporary copy and locking it while this holds.
-  ::flock(raiz, LOCK_EX);
-  if (DIR* d = ::fdopendir(::dup(raiz))) {
-    while (const dirent* e = ::readdir(d)) {
-      if (!EsTemporal(QByteArray(e->d_name))) continue;
-      const int fd = ::openat(raiz, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0) continue;
-      struct stat st {};
-      // A copy being written holds its lock; a left-over one has no writer any more.
-      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        ::unlinkat(raiz, e->d_name, 0);
-      ::close(fd);
-    }
-    ::closedir(d);
-  }
-  ::flock(raiz, LOCK_UN);
-  ::close(raiz);
-}
 
 std::unique_ptr<DestinoCopia> UnidadesSistema::Abrir(const QString& letra, const QStringList& temarios) {
   return std::make_unique<DestinoSistema>(letra, temarios);

@@ -8,26 +8,21 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "formato/Carpeta.h"
 #include "formato/Errores.h"
+#include "temario/Mensajes.h"
 
 namespace {
-constexpr qsizetype kTrozo = 1 << 16;
 const QByteArray kPrefijo = ".zorval-temario-";
 
 QString Descripcion(int e) { return DescripcionError(NumeroDesdeErrno(e)); }
-
-QByteArray NombreOculto() {
-  static const char kLetras[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  QByteArray n = kPrefijo + QByteArray::number(::getpid()) + '-';
-  for (int k = 0; k < 8; ++k) n += kLetras[QRandomGenerator::system()->bounded(62)];
-  return n;
-}
 }  // namespace
 
 namespace Archivos {
@@ -125,112 +120,138 @@ void LimpiarRestos(const QByteArray& carpeta) {
   ::closedir(d);
 }
 
-ArchivoNuevo::~ArchivoNuevo() { Descartar(); }
-
-bool ArchivoNuevo::Fallar(int e) {
-  errno_ = e;
-  return false;
+QString Encontrar(const QString& ruta) {
+  if (ruta == QStringLiteral("-") || QFileInfo::exists(ruta)) return ruta;
+  const QFileInfo fi(ruta);
+  return Carpeta::Resolver(fi.path(), fi.fileName());
 }
 
-bool ArchivoNuevo::Crear(const QByteArray& carpeta, mode_t modo) {
-  carpeta_ = carpeta;
-  fd_ = ::open(carpeta.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  sinNombre_ = fd_ >= 0;
-  if (fd_ < 0) {  // a file system without nameless files
-    for (int intento = 0; fd_ < 0 && intento < 10; ++intento) {
-      temporal_ = carpeta + '/' + NombreOculto();
-      fd_ = ::open(temporal_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (fd_ < 0 && errno != EEXIST) break;
+QByteArray Nativa(const QString& ruta) { return QFile::encodeName(ruta); }
+
+QByteArray CarpetaDe(const QByteArray& ruta) {
+  const qsizetype barra = ruta.lastIndexOf('/');
+  return barra < 0 ? QByteArray(".") : barra == 0 ? QByteArray("/") : ruta.left(barra);
+}
+
+mode_t Modo(const QByteArray& final) {
+  struct stat st {};
+  if (::stat(final.constData(), &st) == 0) return st.st_mode & 07777;
+  const mode_t mascara = ::umask(0);
+  ::umask(mascara);
+  return 0644 & ~mascara;
+}
+
+Destino Resolver(const QString& ruta) {
+  Destino d;
+  const QFileInfo fi(ruta);
+  const QString existente = Carpeta::Buscar(fi.path(), fi.fileName());
+  d.nombre = existente.isEmpty() ? ruta : QDir(fi.path()).filePath(existente);
+  d.final = Nativa(d.nombre);
+  struct stat l {};
+  if (::lstat(d.final.constData(), &l) != 0) return d;  // a new file
+  d.existe = true;
+  if (S_ISLNK(l.st_mode)) {
+    // As the program does: written through only when it leads to a syllabus, never made through.
+    char* real = ::realpath(d.final.constData(), nullptr);
+    if (real == nullptr) {
+      d.error = QStringLiteral("es un enlace a algo que no existe; no se crea nada a través de un enlace");
+      return d;
     }
-    if (fd_ < 0) {
-      temporal_.clear();
-      return Fallar(errno);
+    const QByteArray destino(real);
+    std::free(real);
+    struct stat st {};
+    if (::stat(destino.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+      d.error = QStringLiteral("es un enlace a algo que no es un archivo normal");
+    else if (!destino.toLower().endsWith(".pre"))
+      d.error = QStringLiteral("es un enlace a %1, que no es un temario (.pre)").arg(QFile::decodeName(destino));
+    d.final = destino;
+  } else if (!S_ISREG(l.st_mode)) {
+    d.error = QStringLiteral("no es un archivo normal; un temario lo es");
+  }
+  return d;
+}
+
+int Salida::Abrir(const QString& ruta, bool reemplazar, QString* error) {
+  ruta_ = ruta;
+  if (ruta == QStringLiteral("-")) {
+    fd_ = 1;
+    estandar_ = true;
+    return Mensajes::Bien;
+  }
+  final_ = Nativa(ruta);
+  struct stat st {}, uno {};
+  if (::stat(final_.constData(), &st) == 0) {
+    if (::fstat(1, &uno) == 0 && uno.st_dev == st.st_dev && uno.st_ino == st.st_ino) {
+      fd_ = 1;  // /dev/stdout and the like
+      estandar_ = true;
+      return Mensajes::Bien;
     }
-  }
-  if (::fchmod(fd_, modo) != 0) return Fallar(errno);
-  buf_.reserve(kTrozo);
-  return true;
-}
-
-bool ArchivoNuevo::Volcar() {
-  if (!EscribirTodo(fd_, buf_.constData(), buf_.size())) return Fallar(errno);
-  buf_.resize(0);  // keeps its room
-  return true;
-}
-
-bool ArchivoNuevo::Escribir(const char* datos, qsizetype n) {
-  if (fd_ < 0) return Fallar(errno_ ? errno_ : EBADF);
-  buf_.append(datos, n);
-  return buf_.size() < kTrozo || Volcar();
-}
-
-bool ArchivoNuevo::Terminar() {
-  if (fd_ < 0 && !temporal_.isEmpty() && errno_ == 0) return true;  // done already
-  if (fd_ < 0) return Fallar(errno_ ? errno_ : EBADF);
-  if (!Volcar()) return false;
-  if (::fsync(fd_) != 0) return Fallar(errno);
-  if (sinNombre_) {
-    const QByteArray propio = "/proc/self/fd/" + QByteArray::number(fd_);
-    for (int intento = 0; intento < 10; ++intento) {
-      temporal_ = carpeta_ + '/' + NombreOculto();
-      if (::linkat(AT_FDCWD, propio.constData(), AT_FDCWD, temporal_.constData(), AT_SYMLINK_FOLLOW) == 0) break;
-      const int e = errno;
-      temporal_.clear();
-      if (e != EEXIST) return Fallar(e);
-    }
-    if (temporal_.isEmpty()) return Fallar(EEXIST);
-    sinNombre_ = false;
-  }
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) return Fallar(errno);
-  return true;
-}
-
-ArchivoNuevo::Colocado ArchivoNuevo::Colocar(const QByteArray& final, bool reemplazar) {
-  if (temporal_.isEmpty() || fd_ >= 0) {
-    errno_ = errno_ ? errno_ : EBADF;
-    return Colocado::Fallido;
-  }
-  int r;
-  if (reemplazar) {
-    r = ::rename(temporal_.constData(), final.constData());
-  } else {
-    r = ::renameat2(AT_FDCWD, temporal_.constData(), AT_FDCWD, final.constData(), RENAME_NOREPLACE);
-    if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {  // a file system that cannot say: a link can
-      r = ::link(temporal_.constData(), final.constData());
-      if (r == 0) {
-        ::unlink(temporal_.constData());
-      } else if (errno == EPERM || errno == EOPNOTSUPP) {  // nor links (FAT): look, then rename
-        struct stat st {};
-        if (::lstat(final.constData(), &st) == 0) errno = EEXIST;
-        else r = ::rename(temporal_.constData(), final.constData());
+    if (!S_ISREG(st.st_mode)) {
+      fd_ = ::open(final_.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd_ < 0) {
+        *error = errno == ENXIO ? QStringLiteral("no se ha podido escribir %1: nadie lee de esa tubería.").arg(ruta)
+                                : QStringLiteral("no se ha podido escribir %1: %2.").arg(ruta, Descripcion(errno));
+        return Mensajes::ArchivoInaccesible;
       }
+      ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+      return Mensajes::Bien;
+    }
+    if (!reemplazar) {
+      *error = QStringLiteral("%1 ya existe; no se ha tocado. Use --reemplazar para escribir encima.").arg(ruta);
+      return Mensajes::YaExiste;
+    }
+    char* real = ::realpath(final_.constData(), nullptr);  // through a link, the file it leads to
+    if (real) {
+      final_ = real;
+      std::free(real);
+    }
+  } else {
+    struct stat l {};
+    if (::lstat(final_.constData(), &l) == 0) {
+      *error = QStringLiteral("no se ha escrito %1: es un enlace a algo que no existe.").arg(ruta);
+      return Mensajes::ArchivoInaccesible;
     }
   }
-  if (r != 0) {
-    const int e = errno;
-    if (e == EEXIST) return Colocado::Existe;
-    errno_ = e;
-    return Colocado::Fallido;
+  LimpiarRestos(CarpetaDe(final_));
+  nuevo_ = std::make_unique<ArchivoNuevo>();
+  if (!nuevo_->Crear(CarpetaDe(final_), Modo(final_))) {
+    *error = QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.").arg(ruta, Descripcion(nuevo_->Errno()));
+    return Mensajes::ArchivoInaccesible;
   }
-  temporal_.clear();
-  // The new name made durable.
-  const int dir = ::open(carpeta_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return Colocado::Hecho;
+  return Mensajes::Bien;
 }
 
-void ArchivoNuevo::Descartar() {
-  if (fd_ >= 0) ::close(fd_);
+bool Salida::Escribir(const QByteArray& b) {
+  if (!bien_) return false;
+  bien_ = nuevo_ ? nuevo_->Escribir(b) : EscribirTodo(fd_, b.constData(), b.size());
+  if (!bien_) errno_ = nuevo_ ? nuevo_->Errno() : errno;
+  return bien_;
+}
+
+QString Salida::Donde() const { return ruta_ == QStringLiteral("-") ? QStringLiteral("la salida") : ruta_; }
+
+int Salida::Terminar(bool reemplazar, QString* error) {
+  if (bien_ && nuevo_) {
+    bien_ = nuevo_->Terminar();
+    if (!bien_) errno_ = nuevo_->Errno();
+  }
+  if (!bien_) {
+    *error = QStringLiteral("no se ha podido escribir %1: %2.%3")
+                 .arg(Donde(), Descripcion(errno_), nuevo_ ? QStringLiteral(" No se ha escrito nada.") : QString());
+    return Mensajes::ArchivoInaccesible;
+  }
+  if (fd_ > 2) ::close(fd_);
   fd_ = -1;
-  if (!temporal_.isEmpty()) ::unlink(temporal_.constData());
-  temporal_.clear();
-  buf_.clear();
-  buf_.squeeze();
+  if (!nuevo_) return Mensajes::Bien;
+  switch (nuevo_->Colocar(final_, reemplazar)) {
+    case ArchivoNuevo::Colocado::Hecho: return Mensajes::Bien;
+    case ArchivoNuevo::Colocado::Existe:
+      *error = QStringLiteral("%1 ya existe; no se ha tocado. Use --reemplazar para escribir encima.").arg(ruta_);
+      return Mensajes::YaExiste;
+    case ArchivoNuevo::Colocado::Fallido: break;
+  }
+  *error = QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.").arg(ruta_, Descripcion(nuevo_->Errno()));
+  return Mensajes::ArchivoInaccesible;
 }
 
 }  // namespace Archivos

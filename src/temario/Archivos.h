@@ -5,6 +5,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
+
+#include "formato/ArchivoEnCurso.h"
 
 namespace Archivos {
 
@@ -27,30 +30,49 @@ void LimpiarRestos(const QByteArray& carpeta);
 // A new file in a folder, with no name while it is written. Where the file system allows no
 // such file, or once it is whole and waits to take its place, it has a hidden name that
 // holds the process number, so that a later run removes it when this process is gone.
-class ArchivoNuevo {
+class ArchivoNuevo : public ArchivoEnCurso {
  public:
-  ArchivoNuevo() = default;
-  ArchivoNuevo(const ArchivoNuevo&) = delete;
-  ArchivoNuevo& operator=(const ArchivoNuevo&) = delete;
-  ~ArchivoNuevo();  // discards it unless it took its place
+  ArchivoNuevo() : ArchivoEnCurso(Restos::PorProceso) {}
+  bool Crear(const QByteArray& carpeta, mode_t modo) { return ArchivoEnCurso::Crear(carpeta, modo); }
+};
 
-  bool Crear(const QByteArray& carpeta, mode_t modo);
-  bool Escribir(const char* datos, qsizetype n);
-  bool Escribir(const QByteArray& b) { return Escribir(b.constData(), b.size()); }
-  // All of it on the disk, synced, and a hidden name in its folder.
-  bool Terminar();
-  enum class Colocado { Hecho, Existe, Fallido };
-  // Takes the name final (in the same folder); unless reemplazar, an existing final is kept.
-  Colocado Colocar(const QByteArray& final, bool reemplazar);
-  void Descartar();
-  int Errno() const { return errno_; }
+// A syllabus named on the command line, found as the program finds one: letter case ignored.
+QString Encontrar(const QString& ruta);
+QByteArray Nativa(const QString& ruta);
+// The folder of a path, "." when it names none.
+QByteArray CarpetaDe(const QByteArray& ruta);
+// The mode a new file gets, or the one of the file it replaces.
+mode_t Modo(const QByteArray& final);
+
+// Where a syllabus is to be written, as the program would write it.
+struct Destino {
+  QString nombre;      // as told to the user
+  QByteArray final;    // the file to write: the target of a link
+  bool existe = false;
+  QString error;       // not to be written, and why
+};
+Destino Resolver(const QString& ruta);
+
+// Where an order's output goes: the standard output ("-" or the file it is), inside what is
+// not a regular file (a pipe, a device), or a new file that takes its name only when whole.
+class Salida {
+ public:
+  // A status of Mensajes (Bien, or why not, told in *error without the tool's name).
+  int Abrir(const QString& ruta, bool reemplazar, QString* error);
+  bool Escribir(const QByteArray& b);
+  // Everything written: a new file synced and put in its place. A status, told in *error.
+  int Terminar(bool reemplazar, QString* error);
+  bool EsEstandar() const { return estandar_; }
+  const QString& Nombre() const { return ruta_; }
 
  private:
-  bool Volcar();
-  bool Fallar(int e);
+  QString Donde() const;
+  QString ruta_;
+  QByteArray final_;
   int fd_ = -1;
-  QByteArray carpeta_, temporal_, buf_;
-  bool sinNombre_ = false;
+  bool estandar_ = false;
+  std::unique_ptr<ArchivoNuevo> nuevo_;
+  bool bien_ = true;
   int errno_ = 0;
 };
 

@@ -1,11 +1,14 @@
 // Backing up syllabi to drive A: or B:, the drives being folders named by their variables.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "backup/Disquete.h"
 #include "formato/Carpeta.h"
 #include "formato/Errores.h"
-#include "platform/UnidadesSistema.h"
+#include "platform/Montajes.h"
 
 namespace {
 // Passes everything on to the bench's dialogs; logs input box titles and lets a test act
@@ -268,12 +271,54 @@ TEST_F(CopiaSeguridad, UnaCopiaLargaNoDetieneLaVentana) {
   EXPECT_LT(copiadasAlLlegar, kMuchos) << "the timer ran only after the backup";
 }
 
+// A box of the backup left open for a second and a half, as a reader leaves it: the progress
+// window never shows over it (it would take the keyboard from the box).
+TEST_F(CopiaSeguridad, LaVentanaDeAvanceNuncaTapaUnaCajaDeLaCopia) {
+  CrearTemario("uno.pre", 1);
+  CrearTemario("dos.pre", 1);
+  qputenv("ZORVAL_UNIDAD_A", QFile::encodeName(unidadA.filePath("no-existe")));
+  bool tapada = false;
+  plataforma->dialogos = std::make_unique<DialogosAlAvisar>(std::move(plataforma->dialogos), [&](const QString& t) {
+    if (t != Texto(37)) return;
+    QElapsedTimer leyendo;
+    leyendo.start();
+    while (leyendo.elapsed() < 1500) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      for (QWidget* w : QApplication::topLevelWidgets()) tapada = tapada || (qobject_cast<QProgressDialog*>(w) && w->isVisible());
+    }
+  });
+  dialogos->entradas = {"a"};
+  Disparar("MenCopTot");
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(37, 16)}));
+  EXPECT_FALSE(tapada) << "the progress window opened over the box";
+}
+
 TEST(Unidades, SoloUnVolumenMontadoEsUnaUnidad) {
   QTemporaryDir vacia;
   const struct {
     QString carpeta;
     bool montado;
   } casos[] = {{"/", true}, {"/proc", true}, {vacia.path(), false}, {vacia.filePath("no-existe"), false}};
-  for (const auto& c : casos) EXPECT_EQ(UnidadesSistema::EsPuntoDeMontaje(c.carpeta), c.montado) << c.carpeta.toStdString();
+  for (const auto& c : casos) EXPECT_EQ(Montajes::EsPuntoDeMontaje(c.carpeta), c.montado) << c.carpeta.toStdString();
+}
+}  // namespace
+
+namespace {
+// What a block device's folder under /sys/devices says of it by its path alone; the others
+// are taken away only where the kernel marks their disk removable.
+TEST(Unidades, UnaMemoriaSeReconocePorLaRutaDeSuDispositivo) {
+  const struct {
+    const char* ruta;
+    bool extraible;
+  } casos[] = {
+      {"/sys/devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0/block/sdb/sdb1", true},
+      {"/sys/devices/pci0000:00/0000:00:1e.6/mmc_host/mmc0/mmc0:0001/block/mmcblk0/mmcblk0p1", true},
+      {"/sys/devices/virtual/block/loop3", true},
+      {"/sys/devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block/sda/sda2", false},
+      {"/sys/devices/pci0000:00/0000:00:1d.0/0000:3d:00.0/nvme/nvme0/nvme0n1/nvme0n1p2", false},
+      {"/sys/devices/virtual/block/dm-0", false},
+  };
+  for (const auto& c : casos) EXPECT_EQ(Montajes::ExtraiblePorSuRuta(c.ruta), c.extraible) << c.ruta;
+  EXPECT_EQ(Montajes::SinEscapes("/media/ana/ZETA\\040DOS\\134x"), "/media/ana/ZETA DOS\\x");
 }
 }  // namespace

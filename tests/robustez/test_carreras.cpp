@@ -29,29 +29,33 @@ void EnHijoConCarreras(std::vector<QByteArray> variables) {
 QByteArray Nativo(const QString& ruta) { return QFile::encodeName(ruta); }
 
 // A save whose sync fails is undone on the file, and the undoing is synced too: otherwise the
-// half-saved record could be back after a power cut and count as a question.
+// half-saved record could be back after a power cut and count as a question. Also when the
+// syllabus had no record before: it is left empty.
 TEST(Carreras, LaVueltaAtrasDeUnGuardadoFallidoSeSincroniza) {
   if (!EnHijo()) {
-    QTemporaryDir carpeta, registro;
-    const QString llamadas = registro.filePath(QStringLiteral("llamadas"));
-    EnHijoConCarreras({"ZORVAL_CARPETA_PRUEBA=" + Nativo(carpeta.path()),
-                       "ZORVAL_FALLA_UN_SYNC_EN=" + Nativo(QFileInfo(carpeta.path()).canonicalFilePath()),
-                       "ZORVAL_REGISTRO=" + Nativo(llamadas)});
-    const QList<QByteArray> lineas = Contenido(llamadas).split('\n');
-    const QByteArray del = Contenido(carpeta.filePath(QStringLiteral("inodo")));
-    ASSERT_FALSE(del.isEmpty());
-    QList<QByteArray> suyas;
-    for (const QByteArray& l : lineas)
-      if (l.endsWith(' ' + del)) suyas << l.left(l.indexOf(' '));
-    ASSERT_GE(suyas.size(), 3) << Contenido(llamadas).toStdString();
-    const qsizetype corte = suyas.lastIndexOf("ftruncate");
-    ASSERT_GE(corte, 1) << "the failed record was not undone";
-    EXPECT_TRUE(suyas.mid(corte + 1).contains("fsync")) << "the undoing was not synced";
+    for (const int registros : {2, 0}) {
+      SCOPED_TRACE(registros);
+      QTemporaryDir carpeta, registro;
+      const QString llamadas = registro.filePath(QStringLiteral("llamadas"));
+      EnHijoConCarreras({"ZORVAL_CARPETA_PRUEBA=" + Nativo(carpeta.path()),
+                         "ZORVAL_FALLA_UN_SYNC_EN=" + Nativo(QFileInfo(carpeta.path()).canonicalFilePath()),
+                         "ZORVAL_REGISTRO=" + Nativo(llamadas), "ZORVAL_REGISTROS=" + QByteArray::number(registros)});
+      const QList<QByteArray> lineas = Contenido(llamadas).split('\n');
+      const QByteArray del = Contenido(carpeta.filePath(QStringLiteral("inodo")));
+      ASSERT_FALSE(del.isEmpty());
+      QList<QByteArray> suyas;
+      for (const QByteArray& l : lineas)
+        if (l.endsWith(' ' + del)) suyas << l.left(l.indexOf(' '));
+      ASSERT_GE(suyas.size(), 3) << Contenido(llamadas).toStdString();
+      const qsizetype corte = suyas.lastIndexOf("ftruncate");
+      ASSERT_GE(corte, 1) << "the failed record was not undone";
+      EXPECT_TRUE(suyas.mid(corte + 1).contains("fsync")) << "the undoing was not synced";
+    }
     return;
   }
   const QString carpeta = qEnvironmentVariable("ZORVAL_CARPETA_PRUEBA");
   const QString ruta = QDir(carpeta).filePath(QStringLiteral("t.pre"));
-  EscribirTemario(ruta, 2);
+  EscribirTemario(ruta, qEnvironmentVariableIntValue("ZORVAL_REGISTROS"));
   const QByteArray antes = Contenido(ruta);
   {
     QFile f(QDir(carpeta).filePath(QStringLiteral("inodo")));
@@ -93,5 +97,48 @@ TEST(Carreras, UnEnlacePuestoAntesDeCrearNoLlevaElTemarioAOtroSitio) {
   EXPECT_THROW(Control<QPushButton>(*p.frm, "CmdGuaPre")->click(), ProgramaTerminado);
   ASSERT_FALSE(p.dialogos->mensajes.empty());
   EXPECT_TRUE(p.dialogos->mensajes.back().texto.contains(QStringLiteral("Nuevo.pre")));
+}
+}  // namespace
+
+namespace {
+// A copy that replaces an older one waits at its rename, under its hidden name, while a backup
+// of another program folder to the same drive clears the drive's left-overs: the waiting copy
+// holds its lock, so it is no left-over, and it lands whole.
+TEST(Carreras, LaLimpiezaDeOtraCopiaRespetaLaCopiaQueEspera) {
+  if (EnHijo()) {
+    Programa p(qEnvironmentVariable("ZORVAL_CARPETA_PRUEBA"));
+    ASSERT_TRUE(p.cargado);
+    p.dialogos->entradas = {QStringLiteral("a")};
+    p.Disparar("MenCopTot");
+    ASSERT_EQ(p.dialogos->mensajes.size(), 1u) << p.dialogos->mensajes.back().texto.toStdString();
+    return;
+  }
+  QTemporaryDir carpeta, otra, unidad, pausa;
+  EscribirTemario(carpeta.filePath(QStringLiteral("t.pre")), 3);
+  Escribir(unidad.filePath(QStringLiteral("t.pre")), "copia antigua");
+  EscribirTemario(otra.filePath(QStringLiteral("o.pre")), 1);
+  const QString salida = pausa.filePath(QStringLiteral("salida.txt"));
+  const pid_t hijo = LanzarHijo(salida, {"LD_PRELOAD=" CARRERAS, "ZORVAL_PAUSA_RENOMBRE=" + Nativo(pausa.path()),
+                                         "ZORVAL_CARPETA_PRUEBA=" + Nativo(carpeta.path()),
+                                         "ZORVAL_UNIDAD_A=" + Nativo(unidad.path())});
+  ASSERT_GT(hijo, 0);
+  for (int i = 0; i < 3000 && !QFile::exists(pausa.filePath(QStringLiteral("en-pausa"))); ++i) ::usleep(10000);
+  const bool enPausa = QFile::exists(pausa.filePath(QStringLiteral("en-pausa")));
+  if (enPausa) {
+    qputenv("ZORVAL_UNIDAD_A", Nativo(unidad.path()));
+    Programa q(otra.path());
+    q.dialogos->entradas = {QStringLiteral("a")};
+    q.Disparar("MenCopTot");
+    EXPECT_EQ(q.dialogos->mensajes.size(), 1u);
+    qunsetenv("ZORVAL_UNIDAD_A");
+  }
+  Escribir(pausa.filePath(QStringLiteral("sigue")), "");
+  const int estado = EsperarHijoHasta(hijo, 60);
+  const std::string texto = Contenido(salida).toStdString();
+  ASSERT_TRUE(enPausa) << "the copy never reached its rename\n" << texto;
+  EXPECT_TRUE(estado != -1 && WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << texto;
+  EXPECT_NE(texto.find("[  PASSED  ] 1 test."), std::string::npos) << texto;
+  EXPECT_EQ(Listado(unidad.path()), (QStringList{"o.pre", "t.pre"}));
+  EXPECT_EQ(Contenido(unidad.filePath(QStringLiteral("t.pre"))), Contenido(carpeta.filePath(QStringLiteral("t.pre"))));
 }
 }  // namespace

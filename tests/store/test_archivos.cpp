@@ -1,12 +1,18 @@
 // Syllabus files: the record format, the file slot, the fatal checks of opening and existence.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
+#include <QTemporaryDir>
 
 #include "catalogue/Catalogo.h"
 #include "comun/Banco.h"
+#include "formato/ArchivoEnCurso.h"
 #include "formato/Errores.h"
 #include "formato/Windows1252.h"
 
@@ -156,4 +162,41 @@ TEST_F(Lectura, UnaPreguntaDeUnTemarioGrande) {
   EXPECT_EQ(mod->Ranura.NumRegistros(), 100LL * 1024 * 1024 / 2400);
   EXPECT_EQ(mod->Ranura.Leer(20000).Enunciado.size(), 600);
   mod->Ranura.Cerrar();
+}
+
+// What a killed writer left, by each rule: by process, a hidden file of a process that is gone;
+// by lock, a hidden file that nobody holds, and nothing while another process holds the folder.
+// Files of the user's that look alike are never touched.
+TEST(ArchivoEnCurso, CadaReglaQuitaSoloLoQueDejoQuienYaNoEscribe) {
+  QTemporaryDir d;
+  const pid_t muerto = fork();
+  if (muerto == 0) _exit(0);
+  ASSERT_GT(muerto, 0);
+  ASSERT_EQ(waitpid(muerto, nullptr, 0), muerto);
+  const QByteArray propio = QByteArray::number(getpid());
+  const QByteArray libre = ".zorval-copia-8f3a0c21d9e4b7f6.tmp", tomado = ".zorval-copia-0123456789abcdef.tmp";
+  const QList<QByteArray> quedan = {".zorval-temario-" + propio + "-abcdefgh", ".zorval-temario-1-abcdefgh",
+                                    ".zorval-temario-notas", ".zorval-copia-8F3A0C21D9E4B7F6.tmp", tomado};
+  for (const QByteArray& n : quedan + QList<QByteArray>{".zorval-temario-" + QByteArray::number(muerto) + "-abcdefgh", libre})
+    Escribir(d.filePath(QString::fromLatin1(n)), "x");
+  const int carpeta = open(QFile::encodeName(d.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int escribiendo = open(QFile::encodeName(d.filePath(QString::fromLatin1(tomado))).constData(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(escribiendo, LOCK_EX), 0);
+
+  const int otro = open(QFile::encodeName(d.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(flock(otro, LOCK_SH), 0);  // another backup creating its copy
+  int esperas = 0;
+  EXPECT_FALSE(ArchivoEnCurso::QuitarRestos(carpeta, ArchivoEnCurso::Restos::PorCerrojo, [&] { return ++esperas < 3; }));
+  EXPECT_EQ(esperas, 3);
+  EXPECT_TRUE(QFile::exists(d.filePath(QString::fromLatin1(libre))));
+  close(otro);
+
+  EXPECT_TRUE(ArchivoEnCurso::QuitarRestos(carpeta, ArchivoEnCurso::Restos::PorProceso));
+  EXPECT_TRUE(ArchivoEnCurso::QuitarRestos(carpeta, ArchivoEnCurso::Restos::PorCerrojo));
+  QStringList esperado;
+  for (const QByteArray& n : quedan) esperado << QString::fromLatin1(n);
+  esperado.sort();
+  EXPECT_EQ(Listado(d.path()), esperado);
+  close(escribiendo);
+  close(carpeta);
 }

@@ -1,32 +1,135 @@
-// The learning platform's formats: GIFT both ways, Aiken in; what a syllabus cannot hold is
-// refused with its line and why, or skipped with a word.
+// The learning platform's formats: GIFT both ways, Aiken in, each as Moodle reads and writes
+// it; what a syllabus cannot hold is refused with its line and why, or skipped with a word.
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "Orden.h"
 #include "comun/Banco.h"
-#include "temario/Gift.h"
+#include "formato/Windows1252.h"
 
 namespace {
 
-class Formatos : public EnCarpetaTemporal {};
+class Formatos : public EnCarpetaTemporal {
+ protected:
+  // The syllabus a GIFT or Aiken file gives, and what the tool said.
+  Salida Importar(const QString& entrada, QStringList opciones = {}) {
+    QFile::remove(Ruta(QStringLiteral("t.pre")));
+    opciones << QStringLiteral("importar") << entrada << Ruta(QStringLiteral("t.pre"));
+    return ZorvalTemario(opciones);
+  }
+};
 
-// A syllabus to GIFT and back, byte for byte: reserved characters escaped, line breaks kept.
+// A record from texts in UTF-8, a line break as "\n", as a syllabus holds them.
+QByteArray Reg(const char* e, const char* c, const char* f1, const char* f2) {
+  QByteArray r;
+  for (const char* t : {e, c, f1, f2})
+    r += Campo(Windows1252::Codificar(QString::fromUtf8(t).replace(u'\n', QStringLiteral("\r\n"))));
+  return r;
+}
+
+// Every exported case back to the same syllabus; where Moodle would read a text as something
+// else (a marker, a weight, a reserved character), the GIFT that keeps it text.
 TEST_F(Formatos, GiftIdaYVueltaExacta) {
-  const QByteArray raro = Registro("\xbf" "a{b}c ~ d = e # f : g \\ h?\r\nDos l\xedneas\r\n", "=uno", "~dos", "//tres") +
-                          Registro("::T\xedtulo:: [html]", "a->b", "%50%", "");
-  for (const QByteArray& temario : {Contenido(QStringLiteral(ZORVAL_FUENTE "/assets/ejemplo/Cultura general.pre")), raro}) {
-    Escribir(Ruta(QStringLiteral("t.pre")), temario);
+  const struct {
+    QByteArray registro;
+    QString gift;  // the question as written, when it matters how
+  } casos[] = {
+      {Registro("\xbf" "a{b}c ~ d = e # f : g \\ h?\r\nDos l\xedneas\r\n", "=uno", "~dos", "//tres"),
+       "::t 1\\: ¿a\\{b\\}c \\~ d \\= e \\# f \\: g \\\\ h? Dos líneas::¿a\\{b\\}c \\~ d \\= e \\# f \\: g \\\\ "
+       "h?\\nDos líneas\\n {\n=\\=uno\n~\\~dos\n~//tres\n}\n"},
+      {Registro("::T\xedtulo:: [html]", "a->b", "c", "d"), "::t 2\\: \\:\\:Título\\:\\: [html]::\\:\\:Título\\:\\: [html] {\n"},
+      {Registro("[markdown]*P*"), "::t 3\\: [markdown]*P*::[plain][markdown]*P* {\n"},
+      // A weight after "=" is text to Moodle: a right answer goes as it is, with no "\%".
+      {Registro("P", "%50%", "b", "c"), "{\n=%50%\n~b\n~c\n}\n"},
+      {Registro("P", "%100%a", "b", "c"), "{\n=%100%a\n~b\n~c\n}\n"},
+      // After "~" Moodle reads a weight: a wrong answer that starts with "%" gets a weight first.
+      {Registro("P", "a", "%50%", "%c"), "{\n=a\n~%0%%50%\n~%0%%c\n}\n"},
+      // What Moodle takes as a format marker is marked plain text.
+      {Registro("P", "[html]<b>a</b>", "[moodle]b", "[markdown]*c*"),
+       "{\n=[plain][html]<b>a</b>\n~[plain][moodle]b\n~[plain][markdown]*c*\n}\n"},
+      {Registro("P", "a", "", "c"), "{\n=a\n~\n~c\n}\n"},
+  };
+  QByteArray temario, esperado;
+  for (const auto& c : casos) temario += c.registro;
+  for (const QByteArray& t : {Contenido(QStringLiteral(ZORVAL_FUENTE "/assets/ejemplo/Cultura general.pre")), temario}) {
+    Escribir(Ruta(QStringLiteral("t.pre")), t);
     const Salida gift = ZorvalTemario({QStringLiteral("exportar"), QStringLiteral("--formato=gift"), Ruta(QStringLiteral("t.pre")),
                                        Ruta(QStringLiteral("t.gift")), QStringLiteral("--reemplazar")});
     ASSERT_EQ(gift.estado, 0) << gift.error.toStdString();
-    const Salida vuelta = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--reemplazar"), Ruta(QStringLiteral("t.gift")),
-                                         Ruta(QStringLiteral("v.pre"))});
+    const Salida vuelta = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--reemplazar"), QStringLiteral("--sin-limite"),
+                                         Ruta(QStringLiteral("t.gift")), Ruta(QStringLiteral("v.pre"))});
     ASSERT_EQ(vuelta.estado, 0) << vuelta.error.toStdString();
-    EXPECT_EQ(Contenido(Ruta(QStringLiteral("v.pre"))), temario);
+    EXPECT_EQ(Contenido(Ruta(QStringLiteral("v.pre"))), t);
   }
-  const QByteArray primera = "::Pregunta 1::¿a\\{b\\}c \\~ d \\= e \\# f \\: g \\\\ h?\\nDos líneas\\n {\n=\\=uno\n~\\~dos\n~//tres\n}\n\n"
-                            "::Pregunta 2::\\:\\:Título\\:\\: [html] {\n=a->b\n~\\%50%\n~\n}\n\n";
-  EXPECT_EQ(Contenido(Ruta(QStringLiteral("t.gift"))), primera);
+  const QString gift = QString::fromUtf8(Contenido(Ruta(QStringLiteral("t.gift"))));
+  // A category of the syllabus's name, and each question titled with it.
+  EXPECT_TRUE(gift.startsWith(QStringLiteral("$CATEGORY: $course$/t\n\n::t 1\\: "))) << gift.left(80).toStdString();
+  for (const auto& c : casos) EXPECT_TRUE(gift.contains(c.gift)) << c.gift.toStdString();
+  EXPECT_TRUE(gift.contains(QStringLiteral("::t 4\\: P::P {\n")));
+  const Salida aviso = ZorvalTemario({QStringLiteral("exportar"), QStringLiteral("--formato=gift"), Ruta(QStringLiteral("t.pre"))});
+  EXPECT_TRUE(aviso.error.contains(QStringLiteral("1 pregunta tiene una respuesta falsa vacía (la primera, la pregunta 8)")))
+      << aviso.error.toStdString();
+  const Salida ejemplo = ZorvalTemario({QStringLiteral("exportar"), QStringLiteral("--formato=gift"),
+                                        QStringLiteral(ZORVAL_FUENTE "/assets/ejemplo/Cultura general.pre")});
+  EXPECT_TRUE(ejemplo.salida.startsWith(QStringLiteral("$CATEGORY: $course$/Cultura general\n\n::Cultura general 01\\: ")))
+      << ejemplo.salida.left(120).toStdString();
+}
+
+// Moodle's own forms, from its documentation: each read as Moodle shows it.
+TEST_F(Formatos, GiftComoLoLeeMoodle) {
+  const QString moodle = Fixtura(QStringLiteral("gift/moodle.gift"));
+  const Salida s = Importar(moodle, {QStringLiteral("--sin-limite")});
+  ASSERT_EQ(s.estado, 0) << s.error.toStdString();
+  EXPECT_EQ(Contenido(Ruta(QStringLiteral("t.pre"))),
+            Reg("Grant is _____ in Grant's tomb.", "entombed", "buried", "living") +
+                Reg("The American holiday of Thanksgiving is celebrated on the _____ Thursday of November.", "fourth",
+                    "second", "third") +
+                Reg("¿Cuál es la capital de Francia?", "París", "Lisboa", "Roma y Milán") +
+                Reg("Primera línea\nsegunda línea\nOtro párrafo con \"comillas\" & más.", "Sí", "No", "Quizá") +
+                Reg("¿Qué es H2O?", "agua", "sal común", "<aire>") + Reg("¿Se puede?", "Sí", "No", "Quizá") +
+                Reg("¿Cuál es el descuento?", "%50%x", "y", "z") + Reg("¿Y el precio entero?", "%100%a", "b", "%25%c") +
+                Reg("La fiesta de Acción de Gracias se celebra en _____.", "noviembre", "octubre", "diciembre") +
+                Reg("¿Qué río pasa por Sevilla?", "El Guadalquivir", "El Ebro", "El Tajo"));
+  // Said once, with where the first one is.
+  EXPECT_EQ(s.error, QStringLiteral("zorval-temario: aviso: %1: 5 preguntas en HTML o Markdown (la primera, en la línea 14) "
+                                    "se leen como texto sin formato: sin etiquetas, con cada párrafo o <br> como un "
+                                    "salto de línea.\n")
+                         .arg(moodle));
+}
+
+// Lines ended by CR alone are lines, in GIFT and in Aiken alike.
+TEST_F(Formatos, FinesDeLineaSoloCr) {
+  Salida s = Importar(Fixtura(QStringLiteral("gift/cr.gift")));
+  ASSERT_EQ(s.estado, 0) << s.error.toStdString();
+  EXPECT_EQ(Contenido(Ruta(QStringLiteral("t.pre"))),
+            Reg("¿Qué orgánulo produce la energía?", "La mitocondria", "El núcleo", "El ribosoma") +
+                Reg("Grant is _____ in Grant's tomb.", "entombed", "buried", "living"));
+  s = Importar(Fixtura(QStringLiteral("aiken/cr.txt")));
+  ASSERT_EQ(s.estado, 0) << s.error.toStdString();
+  EXPECT_EQ(Contenido(Ruta(QStringLiteral("t.pre"))),
+            Reg("¿Qué órgano filtra la sangre?", "El riñón", "El páncreas", "El bazo") +
+                Reg("¿Qué pigmento es verde?", "La clorofila", "La melanina", "La hemoglobina"));
+  // A CR LF cut between two reads is one line end, not two.
+  const QByteArray crlf = QByteArray(65535, '/') + "\r\n¿P?{=a ~b ~c}\r\n";
+  s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--formato=gift"), QStringLiteral("-"), Ruta(QStringLiteral("c.pre"))},
+                    crlf);
+  EXPECT_EQ(s.estado, 0) << s.error.toStdString();
+  EXPECT_EQ(Contenido(Ruta(QStringLiteral("c.pre"))), Reg("¿P?", "a", "b", "c"));
+}
+
+// Aiken as Moodle's reader takes it; an "ANSWER:" line with no letter ends its question only.
+TEST_F(Formatos, AikenComoLoLeeMoodle) {
+  const QString moodle = Fixtura(QStringLiteral("aiken/moodle.txt"));
+  Salida s = Importar(moodle);
+  EXPECT_EQ(s.estado, 1);
+  EXPECT_TRUE(s.error.startsWith(moodle + QStringLiteral(": línea 19: su línea «ANSWER: 1» no da la letra de una opción\n")))
+      << s.error.toStdString();
+  EXPECT_EQ(s.error.count(QStringLiteral(": línea ")), 1) << s.error.toStdString();
+  s = Importar(moodle, {QStringLiteral("--saltar")});
+  ASSERT_EQ(s.estado, 0) << s.error.toStdString();
+  EXPECT_EQ(Contenido(Ruta(QStringLiteral("t.pre"))),
+            Reg("¿Cuánto es uno más uno?", "dos", "uno", "tres") + Reg("¿Qué color tiene el cielo?", "azul", "verde", "rojo") +
+                Reg("¿Cuál es un número par?", "dos", "uno", "tres") + Reg("¿Qué mes tiene 28 días?", "febrero", "marzo", "abril"));
 }
 
 // A file of every kind of question: refused with each line and why; with --saltar, its
@@ -39,16 +142,19 @@ TEST_F(Formatos, GiftDeTodosLosTiposSoloTomaLasDeTresRespuestas) {
       "línea 15: es de respuesta corta (no tiene respuestas falsas)",
       "línea 17: es numérica",
       "línea 19: es de emparejar",
-      "línea 25: es de palabra que falta (hay texto tras las respuestas), y ZORVAL pone la pregunta entera antes de "
-      "sus respuestas",
       "línea 27: es de redacción libre (no tiene respuestas)",
       "línea 29: no tiene respuestas entre llaves: es una descripción, no una pregunta",
       "línea 31: da puntos parciales (%50%)"};
   Salida s = ZorvalTemario({QStringLiteral("importar"), tipos, Ruta(QStringLiteral("t.pre"))});
   EXPECT_EQ(s.estado, 1);
-  QStringList esperadas;
+  QStringList esperadas = {QStringLiteral("zorval-temario: aviso: %1: 1 pregunta en HTML o Markdown (la primera, en la "
+                                          "línea 37) se lee como texto sin formato: sin etiquetas, con cada párrafo o "
+                                          "<br> como un salto de línea.")
+                               .arg(tipos)};
   for (const QString& p : porque) esperadas << tipos + QStringLiteral(": ") + p;
-  esperadas << QStringLiteral("zorval-temario: no se ha escrito %1: corrija los fallos y vuelva a importar.").arg(Ruta(QStringLiteral("t.pre")));
+  esperadas << QStringLiteral("zorval-temario: no se ha escrito %1: corrija los fallos y vuelva a importar.").arg(Ruta(QStringLiteral("t.pre")))
+            << QStringLiteral("zorval-temario: con --saltar se importan las demás y se dejan fuera, diciéndolo, las "
+                              "preguntas que un temario no puede guardar.");
   EXPECT_EQ(s.error.split(u'\n', Qt::SkipEmptyParts), esperadas);
   EXPECT_FALSE(QFile::exists(Ruta(QStringLiteral("t.pre"))));
 
@@ -58,12 +164,12 @@ TEST_F(Formatos, GiftDeTodosLosTiposSoloTomaLasDeTresRespuestas) {
     EXPECT_TRUE(s.error.contains(QStringLiteral("zorval-temario: aviso: %1: %2: se salta la pregunta: %3.")
                                      .arg(tipos, p.section(QStringLiteral(": "), 0, 0), p.section(QStringLiteral(": "), 1))))
         << p.toStdString();
-  EXPECT_EQ(s.error.count(u'\n'), porque.size());
+  EXPECT_TRUE(s.error.contains(QStringLiteral("1 pregunta en HTML o Markdown (la primera, en la línea 37)")));
+  EXPECT_EQ(s.error.count(u'\n'), porque.size() + 1);
   EXPECT_EQ(Contenido(Ruta(QStringLiteral("t.pre"))),
-            Registro("\xbfQu\xe9 org\xe1nulo produce la energ\xed" "a de la c\xe9lula?", "La mitocondria", "El n\xfa" "cleo",
-                     "El ribosoma") +
-                Registro("\xbfQu\xe9 signo es = y cu\xe1l { o }?\r\nResponda: uno.", "El igual =", "La llave {",
-                         "Los dos puntos :"));
+            Reg("¿Qué orgánulo produce la energía de la célula?", "La mitocondria", "El núcleo", "El ribosoma") +
+                Reg("La fotosíntesis se hace en el _____ de la célula vegetal.", "cloroplasto", "núcleo", "ribosoma") +
+                Reg("¿Qué signo es = y cuál { o }? Responda: uno.", "El igual =", "La llave {", "Los dos puntos :"));
 }
 
 // Each refusal with its line, one small file each.
@@ -80,12 +186,19 @@ TEST_F(Formatos, CadaRechazoConSuLinea) {
       {"gift", "¿P?{ algo =a ~b ~c}\n", "línea 1: tiene texto entre la llave y la primera respuesta"},
       {"gift", "¿P?{=" + largo.toUtf8() + " ~b ~c}\n", "línea 1: la respuesta «correcta» tiene 598 caracteres"},
       {"gift", "¿P Ω?{=a ~b ~c}\n", "línea 1: la pregunta tiene «Ω» (U+03A9), que un temario no puede guardar"},
+      {"gift", "::Vacía::{=a ~b ~c}\n", "línea 1: la pregunta está vacía\n"},
+      {"gift", "¿P?{~a ~%-50%b ~c =d}\n", "línea 1: da puntos parciales (%-50%)"},
+      // Any kind of question may stand in the middle of its sentence: it is told by its kind.
+      {"gift", "Dos más {=dos =2} son cuatro.\n", "línea 1: es de respuesta corta (no tiene respuestas falsas)"},
+      {"gift", "Colón llegó en {#1492} a América.\n", "línea 1: es numérica"},
       {"aiken", "¿P?\nA. a\nB. b\nC. c\n\n", "línea 1: no tiene línea «ANSWER:» tras sus opciones"},
       {"aiken", "¿P?\nA. a\nB. b\nC. c\nANSWER: D\n", "línea 1: su respuesta, D, no es ninguna de sus opciones"},
       {"aiken", "¿P?\nA. a\nB. b\nANSWER: A\n", "línea 1: tiene 2 opciones; ZORVAL guarda tres"},
-      {"aiken", "¿P?\nA. a\nA. b\nC. c\nANSWER: A\n", "línea 1: repite la opción A"},
+      {"aiken", "¿P?\nA. a\nANSWER: A\n", "línea 1: tiene 1 opción; ZORVAL guarda tres"},
+      {"aiken", "¿P?\nA. a\na. b\nC. c\nANSWER: A\n", "línea 1: repite la opción A"},
       {"aiken", "A. a\n", "línea 1: es una opción o una respuesta sin pregunta"},
       {"aiken", "¿P?\nA. a\nB. b\nC. Ω\nANSWER: A\n", "línea 1: la respuesta «falsa dos» tiene «Ω»"},
+      {"aiken", "¿P?\nA.\nB. b\nC. c\nANSWER: A\n", "línea 1: la respuesta correcta está vacía\n"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.texto.left(60).toStdString());
@@ -100,8 +213,7 @@ TEST_F(Formatos, CadaRechazoConSuLinea) {
 
 // Aiken, as Moodle names it (.txt): the right answer where the program keeps it.
 TEST_F(Formatos, AikenSeImporta) {
-  const Salida s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--saltar"), Fixtura(QStringLiteral("aiken/tipos.txt")),
-                                  Ruta(QStringLiteral("t.pre"))});
+  const Salida s = Importar(Fixtura(QStringLiteral("aiken/tipos.txt")), {QStringLiteral("--saltar")});
   EXPECT_EQ(s.estado, 0) << s.error.toStdString();
   EXPECT_TRUE(s.error.contains(QStringLiteral("línea 13: se salta la pregunta: tiene 4 opciones"))) << s.error.toStdString();
   EXPECT_EQ(Contenido(Ruta(QStringLiteral("t.pre"))),

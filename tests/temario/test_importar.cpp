@@ -3,7 +3,9 @@
 #include "Orden.h"
 #include "formato/Carpeta.h"
 #include "comun/Banco.h"
-#include "temario/Temario.h"
+#include "temario/Comprobaciones.h"
+#include "temario/EscritorCsv.h"
+#include "temario/LectorCsv.h"
 
 namespace {
 

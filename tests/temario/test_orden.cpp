@@ -119,6 +119,13 @@ TEST_F(Orden, ErroresDeLaLineaDeOrdenesYArchivosQueFaltan) {
       {{"borrar", "x.pre"}, 2, "orden desconocida: borrar"},
       {{"exportar", "--separador=|", "x.pre"}, 2, "el separador ha de ser «,» o «;», no «|»"},
       {{"exportar", "--todo", "x.pre"}, 2, "opción desconocida: --todo"},
+      // Each order takes only its own options: another order's is a mistake, not ignored.
+      {{"exportar", "--dividir", "--saltar", "--aunque-este-abierto", "x.pre"}, 2, "exportar no admite --dividir."},
+      {{"listar", "--reemplazar"}, 2, "listar no admite --reemplazar."},
+      {{"comprobar", "--separador=;", "x.pre"}, 2, "comprobar no admite --separador."},
+      {{"--sin-límite", "exportar", "x.pre"}, 2, "exportar no admite --sin-límite."},
+      {{"exportar", "--reemplazar=si", "x.pre"}, 2, "--reemplazar no lleva valor."},
+      {{"exportar", "x.pre", "--formato"}, 2, "falta el valor de --formato."},
       {{"importar", "x.csv"}, 2, "importar necesita ENTRADA.csv y TEMARIO.pre"},
       {{"importar", "x.csv", "x.txt"}, 2, "el temario ha de llamarse NOMBRE.pre"},
       {{"importar", "no-existe.csv", "x.pre"}, 3, "no se ha podido leer no-existe.csv: No se ha encontrado el archivo"},

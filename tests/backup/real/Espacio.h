@@ -28,12 +28,16 @@ inline void CorrerEnEspacio(const QString& guion, const QByteArray& opciones = "
   EXPECT_NE(texto.find("[  PASSED  ] 1 test."), std::string::npos) << texto;
 }
 
-// A FAT image of its own on a memory file system, mounted through FUSE at $D/m (the kernel
-// here may have no FAT driver). The FUSE server dies with the test that runs after it.
-inline const char* kGuionFat = R"(mount -t tmpfs -o size=16m tmpfs "$D"
+// A FAT image of its own (kib KiB) on a memory file system, mounted through FUSE at $D/m (the
+// kernel here may have no FAT driver). The FUSE server dies with the test that runs after it,
+// and the mount with the namespace, whatever the test does.
+inline QString GuionFat(int kib = 4096) {
+  return QStringLiteral(R"(mount -t tmpfs -o size=16m tmpfs "$D"
 mkdir "$D/m"
-mkfs.fat -C "$D/fat.img" 4096 >/dev/null
+mkfs.fat -C "$D/fat.img" %1 >/dev/null
 setpriv --pdeathsig KILL fusefat -f -o rw+ "$D/fat.img" "$D/m" >/dev/null 2>&1 &
 for i in $(seq 200); do grep -q " $D/m .* - fuse" /proc/self/mountinfo && break; sleep 0.05; done
 grep -q " $D/m .* - fuse" /proc/self/mountinfo
-export ZORVAL_UNIDAD_A="$D/m")";
+export ZORVAL_UNIDAD_A="$D/m")")
+      .arg(kib);
+}

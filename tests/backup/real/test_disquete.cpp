@@ -1,15 +1,20 @@
 // Backups onto real diskettes: small tmpfs file systems mounted in a private namespace.
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "backup/Disquete.h"
 #include "formato/Carpeta.h"
-#include "platform/UnidadesSistema.h"
+#include "platform/Montajes.h"
 #include "comun/Banco.h"
 #include "comun/Hijo.h"
 #include "backup/real/Espacio.h"
@@ -193,10 +198,11 @@ TEST_F(Disquete, NuncaCopiaMasDeLoQueMediaAlEmpezar) {
 
 namespace {
 // On a FAT drive a.pre and A.PRE are one name: the first twin copied keeps it, the other is
-// named twice (at once, and with everything left out at the end). An older copy in another
-// case is replaced, under the drive's spelling.
+// named twice (at once, and with everything left out at the end), also where the drive held
+// an older copy under the second twin's spelling. An older copy of a syllabus without twins,
+// in another case, is replaced under the drive's spelling.
 TEST_F(Disquete, EnUnaUnidadFatLosGemelosNoSePisan) {
-  if (!Dentro()) return CorrerEnEspacio(QString::fromUtf8(kGuionFat));
+  if (!Dentro()) return CorrerEnEspacio(GuionFat());
   const QString fat = qEnvironmentVariable("ZORVAL_UNIDAD_A");
   CrearTemario("a.pre", {Pregunta("Minúscula", "x", "y", "z")});
   CrearTemario("A.PRE", {Pregunta("MAYÚSCULA", "x", "y", "z"), Pregunta("Otra", "x", "y", "z")});
@@ -205,6 +211,7 @@ TEST_F(Disquete, EnUnaUnidadFatLosGemelosNoSePisan) {
   const QStringList orden = Orden();
   const QStringList gemelos = orden.filter(QRegularExpression("^a\\.pre$", QRegularExpression::CaseInsensitiveOption));
   ASSERT_EQ(gemelos.size(), 2);
+  Escribir(QDir(fat).filePath(gemelos[1]), "copia antigua del segundo");
   CopiaCompleta("a");
   EXPECT_EQ(Mensajes(*dialogos),
             (Avisos{Aviso(15, 65),
@@ -215,8 +222,10 @@ TEST_F(Disquete, EnUnaUnidadFatLosGemelosNoSePisan) {
                     {("No se ha copiado este temario:\r" + gemelos[1]).toStdString(), 16}}));
   const QStringList enUnidad = Listado(fat);
   ASSERT_EQ(enUnidad.size(), 2) << enUnidad.join(' ').toStdString();
-  EXPECT_EQ(Contenido(QDir(fat).filePath(gemelos[0])), Leer(gemelos[0]));
   // Read under the name the drive lists: this FUSE server keeps a stale size for another spelling.
+  const QStringList a = enUnidad.filter(QRegularExpression("^a\\.pre$", QRegularExpression::CaseInsensitiveOption));
+  ASSERT_EQ(a.size(), 1);
+  EXPECT_EQ(Contenido(QDir(fat).filePath(a[0])), Leer(gemelos[0]));
   const QStringList geo = enUnidad.filter(QRegularExpression("^geo\\.pre$", QRegularExpression::CaseInsensitiveOption));
   ASSERT_EQ(geo.size(), 1);
   EXPECT_EQ(Contenido(QDir(fat).filePath(geo[0])), Leer("geo.pre"));
@@ -242,7 +251,7 @@ mount -o loop "$D/MAS.img" /media/$U/otra/MAS
 mount -t tmpfs tmpfs /media/$U/RAM
 mount --bind / /media/$U/DISCO)",
                            "-m");
-  const QStringList memorias = UnidadesSistema::Memorias();
+  const QStringList memorias = Montajes::Memorias();
   ASSERT_EQ(memorias.size(), 2) << memorias.join(' ').toStdString();
   EXPECT_TRUE(memorias[0].startsWith("/run/media/") && memorias[0].endsWith("/ALFA")) << memorias[0].toStdString();
   EXPECT_TRUE(memorias[1].startsWith("/media/") && memorias[1].endsWith("/ZETA DOS")) << memorias[1].toStdString();
@@ -258,16 +267,94 @@ mount --bind / /media/$U/DISCO)",
 
   // A diskette in the first drive takes A:; the first memory moves to B:.
   ASSERT_EQ(std::system("mount -t tmpfs tmpfs /media/floppy0"), 0);
-  EXPECT_EQ(UnidadesSistema::CarpetaDeUnidad("A"), "/media/floppy0");
-  EXPECT_EQ(UnidadesSistema::CarpetaDeUnidad("b"), memorias[0]);
+  EXPECT_EQ(Montajes::CarpetaDeUnidad("A"), "/media/floppy0");
+  EXPECT_EQ(Montajes::CarpetaDeUnidad("b"), memorias[0]);
   // A variable still chooses.
   qputenv("ZORVAL_UNIDAD_B", QFile::encodeName(D()));
-  EXPECT_EQ(UnidadesSistema::CarpetaDeUnidad("b"), D());
+  EXPECT_EQ(Montajes::CarpetaDeUnidad("b"), D());
   qunsetenv("ZORVAL_UNIDAD_B");
   // Without diskette and memories, no drive is there.
   ASSERT_EQ(std::system("umount /media/floppy0 && umount /run/media/*/ALFA /media/*/ZETA\\ DOS"), 0);
-  EXPECT_EQ(UnidadesSistema::CarpetaDeUnidad("a"), "");
+  EXPECT_EQ(Montajes::CarpetaDeUnidad("a"), "");
   CopiaCompleta("a");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(37, 16)}));
+}
+}  // namespace
+
+namespace {
+// Another process holds the drive folder's flock for 25 s (through the `flock` command): on a FAT
+// drive every copy takes that lock shared; elsewhere the clean-up of a left-over takes it
+// exclusively, so a shared holder is enough. The backup waits a short while with the window
+// answering (a timer keeps running), then tells that the drive is not available; once the
+// holder is gone, the same backup copies.
+TEST_F(Disquete, OtroProcesoConElCerrojoDeLaUnidadNoDetieneLaVentana) {
+  if (!Dentro()) {
+    {
+      SCOPED_TRACE("a FAT drive, held exclusively");
+      CorrerEnEspacio(GuionFat() + "\nexport CERROJO=-x");
+    }
+    SCOPED_TRACE("a memory drive with a left-over, held shared");
+    return CorrerEnEspacio(R"(mount -t tmpfs -o size=64k tmpfs "$D"; export ZORVAL_UNIDAD_A="$D" CERROJO=-s
+: > "$D/.zorval-copia-8f3a0c21d9e4b7f6.tmp")");
+  }
+  CrearTemario("uno.pre", 1);
+  CrearTemario("dos.pre", 2);
+  const QString carpeta = qEnvironmentVariable("ZORVAL_UNIDAD_A");
+  const QByteArray modo = qgetenv("CERROJO");
+  QProcess tenedor;
+  // The holder's own process keeps the lock: it goes when that process is killed.
+  tenedor.start(QStringLiteral("sh"), {QStringLiteral("-ec"), QStringLiteral("exec 9<\"$0\"; flock %1 9; exec sleep 25")
+                                                                   .arg(QString::fromLatin1(modo)),
+                                       carpeta});
+  ASSERT_TRUE(tenedor.waitForStarted());
+  const int fd = ::open(QFile::encodeName(carpeta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  bool tomada = false;  // the holder has it: a lock that clashes with it is refused
+  for (int i = 0; i < 200 && !tomada; ++i) {
+    tomada = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    if (tomada) break;
+    ::flock(fd, LOCK_UN);
+    ::usleep(20000);
+  }
+  ::close(fd);
+  ASSERT_TRUE(tomada) << "flock did not take the drive";
+
+  int latidos = 0;
+  QTimer latido;
+  QObject::connect(&latido, &QTimer::timeout, [&] { ++latidos; });
+  latido.start(50);
+  QElapsedTimer reloj;
+  reloj.start();
+  dialogos->mensajes.clear();
+  dialogos->entradas = {"a"};
+  Disparar("MenCopTot");
+  const qint64 ms = reloj.elapsed();
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(37, 16)}));
+  EXPECT_LT(ms, 10000) << "the backup waited for the holder";
+  EXPECT_GE(latidos, static_cast<int>(ms / 50 / 3)) << "the window did not answer while the backup waited: " << ms
+                                                    << " ms, " << latidos << " ticks";
+  tenedor.kill();
+  tenedor.waitForFinished();
+
+  dialogos->mensajes.clear();
+  dialogos->entradas = {"a"};
+  Disparar("MenCopTot");
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
+  for (const char* n : {"uno.pre", "dos.pre"}) EXPECT_EQ(Contenido(QDir(carpeta).filePath(n)), Leer(n)) << n;
+}
+
+// A FUSE FAT drive says "permission denied" when it is full: with less room left than the
+// syllabus takes, that is the full-disk message, and the backup goes on with the next one.
+TEST_F(Disquete, UnaFatLlenaQueNiegaElPermisoEstaLlena) {
+  if (!Dentro())
+    return CorrerEnEspacio(GuionFat(200) + R"(
+head -c 1M /dev/zero >"$D/m/RELLENO" 2>/dev/null || true)");
+  const QString fat = qEnvironmentVariable("ZORVAL_UNIDAD_A");
+  for (const char* n : {"uno.pre", "dos.pre"}) CrearTemario(n, 4);
+  const QStringList orden = Orden();
+  CopiaCompleta("a");
+  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(36, 16), Aviso(36, 16),
+                                          {("No se han copiado estos 2 temarios:\r" + orden.join('\r')).toStdString(), 16}}));
+  EXPECT_EQ(Listado(fat), QStringList{"RELLENO"});
 }
 }  // namespace

@@ -1,8 +1,12 @@
 // A backup killed at random moments, by a real signal to a real process: on a drive that keeps
 // a copy without a name until it is complete, nothing but whole copies ever carries a name.
+// A copy that replaces an older one takes a hidden name of the backup's own for a moment
+// before its rename (no call replaces a file by a nameless one): killed then, that whole copy
+// stays under the hidden name until the next backup's clean-up.
 #include <signal.h>
 
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 #include <random>
 
@@ -10,6 +14,7 @@
 #include "comun/Archivos.h"
 #include "comun/Banco.h"
 #include "comun/Hijo.h"
+#include "formato/ArchivoEnCurso.h"
 
 namespace {
 // The child: full backups, one after another, until it is killed.
@@ -30,6 +35,8 @@ TEST(CopiaMatada, NoDejaEnLaUnidadNadaConNombreQueNoSeaUnaCopiaEntera) {
     nombres << QStringLiteral("t%1.pre").arg(t, 2, 10, QLatin1Char('0'));
     EscribirTemario(carpeta.filePath(nombres.back()), 10);
   }
+  QSet<QByteArray> enteras;
+  for (const QString& n : nombres) enteras.insert(Contenido(carpeta.filePath(n)));
   std::mt19937 azar(std::random_device{}());
   for (int vez = 0; vez < 8; ++vez) {
     SCOPED_TRACE(vez);
@@ -46,9 +53,24 @@ TEST(CopiaMatada, NoDejaEnLaUnidadNadaConNombreQueNoSeaUnaCopiaEntera) {
     const QStringList vistos = Listado(unidad.path());
     ASSERT_FALSE(vistos.isEmpty()) << Contenido(registro.filePath(QStringLiteral("salida"))).toStdString();
     for (const QString& n : vistos) {
+      if (ArchivoEnCurso::EsResto(QFile::encodeName(n), ArchivoEnCurso::Restos::PorCerrojo)) {
+        EXPECT_TRUE(enteras.contains(Contenido(unidad.filePath(n)))) << "not a whole copy: " << n.toStdString();
+        continue;
+      }
       ASSERT_TRUE(nombres.contains(n)) << n.toStdString();
       EXPECT_EQ(Contenido(unidad.filePath(n)), Contenido(carpeta.filePath(n))) << n.toStdString();
     }
   }
+  // The next backup leaves only the copies.
+  qputenv("ZORVAL_UNIDAD_A", QFile::encodeName(unidad.path()));
+  {
+    Programa p(carpeta.path());
+    ASSERT_TRUE(p.cargado);
+    p.dialogos->entradas = {QStringLiteral("a")};
+    p.Disparar("MenCopTot");
+    EXPECT_EQ(p.dialogos->mensajes.size(), 1u);
+  }
+  qunsetenv("ZORVAL_UNIDAD_A");
+  EXPECT_EQ(Listado(unidad.path()), nombres);
 }
 }  // namespace

@@ -64,6 +64,6 @@ TEST(DosCopias, ALaVezEnUnaUnidadNingunaPierdeSuCopia) {
     CorrerEnEspacio(QStringLiteral(R"(mount -t tmpfs -o size=8m tmpfs "$D"; export ZORVAL_UNIDAD_A="$D")"));
   }
   SCOPED_TRACE("a FAT drive");
-  CorrerEnEspacio(QString::fromUtf8(kGuionFat));
+  CorrerEnEspacio(GuionFat());
 }
 }  // namespace

@@ -2,6 +2,8 @@
 // when its variable is set:
 //   ZORVAL_PAUSA_CERROJO=D   the first flock of a file named .zorval.lock waits between the
 //                            open and the lock: it makes D/en-pausa and goes on once D/sigue exists.
+//   ZORVAL_PAUSA_RENOMBRE=D  the first rename of a hidden backup copy (".zorval-copia-…") waits
+//                            before it, the same way.
 //   ZORVAL_ENLACE_EN=P, ZORVAL_ENLACE_A=T
 //                            the first create of P finds a link to T put there just before it.
 //   ZORVAL_FALLA_UN_SYNC_EN=D  the first fsync of a file below D fails with EIO.
@@ -63,6 +65,12 @@ void Registrar(const char* que, int fd) {
   ::close(r);
 }
 
+// Makes carpeta/en-pausa and waits (at most a minute) until carpeta/sigue exists.
+void Pausa(const char* carpeta) {
+  Crear(carpeta, "en-pausa");
+  for (int i = 0; i < 6000 && !Existe(carpeta, "sigue"); ++i) ::usleep(10000);
+}
+
 void AntesDeCrear(const char* ruta, int flags) {
   static bool hecho = false;
   const char* en = std::getenv("ZORVAL_ENLACE_EN");
@@ -81,13 +89,26 @@ extern "C" int flock(int fd, int op) {
     const size_t l = std::strlen(ruta);
     if (l >= 13 && std::strcmp(ruta + l - 13, "/.zorval.lock") == 0) {
       hecho = true;
-      Crear(carpeta, "en-pausa");
-      for (int i = 0; i < 6000 && !Existe(carpeta, "sigue"); ++i) ::usleep(10000);
+      Pausa(carpeta);
     }
   }
   using Cerrar = int (*)(int, int);
   static const Cerrar real = Siguiente<Cerrar>("flock");
   return real(fd, op);
+}
+
+extern "C" int renameat(int desde, const char* viejo, int hacia, const char* nuevo) {
+  static bool hecho = false;
+  const char* carpeta = std::getenv("ZORVAL_PAUSA_RENOMBRE");
+  const char* base = std::strrchr(viejo, '/');
+  base = base ? base + 1 : viejo;
+  if (!hecho && carpeta != nullptr && std::strncmp(base, ".zorval-copia-", 14) == 0) {
+    hecho = true;
+    Pausa(carpeta);
+  }
+  using F = int (*)(int, const char*, int, const char*);
+  static const F real = Siguiente<F>("renameat");
+  return real(desde, viejo, hacia, nuevo);
 }
 
 #define ABRIR(nombre)                                              \

@@ -1,0 +1,96 @@
+// exportar: a syllabus as CSV or as GIFT for a question bank, to the standard output, a pipe
+// or a new file.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <algorithm>
+
+#include "temario/Archivos.h"
+#include "temario/Comprobaciones.h"
+#include "temario/EscritorCsv.h"
+#include "temario/EscritorGift.h"
+#include "temario/LectorRegistros.h"
+#include "temario/Mensajes.h"
+#include "temario/Ordenes.h"
+
+using namespace Mensajes;
+
+int Ordenes::Exportar(const Argumentos& a) {
+  if (a.archivos.isEmpty() || a.archivos.size() > 2)
+    return UsoMal(QStringLiteral("exportar necesita TEMARIO.pre y, si se quiere, SALIDA.csv."));
+  if (a.Valor(QStringLiteral("formato")) == QStringLiteral("aiken"))
+    return UsoMal(QStringLiteral("exportar escribe CSV o GIFT, no Aiken."));
+  const bool gift = a.Valor(QStringLiteral("formato")) == QStringLiteral("gift");
+  const char sep = a.Valor(QStringLiteral("separador")) == QStringLiteral(";") ? ';' : ',';
+  const bool reemplazar = a.Tiene(QStringLiteral("reemplazar"));
+  QString error;
+  const int entrada = Archivos::AbrirLectura(Archivos::Encontrar(a.archivos[0]), Archivos::Admite::SoloNormales, &error);
+  if (entrada < 0) {
+    Error(QStringLiteral("no se ha podido leer %1: %2.").arg(a.archivos[0], error));
+    return ArchivoInaccesible;
+  }
+  Archivos::Salida salida;
+  if (const int e = salida.Abrir(a.archivos.size() == 2 ? a.archivos[1] : QStringLiteral("-"), reemplazar, &error)) {
+    Error(error);
+    return e;
+  }
+  Temario::Revisor revisor;
+  QByteArray texto;
+  texto.reserve(1 << 17);
+  // For a question bank: the syllabus in a category of its name, each question titled with it,
+  // numbered with as many digits as the last one needs so that the bank lists them in order.
+  QString nombre;
+  int cifras = 1;
+  qsizetype falsaVacia = 0, primeraVacia = 0;
+  if (gift) {
+    nombre = QFileInfo(Archivos::Encontrar(a.archivos[0])).fileName();
+    if (nombre.endsWith(QStringLiteral(".pre"), Qt::CaseInsensitive)) nombre.chop(4);
+    struct stat st {};
+    if (::fstat(entrada, &st) == 0) cifras = static_cast<int>(QString::number(std::max<qint64>(st.st_size / LongRegistro, 1)).size());
+    texto += Gift::Categoria(nombre);
+  }
+  LectorRegistros lector(entrada, false);
+  LectorRegistros::Trozo t;
+  bool escrito = true;
+  while (escrito && lector.Siguiente(t)) {
+    t.ParaCada([&](QByteArrayView reg) {
+      qsizetype largos[4];
+      Temario::LargosDeCampos(reg, largos);
+      revisor.Registro(reg, largos);
+      if (gift) {
+        Gift::RegistroAGift(texto, reg, revisor.Preguntas(), nombre, cifras);
+        if ((largos[2] == 0 || largos[3] == 0) && falsaVacia++ == 0) primeraVacia = revisor.Preguntas();
+      }
+      else Temario::RegistroACsv(texto, reg, sep, largos);
+    });
+    if (texto.size() >= (1 << 16)) {
+      escrito = salida.Escribir(texto);
+      texto.resize(0);
+    }
+  }
+  if (entrada != 0) ::close(entrada);
+  if (lector.Errno() != 0) {
+    Error(QStringLiteral("no se ha podido leer %1: %2.").arg(a.archivos[0], Descripcion(lector.Errno())));
+    return ArchivoInaccesible;
+  }
+  if (escrito) salida.Escribir(texto);
+  const Temario::Revision rev = revisor.Terminar(lector.Cola());
+  if (const int e = salida.Terminar(reemplazar, &error)) {
+    Error(error);
+    return e;
+  }
+  if (rev.numProblemas > 0)
+    Aviso(QStringLiteral("%1 tiene cosas que ZORVAL no escribe; el CSV puede no dar el mismo temario. "
+                         "Véalas con «zorval-temario comprobar».")
+              .arg(a.archivos[0]));
+  if (falsaVacia > 0)
+    Aviso(QStringLiteral("%1: %2 una respuesta falsa vacía (la primera, la pregunta %3): se escribe vacía («~»), y "
+                         "en Moodle la pregunta puede quedar con menos respuestas.")
+              .arg(a.archivos[0],
+                   falsaVacia == 1 ? QStringLiteral("1 pregunta tiene") : QStringLiteral("%1 preguntas tienen").arg(falsaVacia))
+              .arg(primeraVacia));
+  if (!salida.EsEstandar())
+    Decir(stdout, QStringLiteral("%1 exportadas a %2.").arg(Preguntas(rev.preguntas), salida.Nombre()));
+  return Bien;
+}

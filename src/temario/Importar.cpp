@@ -1,0 +1,272 @@
+// importar: a CSV, GIFT or Aiken file as one syllabus or as several of ten questions; all of
+// it checked before any syllabus takes its place.
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "temario/Archivos.h"
+#include "temario/LectorAiken.h"
+#include "temario/LectorCsv.h"
+#include "temario/LectorGift.h"
+#include "temario/Mensajes.h"
+#include "temario/Ordenes.h"
+
+using namespace Mensajes;
+
+namespace {
+
+enum class Formato { Csv, Gift, Aiken };
+
+struct Opciones {
+  Temario::OpcionesCsv csv;
+  Formato formato = Formato::Csv;
+  bool formatoDado = false;
+  bool saltar = false;
+  bool reemplazar = false;
+  bool sinLimite = false;
+  bool dividir = false;
+  bool aunqueAbierto = false;
+};
+
+Opciones LeerOpciones(const Ordenes::Argumentos& a) {
+  Opciones o;
+  const QString sep = a.Valor(QStringLiteral("separador"));
+  o.csv.separador = sep.isEmpty() ? 0 : sep[0].toLatin1();
+  if (a.Tiene(QStringLiteral("cabecera"))) o.csv.cabecera = Temario::Cabecera::Si;
+  if (a.Tiene(QStringLiteral("sin-cabecera"))) o.csv.cabecera = Temario::Cabecera::No;
+  const QString cod = a.Valor(QStringLiteral("codificacion"));
+  if (cod.startsWith(u'u')) o.csv.codificacion = Temario::Codificacion::Utf8;
+  else if (!cod.isEmpty()) o.csv.codificacion = Temario::Codificacion::Windows1252;
+  const QString formato = a.Valor(QStringLiteral("formato"));
+  o.formatoDado = !formato.isEmpty();
+  if (formato == QStringLiteral("gift")) o.formato = Formato::Gift;
+  else if (formato == QStringLiteral("aiken")) o.formato = Formato::Aiken;
+  o.saltar = a.Tiene(QStringLiteral("saltar"));
+  o.reemplazar = a.Tiene(QStringLiteral("reemplazar"));
+  o.sinLimite = a.Tiene(QStringLiteral("sin-limite"));
+  o.dividir = a.Tiene(QStringLiteral("dividir"));
+  o.aunqueAbierto = a.Tiene(QStringLiteral("aunque-este-abierto"));
+  return o;
+}
+
+// The format of an input: as given, else by its name; a ".txt" is looked at (Moodle names its
+// Aiken and GIFT files so), without taking what it reads from the input.
+Formato FormatoDeEntrada(const Opciones& o, const QString& entrada, int fd) {
+  if (o.formatoDado) return o.formato;
+  const QString e = entrada.toLower();
+  if (e.endsWith(QStringLiteral(".gift"))) return Formato::Gift;
+  if (e.endsWith(QStringLiteral(".aiken"))) return Formato::Aiken;
+  if (!e.endsWith(QStringLiteral(".txt"))) return Formato::Csv;
+  QByteArray inicio(1 << 16, '\0');
+  const ssize_t n = ::pread(fd, inicio.data(), static_cast<size_t>(inicio.size()), 0);
+  inicio.resize(std::max<ssize_t>(n, 0));
+  // An "ANSWER:" line, in any letter case, after any line end.
+  static const QRegularExpression kRespuesta(QStringLiteral("(^|[\r\n])answer:"), QRegularExpression::CaseInsensitiveOption);
+  if (kRespuesta.match(QString::fromLatin1(inicio)).hasMatch()) return Formato::Aiken;
+  return inicio.contains('{') ? Formato::Gift : Formato::Csv;
+}
+
+void AvisarNombre(const QString& ruta) {
+  QString porque;
+  const QString base = QFileInfo(ruta).fileName().chopped(4);
+  if (!Temario::NombreAceptado(base, &porque))
+    Aviso(QStringLiteral("ZORVAL no dejaría crear un temario llamado «%1» (%2); lo lista y lo abre igual.")
+              .arg(base, porque));
+}
+
+// One syllabus being written: where it goes and its nameless file.
+struct Parte {
+  Archivos::Destino destino;
+  std::unique_ptr<Archivos::ArchivoNuevo> archivo;
+  qsizetype preguntas = 0;
+};
+
+}  // namespace
+
+int Ordenes::Importar(const Argumentos& a) {
+  const Opciones o = LeerOpciones(a);
+  if (a.archivos.size() != 2) return UsoMal(QStringLiteral("importar necesita ENTRADA.csv y TEMARIO.pre."));
+  const QString& entrada = a.archivos[0];
+  const QString destino = a.archivos[1];
+  if (!destino.endsWith(QStringLiteral(".pre"), Qt::CaseInsensitive) || QFileInfo(destino).fileName().size() <= 4)
+    return UsoMal(QStringLiteral("el temario ha de llamarse NOMBRE.pre, para que ZORVAL lo vea."));
+  if (o.dividir && o.sinLimite) return UsoMal(QStringLiteral("--dividir y --sin-limite no van juntos."));
+  QString error;
+  const int fd = Archivos::AbrirLectura(entrada, Archivos::Admite::Tuberias, &error);
+  if (fd < 0) {
+    Error(QStringLiteral("no se ha podido leer %1: %2.").arg(entrada, error));
+    return ArchivoInaccesible;
+  }
+  const QFileInfo fi(destino);
+  // The n-th syllabus written, counted from 0.
+  auto nombreParte = [&](qsizetype n) {
+    if (!o.dividir) return destino;
+    return QDir(fi.path()).filePath(fi.fileName().chopped(4) + u' ' + Temario::Sufijo(n) + fi.fileName().right(4));
+  };
+  std::vector<Parte> partes;
+  int errorEscritura = 0;
+  QString fallidoEn;
+  auto nuevaParte = [&]() -> Parte* {
+    Parte p;
+    p.destino = Archivos::Resolver(nombreParte(static_cast<qsizetype>(partes.size())));
+    p.archivo = std::make_unique<Archivos::ArchivoNuevo>();
+    if (p.destino.error.isEmpty()) {
+      const QByteArray carpeta = Archivos::CarpetaDe(p.destino.final);
+      if (partes.empty()) Archivos::LimpiarRestos(carpeta);
+      if (!p.archivo->Crear(carpeta, Archivos::Modo(p.destino.final))) {
+        errorEscritura = p.archivo->Errno();
+        fallidoEn = p.destino.nombre;
+      }
+    }
+    partes.push_back(std::move(p));
+    return &partes.back();
+  };
+  const Csv::Fuente fuente = [fd](char* d, qsizetype n) { return Archivos::Leer(fd, d, n); };
+  std::unique_ptr<Temario::LectorPreguntas> lector;
+  switch (FormatoDeEntrada(o, entrada, fd)) {
+    case Formato::Csv: lector = std::make_unique<Temario::Importador>(fuente, o.csv); break;
+    case Formato::Gift: lector = std::make_unique<Gift::Importador>(fuente, o.saltar); break;
+    case Formato::Aiken: lector = std::make_unique<Aiken::Importador>(fuente, o.saltar); break;
+  }
+  Temario::LectorPreguntas& imp = *lector;
+  Temario::Pregunta p;
+  qsizetype total = 0;
+  QByteArray registro;
+  registro.reserve(LongRegistro);
+  bool escribir = true;  // until a fault or a failed write: then only reading on, for every fault
+  while (imp.Siguiente(p)) {
+    ++total;
+    if (imp.NumFallos() > 0 || errorEscritura != 0) escribir = false;
+    if (!escribir) continue;
+    Parte* parte = partes.empty() ? nullptr : &partes.back();
+    if (parte == nullptr || (o.dividir && parte->preguntas == MaxPreg)) {
+      if (parte && parte->destino.error.isEmpty() && !parte->archivo->Terminar()) {
+        errorEscritura = parte->archivo->Errno();
+        fallidoEn = parte->destino.nombre;
+        continue;
+      }
+      parte = nuevaParte();
+      if (errorEscritura) continue;
+    }
+    ++parte->preguntas;
+    if (!parte->destino.error.isEmpty()) continue;
+    registro.clear();
+    Temario::AnadirRegistro(registro, p);
+    if (!parte->archivo->Escribir(registro)) {
+      errorEscritura = parte->archivo->Errno();
+      fallidoEn = parte->destino.nombre;
+    }
+  }
+  if (fd != 0) ::close(fd);
+  if (imp.ErrorDeLectura() != 0) {
+    Error(QStringLiteral("no se ha podido leer %1: %2.").arg(entrada, Descripcion(imp.ErrorDeLectura())));
+    return ArchivoInaccesible;
+  }
+  for (const QString& a : imp.Avisos()) Aviso(QStringLiteral("%1: %2.").arg(entrada, a));
+  if (imp.NumAvisos() > imp.Avisos().size())
+    Aviso(QStringLiteral("%1: ... y %2 avisos más.").arg(entrada).arg(imp.NumAvisos() - imp.Avisos().size()));
+  QList<Csv::Fallo> fallos = imp.Fallos();
+  qsizetype numFallos = imp.NumFallos();
+  if (numFallos == 0 && total == 0) {
+    fallos << Csv::Fallo{0, 0, QStringLiteral("no tiene ninguna pregunta")};
+    numFallos = 1;
+  }
+  if (numFallos == 0 && total > MaxPreg && !o.sinLimite && !o.dividir) {
+    fallos << Csv::Fallo{0, 0,
+                         QStringLiteral("tiene %1; un temario de ZORVAL admite %2. Use --dividir para hacer "
+                                        "temarios de %2, o --sin-limite (ZORVAL lo pregunta entero, pero no deja "
+                                        "añadirle más).")
+                             .arg(Preguntas(total))
+                             .arg(MaxPreg)};
+    numFallos = 1;
+  }
+  if (numFallos > 0) {
+    for (const Csv::Fallo& f : fallos) {
+      QString donde = entrada;
+      if (f.fila > 0 && imp.PorLineas()) donde += QStringLiteral(": línea %1").arg(f.fila);
+      else if (f.fila > 0) donde += QStringLiteral(": fila %1").arg(f.fila);
+      if (f.columna >= 1 && f.columna <= 4)
+        donde += QStringLiteral(", columna %1 (%2)").arg(f.columna).arg(Temario::Columnas()[f.columna - 1]);
+      else if (f.columna > 4)
+        donde += QStringLiteral(", columna %1").arg(f.columna);
+      Decir(stderr, donde + QStringLiteral(": ") + f.texto);
+    }
+    if (numFallos > fallos.size()) Decir(stderr, QStringLiteral("... y %1 fallos más.").arg(numFallos - fallos.size()));
+    Error(QStringLiteral("no se ha escrito %1: corrija %2 y vuelva a importar.")
+              .arg(o.dividir ? QStringLiteral("ningún temario") : destino,
+                   numFallos == 1 ? QStringLiteral("el fallo") : QStringLiteral("los fallos")));
+    // Each fault of GIFT or Aiken is a question a syllabus cannot hold: they can be left out.
+    if (imp.PorLineas() && imp.NumFallos() > 0)
+      Error(QStringLiteral("con --saltar se importan las demás y se dejan fuera, diciéndolo, las preguntas que un "
+                           "temario no puede guardar."));
+    return Fallos;
+  }
+  if (errorEscritura != 0) {
+    Error(QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.").arg(fallidoEn, Descripcion(errorEscritura)));
+    return ArchivoInaccesible;
+  }
+  // Every part checked before any takes its place.
+  int estado = Bien;
+  for (const Parte& x : partes) {
+    if (!x.destino.error.isEmpty()) {
+      Error(QStringLiteral("no se ha escrito %1: %2.").arg(x.destino.nombre, x.destino.error));
+      estado = std::max<int>(estado, ArchivoInaccesible);
+    } else if (x.destino.existe && !o.reemplazar) {
+      Error(QStringLiteral("%1 ya existe; no se ha tocado. Use --reemplazar para escribir encima.").arg(x.destino.nombre));
+      estado = std::max<int>(estado, YaExiste);
+    } else if (x.destino.existe) {
+      for (const QByteArray& c : {Archivos::CarpetaDe(Archivos::Nativa(x.destino.nombre)), Archivos::CarpetaDe(x.destino.final)}) {
+        if (!Archivos::ProgramaAbierto(c)) continue;
+        if (!o.aunqueAbierto) {
+          Error(QStringLiteral("ZORVAL está abierto en %1; no se ha tocado %2, en el que podría estar escribiendo. "
+                               "Ciérrelo, o use --aunque-este-abierto.")
+                    .arg(QFile::decodeName(c), x.destino.nombre));
+          estado = std::max<int>(estado, ProgramaAbierto);
+        } else {
+          Aviso(QStringLiteral("ZORVAL está abierto en %1; se reemplaza %2 igualmente. Si lo tiene abierto para "
+                               "añadir preguntas, vuelva a elegirlo antes de guardar otra.")
+                    .arg(QFile::decodeName(c), x.destino.nombre));
+        }
+        break;
+      }
+    }
+  }
+  if (estado != Bien) {
+    if (partes.size() > 1) Error(QStringLiteral("no se ha escrito ningún temario."));
+    return estado;
+  }
+  for (Parte& x : partes) {
+    if (!x.archivo->Terminar()) {
+      Error(QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.")
+                .arg(x.destino.nombre, Descripcion(x.archivo->Errno())));
+      return ArchivoInaccesible;
+    }
+  }
+  qsizetype colocados = 0;
+  for (Parte& x : partes) {
+    switch (x.archivo->Colocar(x.destino.final, o.reemplazar)) {
+      case Archivos::ArchivoNuevo::Colocado::Hecho: break;
+      case Archivos::ArchivoNuevo::Colocado::Existe:
+        Error(QStringLiteral("%1 ya existe; no se ha tocado. Use --reemplazar para escribir encima.").arg(x.destino.nombre));
+        return YaExiste;
+      case Archivos::ArchivoNuevo::Colocado::Fallido:
+        Error(QStringLiteral("no se ha podido escribir %1: %2.%3")
+                  .arg(x.destino.nombre, Descripcion(x.archivo->Errno()),
+                       colocados ? QStringLiteral(" Los anteriores sí se han escrito.")
+                                 : QStringLiteral(" No se ha escrito nada.")));
+        return ArchivoInaccesible;
+    }
+    ++colocados;
+    Decir(stdout, QStringLiteral("%1 escrito: %2.").arg(x.destino.nombre, Preguntas(x.preguntas)));
+    AvisarNombre(x.destino.nombre);
+  }
+  if (!o.dividir && total > MaxPreg)
+    Decir(stdout, QStringLiteral("Tiene más de %1: ZORVAL lo pregunta entero, pero no deja añadirle preguntas.").arg(MaxPreg));
+  return Bien;
+}
+

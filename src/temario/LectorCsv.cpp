@@ -1,0 +1,423 @@
+#include "temario/LectorCsv.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+#include <cerrno>
+#include <cstring>
+
+#include "formato/Windows1252.h"
+#include "temario/Comprobaciones.h"
+
+namespace {
+constexpr QByteArrayView kBom("\xEF\xBB\xBF");
+constexpr qsizetype kTrozo = 1 << 16;
+constexpr qsizetype kMaxPrimeraLinea = 1 << 20;  // enough of the first row to tell its separator
+
+bool FinDeLinea(char c) { return c == '\r' || c == '\n'; }
+
+bool SoloAscii(QByteArrayView b) {
+  return std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A cell as a header's word: small letters, no accents, single blanks, no final colon.
+QString Normalizada(const QString& celda) {
+  QString t = celda.normalized(QString::NormalizationForm_D).toLower().simplified();
+  t.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+  while (!t.isEmpty() && (t.back() == u':' || t.back() == u'.')) t.chop(1);
+  return t;
+}
+
+bool TienePalabra(const QString& t, std::initializer_list<const char*> palabras) {
+  static const QRegularExpression kNoLetra(QStringLiteral("[^a-z0-9ñ]+"));
+  const QStringList trozos = t.split(kNoLetra, Qt::SkipEmptyParts);
+  for (const char* p : palabras)
+    if (trozos.contains(QLatin1String(p))) return true;
+  return false;
+}
+
+// What a column of a header says, in the words teachers use for it.
+bool TituloDePregunta(const QString& t) {
+  return t.size() <= 40 && !t.contains(u'?') &&
+         TienePalabra(t, {"pregunta", "preguntas", "enunciado", "enunciados", "cuestion", "cuestiones", "question",
+                          "questions"});
+}
+bool TituloDeRespuesta(const QString& t) {
+  return t.size() <= 40 && !t.contains(u'?') &&
+         TienePalabra(t, {"respuesta", "respuestas", "correcta", "correcto", "incorrecta", "incorrecto", "falsa",
+                          "falso", "erronea", "erroneo", "mala", "buena", "opcion", "distractor", "solucion",
+                          "answer", "correct", "incorrect", "wrong", "false", "right", "option"});
+}
+
+// Four cells that name the columns: a word for the question first, words for answers after.
+bool EsCabecera(const QStringList& celdas) {
+  if (celdas.size() != 4 || !TituloDePregunta(celdas[0])) return false;
+  return std::all_of(celdas.begin() + 1, celdas.end(), TituloDeRespuesta);
+}
+// Not a header as told above, but two cells or more read like column names.
+bool PareceCabecera(const QStringList& celdas) {
+  if (std::any_of(celdas.begin(), celdas.end(), [](const QString& t) { return t.contains(u'?'); })) return false;
+  return std::count_if(celdas.begin(), celdas.end(),
+                       [](const QString& t) { return TituloDePregunta(t) || TituloDeRespuesta(t); }) >= 2;
+}
+
+QString Citadas(const QStringList& celdas) {
+  QStringList c;
+  for (const QString& t : celdas) c << QStringLiteral("«%1»").arg(t.left(40));
+  return c.join(QStringLiteral(", "));
+}
+
+// For a text editor: where the row starts, when line breaks in fields above moved it.
+QString EnLinea(const Csv::Fila& f) {
+  return f.linea == f.numero ? QString() : QStringLiteral(" (línea %1 del archivo)").arg(f.linea);
+}
+
+bool FilaVacia(const Csv::Fila& f) {
+  return std::all_of(f.campos.begin(), f.campos.end(), [](const QByteArray& c) { return c.isEmpty(); });
+}
+
+}  // namespace
+
+namespace Csv {
+
+char DetectarSeparador(QByteArrayView d) {
+  if (d.startsWith(kBom)) d = d.sliced(kBom.size());
+  int comas = 0, puntosYComa = 0;
+  bool dentro = false;
+  for (qsizetype i = 0; i < d.size(); ++i) {
+    const char c = d[i];
+    if (c == '"') dentro = !dentro;  // a doubled quote flips twice
+    else if (dentro) continue;
+    else if (FinDeLinea(c)) break;
+    else if (c == ',') ++comas;
+    else if (c == ';') ++puntosYComa;
+  }
+  if ((puntosYComa == 3) != (comas == 3)) return puntosYComa == 3 ? ';' : ',';
+  return puntosYComa > comas ? ';' : ',';
+}
+
+Lector::Lector(Fuente fuente, char separador) : fuente_(std::move(fuente)), sep_(separador) {}
+
+bool Lector::Rellenar(qsizetype hasta) {
+  while (fin_ - pos_ < hasta && !agotada_) {
+    if (pos_ > 0) {
+      std::memmove(buf_.data(), buf_.constData() + pos_, static_cast<size_t>(fin_ - pos_));
+      fin_ -= pos_;
+      pos_ = 0;
+    }
+    if (buf_.size() - fin_ < kTrozo) buf_.resize(fin_ + kTrozo);
+    errno = 0;
+    const qsizetype r = fuente_(buf_.data() + fin_, buf_.size() - fin_);
+    if (r <= 0) {
+      if (r < 0) errno_ = errno ? errno : EIO;
+      agotada_ = true;
+      break;
+    }
+    fin_ += r;
+  }
+  return fin_ - pos_ >= hasta;
+}
+
+int Lector::Mirar(qsizetype k) {
+  if (pos_ + k < fin_ || Rellenar(k + 1)) return static_cast<unsigned char>(buf_[pos_ + k]);
+  return -1;
+}
+
+char Lector::Separador() {
+  if (empezado_) return sep_;
+  empezado_ = true;
+  if (Mirar(0) == 0xEF && Mirar(1) == 0xBB && Mirar(2) == 0xBF) Avanzar(3);
+  if (sep_ == 0) {
+    // The first row, quotes and all, as far as it goes.
+    qsizetype k = 0;
+    bool dentro = false;
+    for (int c; k < kMaxPrimeraLinea && (c = Mirar(k)) >= 0; ++k) {
+      if (c == '"') dentro = !dentro;
+      else if (!dentro && FinDeLinea(static_cast<char>(c))) break;
+    }
+    sep_ = DetectarSeparador(QByteArrayView(buf_.constData() + pos_, k));
+  }
+  return sep_;
+}
+
+bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
+  const char sep = Separador();
+  if (Mirar() < 0) return false;
+  f = Fila{};
+  f.numero = ++fila_;
+  f.linea = linea_;
+  auto fallo = [&](qsizetype enLinea, int columna, const QString& texto) {
+    Fallo x{fila_, columna, texto};
+    if (enLinea != fila_) x.texto += QStringLiteral(" (línea %1 del archivo)").arg(enLinea);
+    fallos << x;
+  };
+  for (;;) {
+    const int columna = static_cast<int>(f.numCampos) + 1;
+    QByteArray campo;
+    qsizetype largo = 0;
+    auto anadir = [&](const char* p, qsizetype n) {
+      if (largo < kMaxCampo) campo.append(p, std::min(n, kMaxCampo - largo));
+      largo += n;
+    };
+    auto sinComillas = [&](bool avisar) {
+      bool avisado = !avisar;
+      for (;;) {
+        if (pos_ >= fin_ && !Rellenar(1)) break;
+        qsizetype i = pos_;
+        while (i < fin_) {
+          const char c = buf_[i];
+          if (c == sep || FinDeLinea(c)) break;
+          if (c == '"' && !avisado) {
+            fallo(linea_, columna,
+                  QStringLiteral("tiene comillas, pero el campo no empieza por ellas (un campo con comillas va "
+                                 "entero entre comillas, y cada comilla de dentro, doble)"));
+            avisado = true;
+          }
+          ++i;
+        }
+        anadir(buf_.constData() + pos_, i - pos_);
+        pos_ = i;
+        if (i < fin_) break;
+      }
+    };
+    if (Mirar() == '"') {
+      const qsizetype lineaInicio = linea_;
+      Avanzar();
+      bool cerrado = false;
+      for (;;) {
+        if (pos_ >= fin_ && !Rellenar(1)) break;
+        qsizetype i = pos_;
+        while (i < fin_ && buf_[i] != '"' && !FinDeLinea(buf_[i])) ++i;
+        anadir(buf_.constData() + pos_, i - pos_);
+        pos_ = i;
+        if (pos_ >= fin_) continue;
+        const char c = buf_[pos_];
+        if (c == '"') {
+          if (Mirar(1) == '"') {
+            anadir("\"", 1);
+            Avanzar(2);
+            continue;
+          }
+          Avanzar();
+          cerrado = true;
+          break;
+        }
+        // A line break inside the field: CR LF is one line of the file, not two.
+        if (c == '\n' || Mirar(1) != '\n') ++linea_;
+        anadir(&c, 1);
+        Avanzar();
+      }
+      if (!cerrado) {
+        fallo(lineaInicio, columna, QStringLiteral("abre unas comillas que no se cierran"));
+        return false;
+      }
+      const int c = Mirar();
+      if (c >= 0 && c != sep && !FinDeLinea(static_cast<char>(c))) {
+        fallo(linea_, columna, QStringLiteral("tiene texto después de las comillas que cierran el campo"));
+        sinComillas(false);
+      }
+    } else {
+      sinComillas(true);
+    }
+    if (f.numCampos++ < kMaxCampos) {
+      f.campos << campo;
+      f.largos << largo;
+    }
+    if (Mirar() == sep) {
+      Avanzar();
+      continue;
+    }
+    break;
+  }
+  const int c = Mirar();
+  if (c == '\r') {
+    Avanzar();
+    if (Mirar() == '\n') Avanzar();
+    ++linea_;
+  } else if (c == '\n') {
+    Avanzar();
+    ++linea_;
+  }
+  return true;
+}
+
+Lectura Leer(QByteArrayView datos, char separador) {
+  Lectura l;
+  Lector lector(DesdeMemoria(datos), separador);
+  l.separador = lector.Separador();
+  Fila f;
+  while (lector.Siguiente(f, l.fallos)) l.filas << f;
+  return l;
+}
+
+}  // namespace Csv
+
+namespace Temario {
+
+Importador::Importador(Csv::Fuente fuente, const OpcionesCsv& opciones)
+    : lector_(std::move(fuente), opciones.separador), opciones_(opciones) {
+  if (opciones.codificacion == Codificacion::Windows1252) leida_ = Codificacion::Windows1252;
+}
+
+QString Importador::Decodificar(const QByteArray& bytes, const Csv::Fila& f, int columna, bool& bien) {
+  bien = true;
+  if (opciones_.codificacion == Codificacion::Windows1252) return Windows1252::Decodificar(bytes);
+  if (SoloAscii(bytes)) return QString::fromLatin1(bytes);
+  const qsizetype malo = Csv::PrimerByteNoUtf8(bytes);
+  if (malo < 0) {
+    if (filaUtf8_ == 0) filaUtf8_ = f.numero;
+    if (leida_ == Codificacion::Windows1252 && opciones_.codificacion == Codificacion::Automatica && !mezclaDicha_) {
+      // Read as Windows-1252 since an earlier row, and this one is UTF-8.
+      mezclaDicha_ = true;
+      bien = false;
+      Fallo({f.numero, columna,
+             QStringLiteral("es texto UTF-8, pero la fila %1 no lo es: el archivo mezcla dos codificaciones. "
+                            "Guárdelo entero como CSV en UTF-8, o diga cuál es con --codificacion=utf-8 o "
+                            "--codificacion=windows-1252")
+                     .arg(filaNoUtf8_) +
+                 EnLinea(f)});
+    }
+    return QString::fromUtf8(bytes);
+  }
+  if (filaNoUtf8_ == 0) filaNoUtf8_ = f.numero;
+  const QString donde = QStringLiteral("byte 0x%1 en la posición %2 del campo")
+                            .arg(static_cast<uchar>(bytes[malo]), 2, 16, QLatin1Char('0'))
+                            .arg(malo + 1);
+  if (opciones_.codificacion == Codificacion::Utf8) {
+    bien = false;
+    if (!mezclaDicha_)
+      Fallo({f.numero, columna,
+             QStringLiteral("no es texto UTF-8 (%1); guarde el archivo como CSV en UTF-8, o importe con "
+                            "--codificacion=windows-1252")
+                     .arg(donde) +
+                 EnLinea(f)});
+    mezclaDicha_ = true;
+    return {};
+  }
+  if (leida_ == Codificacion::Utf8) {
+    leida_ = Codificacion::Windows1252;
+    if (filaUtf8_ != 0 && !mezclaDicha_) {
+      mezclaDicha_ = true;
+      bien = false;
+      Fallo({f.numero, columna,
+             QStringLiteral("no es texto UTF-8 (%1), y la fila %2 sí lo es: el archivo mezcla dos codificaciones. "
+                            "Guárdelo entero como CSV en UTF-8, o diga cuál es con --codificacion=utf-8 o "
+                            "--codificacion=windows-1252")
+                     .arg(donde)
+                     .arg(filaUtf8_) +
+                 EnLinea(f)});
+    }
+  }
+  return Windows1252::Decodificar(bytes);
+}
+
+bool Importador::Siguiente(Pregunta& p) {
+  Csv::Fila f;
+  QList<Csv::Fallo> deLaFila;
+  while (lector_.Siguiente(f, deLaFila)) {
+    if (FilaVacia(f)) {
+      for (const Csv::Fallo& x : deLaFila) Fallo(x);
+      deLaFila.clear();
+      continue;
+    }
+    const auto n = static_cast<int>(std::min<qsizetype>(f.numCampos, 4));
+    bool decodificada = true;
+    Pregunta r;
+    for (int k = 0; k < n; ++k) {
+      bool bien = true;
+      r.campos[k] = Decodificar(f.campos[k], f, k + 1, bien);
+      decodificada = decodificada && bien;
+    }
+    // Only a short first cell can name a column: most rows need no look.
+    const bool corta = n > 0 && r.campos[0].size() <= 40 && !r.campos[0].contains(u'?');
+    QStringList celdas;
+    if (corta)
+      for (int k = 0; k < n; ++k) celdas << Normalizada(r.campos[k]);
+    const bool primera = primera_;
+    primera_ = false;
+    if (primera && opciones_.cabecera != Temario::Cabecera::No) {
+      QStringList vistas;
+      for (int k = 0; k < n; ++k) vistas << r.campos[k].simplified();
+      if (opciones_.cabecera == Temario::Cabecera::Si || EsCabecera(celdas)) {
+        cabecera_ = true;
+        Avisar(QStringLiteral("la fila %1 (%2) se toma por cabecera y no se importa%3")
+                       .arg(f.numero)
+                       .arg(Citadas(vistas))
+                       .arg(opciones_.cabecera == Temario::Cabecera::Si
+                                ? QString()
+                                : QStringLiteral("; si es una pregunta, importe con --sin-cabecera")));
+        for (const Csv::Fallo& x : deLaFila) Fallo(x);
+        deLaFila.clear();
+        continue;
+      }
+      if (PareceCabecera(celdas)) {
+        deLaFila << Csv::Fallo{f.numero, 0,
+                               QStringLiteral("parece una cabecera (%1): si lo es, importe con --cabecera; si es "
+                                              "una pregunta, con --sin-cabecera")
+                                   .arg(Citadas(vistas))};
+      }
+    } else if (!primera && EsCabecera(celdas)) {
+      Avisar(QStringLiteral("la fila %1 parece una cabecera, pero solo la primera puede serlo: se importa "
+                                "como pregunta")
+                     .arg(f.numero));
+    }
+    QList<QPair<int, QString>> fallos;
+    if (decodificada) ComprobarCampos(r, fallos, n);
+    for (const auto& [columna, texto] : fallos) deLaFila << Csv::Fallo{f.numero, columna, texto + EnLinea(f)};
+    for (int k = 0; k < n; ++k)
+      if (f.largos[k] > Csv::kMaxCampo)
+        deLaFila << Csv::Fallo{f.numero, k + 1,
+                               QStringLiteral("tiene más de %1 bytes; caben %2 caracteres")
+                                       .arg(Csv::kMaxCampo)
+                                       .arg(LongMaxTexto) +
+                                   EnLinea(f)};
+    if (f.numCampos < 4)
+      deLaFila << Csv::Fallo{f.numero, n + 1,
+                             QStringLiteral("falta el campo «%1»: la fila tiene %2 y hacen falta 4 (pregunta, "
+                                            "correcta, falsa uno, falsa dos)")
+                                     .arg(Columnas()[n])
+                                     .arg(n == 1 ? QStringLiteral("1 campo") : QStringLiteral("%1 campos").arg(n)) +
+                                 EnLinea(f)};
+    else if (f.numCampos > 4)
+      deLaFila << Csv::Fallo{f.numero, 5,
+                             QStringLiteral("sobran campos: la fila tiene %1 y hacen falta 4 (pregunta, correcta, "
+                                            "falsa uno, falsa dos)")
+                                     .arg(f.numCampos) +
+                                 EnLinea(f)};
+    std::stable_sort(deLaFila.begin(), deLaFila.end(),
+                     [](const Csv::Fallo& a, const Csv::Fallo& b) { return a.columna < b.columna; });
+    const bool conFallos = !deLaFila.isEmpty() || !decodificada;
+    for (const Csv::Fallo& x : deLaFila) Fallo(x);
+    deLaFila.clear();
+    if (conFallos) continue;
+    p = r;
+    return true;
+  }
+  for (const Csv::Fallo& x : deLaFila) Fallo(x);
+  if (leida_ == Codificacion::Windows1252 && opciones_.codificacion == Codificacion::Automatica && !mezclaDicha_ &&
+      !avisos_.contains(QStringLiteral("no es UTF-8: se ha leído como Windows-1252 (lo que escriben por omisión "
+                                       "LibreOffice Calc y Excel)")))
+    avisos_.prepend(QStringLiteral("no es UTF-8: se ha leído como Windows-1252 (lo que escriben por omisión "
+                                   "LibreOffice Calc y Excel)"));
+  return false;
+}
+
+Importacion DesdeCsv(QByteArrayView csv, const OpcionesCsv& opciones) {
+  Importacion imp;
+  Importador i(Csv::DesdeMemoria(csv), opciones);
+  imp.separador = i.Separador();
+  Pregunta p;
+  while (i.Siguiente(p)) imp.preguntas << p;
+  imp.fallos = i.Fallos();
+  imp.avisos = i.Avisos();
+  imp.cabecera = i.Cabecera();
+  return imp;
+}
+
+Importacion DesdeCsv(QByteArrayView csv, char separador) {
+  OpcionesCsv o;
+  o.separador = separador;
+  return DesdeCsv(csv, o);
+}
+
+}  // namespace Temario

@@ -1,0 +1,55 @@
+#include "temario/LectorRegistros.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "temario/Archivos.h"
+
+LectorRegistros::LectorRegistros(int fd, bool contarHuecos)
+    : fd_(fd), huecos_(contarHuecos), trozo_(27 * LongRegistro) {}
+
+bool LectorRegistros::Siguiente(Trozo& t) {
+  t = Trozo{};
+  if (huecos_ && resto_.isEmpty()) {
+    const off_t datos = ::lseek(fd_, pos_, SEEK_DATA);
+    off_t hasta = datos;
+    if (datos < 0 && errno == ENXIO) {  // only a hole up to the end
+      struct stat st {};
+      hasta = ::fstat(fd_, &st) == 0 ? st.st_size : pos_;
+    }
+    if (hasta > pos_) {
+      t.ceros = static_cast<qsizetype>((hasta - pos_) / LongRegistro);
+      pos_ += static_cast<off_t>(t.ceros) * LongRegistro;
+    }
+    if (::lseek(fd_, pos_, SEEK_SET) < 0) {
+      errno_ = errno;
+      return false;
+    }
+    if (t.ceros > 0) return true;
+  }
+  const qsizetype r = Archivos::Leer(fd_, trozo_.data(), static_cast<qsizetype>(trozo_.size()));
+  if (r < 0) {
+    errno_ = errno;
+    return false;
+  }
+  if (r == 0) return false;
+  pos_ += r;
+  qsizetype i = 0;
+  if (!resto_.isEmpty()) {
+    i = std::min(r, LongRegistro - resto_.size());
+    resto_.append(trozo_.data(), i);
+    if (resto_.size() == LongRegistro) {
+      unido_.swap(resto_);
+      resto_.clear();
+      t.unido = unido_;
+    }
+  }
+  t.datos = trozo_.data() + i;
+  t.registros = (r - i) / LongRegistro;
+  i += t.registros * LongRegistro;
+  if (i < r) resto_.append(trozo_.data() + i, r - i);
+  return true;
+}
