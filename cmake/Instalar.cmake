@@ -6,7 +6,7 @@
 
 # The program as the user runs it: executable, sounds and help file.
 if(NOT TARGET programa)
-  add_custom_target(programa DEPENDS zorval zorval_visor zorval_impresora zorval_sonido)
+  add_custom_target(programa DEPENDS zorval zorval_visor zorval_impresora zorval_sonido zorval_examen)
   foreach(parte zorval_sonidos zorval_ayuda)
     if(TARGET ${parte})
       add_dependencies(programa ${parte})
@@ -17,6 +17,8 @@ endif()
 install(TARGETS zorval zorval_visor zorval-temario RUNTIME DESTINATION . COMPONENT programa EXCLUDE_FROM_ALL)
 # The printing module, which the program loads from its own folder.
 install(TARGETS zorval_impresora LIBRARY DESTINATION . COMPONENT programa EXCLUDE_FROM_ALL)
+# The exam's PDF module, which zorval-temario opens from its own folder.
+install(TARGETS zorval_examen LIBRARY DESTINATION . COMPONENT programa EXCLUDE_FROM_ALL)
 # The sound module, which the program opens from its own folder.
 install(TARGETS zorval_sonido LIBRARY DESTINATION . COMPONENT programa EXCLUDE_FROM_ALL)
 install(FILES ${ZORVAL_CARPETA}/ZORVAL.HLP ${ZORVAL_CARPETA}/Zorval1.wav ${ZORVAL_CARPETA}/Zorval2.wav

@@ -6,30 +6,6 @@
 
 #include "formato/Errores.h"
 
-QStringList LineasImpresas(const QString& texto) {
-  QStringList lineas;
-  QString actual;
-  const qsizetype n = texto.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = texto.at(i);
-    const bool siguienteCr = i + 1 < n && texto.at(i + 1) == QChar(13);
-    const bool siguienteLf = i + 1 < n && texto.at(i + 1) == QChar(10);
-    if (c == QChar(13)) {
-      lineas.push_back(actual);
-      actual.clear();
-      if (siguienteLf) ++i;
-    } else if (c == QChar(10)) {
-      if (siguienteCr) continue;  // the CR that follows breaks the line
-      lineas.push_back(actual);
-      actual.clear();
-    } else {
-      actual += c;
-    }
-  }
-  lineas.push_back(actual);
-  return lineas;
-}
-
 namespace {
 [[noreturn]] void FalloImpresora() { throw ErrorPlataforma(Err::ErrorImpresora); }
 

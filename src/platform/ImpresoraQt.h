@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "formato/Hoja.h"
 #include "platform/Impresora.h"
 
 // One print document on the system's default printer, as the printing module makes it.
@@ -41,6 +42,5 @@ class ImpresoraQt : public Impresora {
   std::unique_ptr<DocumentoImpreso> documento_;
 };
 
-// The printed lines of a text: every CR starts a new line, and an LF beside it starts no
-// second one (a lone LF starts one too).
-QStringList LineasImpresas(const QString& texto);
+// The printed lines of a text, as the printout makes its rows.
+using Hoja::LineasImpresas;

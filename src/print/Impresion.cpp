@@ -7,43 +7,12 @@
 #include "platform/Dialogos.h"
 #include "platform/Impresora.h"
 #include "formato/Errores.h"
+#include "formato/Hoja.h"
 #include "formato/RegPregunta.h"
 #include "store/FrmCuadroLista.h"
 #include "store/Temarios.h"
 
-namespace {
-constexpr qint16 LongTrozo = 65;
-constexpr qint16 ExtensionMaxima = 11;
-constexpr QChar RetornoCarro(13);
-
-// At most n characters of a from position pos (counted from 1); none past its end.
-QString Medio(const QString& a, qint16 pos, qint16 n) {
-  if (pos < 1 || pos > a.size()) return {};
-  return a.mid(pos - 1, n);
-}
-
-bool AcabaEnBlanco(const QString& s) { return !s.isEmpty() && s.back() == QLatin1Char(' '); }
-}  // namespace
-
-QString Impresion::PonerSalLinRetCar(const QString& a) {
-  qint16 P = 0;  // regular pieces taken after the first
-  qint16 E = 0;  // characters taken beyond the regular pieces
-  QString r = a.left(LongTrozo - 1);
-  while ((P + 1) * LongTrozo + E <= LongMaxTexto) {
-    ++P;
-    // Carry on to the next blank, so a word is not cut, but never more than 11 characters.
-    if (!AcabaEnBlanco(r)) {
-      for (qint16 tomados = 1; tomados <= ExtensionMaxima; ++tomados) {
-        r += Medio(a, static_cast<qint16>(P * LongTrozo + E), 1);
-        ++E;
-        if (AcabaEnBlanco(r)) break;
-      }
-    }
-    r += RetornoCarro;
-    r += Medio(a, static_cast<qint16>(P * LongTrozo + E), LongTrozo);
-  }
-  return r;
-}
+QString Impresion::PonerSalLinRetCar(const QString& a) { return Hoja::PonerSalLinRetCar(a); }
 
 void Impresion::MenImp_Click() {
   if (!ElegirTemario(temarios_, *dialogos_, principal_)) return;
@@ -70,22 +39,12 @@ void Impresion::MenImp_Click() {
       ++NumPreg;
       temarios_.Reg = temarios_.Ranura.Leer(NumPreg);
       const RegPregunta& reg = temarios_.Reg;
-      impresora.ImprimirLinea(QString::number(NumPreg) + QLatin1Char('-') +
-                              PonerSalLinRetCar(reg.Enunciado));
+      impresora.ImprimirLinea(Hoja::LineaEnunciado(NumPreg, reg));
 
       PosCorrecta = static_cast<qint16>(azar.Posicion());
-      // The correct answer takes its drawn letter; the wrong ones keep their stored order.
-      const QString* lugares[3];
-      switch (PosCorrecta) {
-        case 1: lugares[0] = &reg.Correcta; lugares[1] = &reg.Falsa1; lugares[2] = &reg.Falsa2; break;
-        case 2: lugares[0] = &reg.Falsa1; lugares[1] = &reg.Correcta; lugares[2] = &reg.Falsa2; break;
-        default: lugares[0] = &reg.Falsa1; lugares[1] = &reg.Falsa2; lugares[2] = &reg.Correcta; break;
-      }
-      const char* letras[3] = {"A-", "B-", "C-"};
-      for (int k = 0; k < 3; ++k)
-        impresora.ImprimirLinea(QLatin1String(letras[k]) + PonerSalLinRetCar(*lugares[k]));
+      for (const QString& linea : Hoja::LineasRespuestas(reg, PosCorrecta)) impresora.ImprimirLinea(linea);
 
-      impresora.ImprimirLinea(QString(LongTrozo, QLatin1Char('-')) + RetornoCarro);
+      impresora.ImprimirLinea(Hoja::LineaSeparador());
     }
     temarios_.Ranura.Cerrar();
     impresora.FinDocumento();

@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class QCoreApplication;
 
 namespace Ordenes {
 
@@ -21,5 +24,10 @@ int Exportar(const Argumentos& a);
 int Importar(const Argumentos& a);
 int Comprobar(const Argumentos& a);
 int Listar(const Argumentos& a);
+int Examen(const Argumentos& a);
+
+// The application object, made before anything else: Qt Core's, or for examen the one its PDF
+// module needs (temario/Examen.cpp).
+std::unique_ptr<QCoreApplication> Aplicacion(int& argc, char** argv);
 
 }  // namespace Ordenes

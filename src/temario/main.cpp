@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 
 #include "temario/Mensajes.h"
 #include "temario/Ordenes.h"
@@ -20,6 +21,7 @@ struct Opcion {
   std::initializer_list<const char*> valores;
   const char* errorDeValor;  // with the value given: "el separador ha de ser «,» o «;», no «%1»."
   const char* ayuda;
+  bool libre = false;  // takes any value, which the order checks (a number)
 };
 
 const Opcion kOpciones[] = {
@@ -45,12 +47,20 @@ const Opcion kOpciones[] = {
      "  --sin-limite    importar más de 10 preguntas en un temario. ZORVAL pregunta e imprime\n"
      "                  el temario entero, pero no deja añadirle más preguntas.\n"},
     {"reemplazar", {}, nullptr,
-     "  --reemplazar    importar o exportar sobre un archivo que ya existe (si no, no se toca).\n"
+     "  --reemplazar    importar, exportar o hacer un examen sobre un archivo que ya existe\n"
+     "                  (si no, no se toca).\n"
      "                  Un enlace a un temario se sigue: se reemplaza el temario al que lleva.\n"},
     {"aunque-este-abierto", {}, nullptr,
      "  --aunque-este-abierto\n"
      "                  reemplazar un temario aunque ZORVAL esté abierto en su carpeta (si no,\n"
      "                  no se toca: el programa podría estar escribiendo en él).\n"},
+    {"modelos", {}, nullptr, "  --modelos=N     al hacer un examen, N modelos (de 1 a 26; 1 si no se da).\n", true},
+    {"papel", {"a4", "carta"}, "el papel ha de ser a4 o carta, no «%1».",
+     "  --papel=P       al hacer un examen, a4 (si no se da) o carta.\n"},
+    {"semilla", {}, nullptr,
+     "  --semilla=S     al hacer un examen, el sorteo que nombra la semilla S (la que dijo otro\n"
+     "                  examen): los mismos modelos otra vez. Sin ella, un sorteo nuevo.\n",
+     true},
 };
 
 // The orders: each with the options it takes; any other option is a mistake in the command.
@@ -95,12 +105,20 @@ const Orden kOrdenes[] = {
      "  listar [CARPETA]\n"
      "      Los temarios de la carpeta, con su número de preguntas, en el orden en que los\n"
      "      muestra ZORVAL. Sin CARPETA, la carpeta del programa (donde está esta orden).\n"},
+    {"examen", Ordenes::Examen, {"modelos", "papel", "semilla", "reemplazar"},
+     "  examen TEMARIO.pre EXAMEN.pdf\n"
+     "      Hace del temario un examen en papel, en PDF: N modelos (A, B...), cada uno como lo\n"
+     "      imprime ZORVAL, con las respuestas de cada pregunta en otro orden al azar, y en\n"
+     "      cada hoja el temario, el modelo, la página y sitio para el nombre y la fecha.\n"
+     "      Tras los modelos, la clave de cada uno, en una hoja: el número de cada pregunta y\n"
+     "      la letra de su respuesta correcta, para corregir. Al acabar dice la semilla del\n"
+     "      sorteo: con --semilla vuelven a salir los mismos modelos.\n"},
 };
 
 const char* const kCabecera =
     "Uso: zorval-temario ORDEN [OPCIONES] ARCHIVOS\n"
-    "Pasa los temarios de ZORVAL (archivos .pre) a CSV y de CSV a temario, los comprueba\n"
-    "y los lista, sin abrir el programa.\n"
+    "Pasa los temarios de ZORVAL (archivos .pre) a CSV y de CSV a temario, los comprueba,\n"
+    "los lista y hace con ellos exámenes en PDF con su clave, sin abrir el programa.\n"
     "\n"
     "Órdenes:\n";
 
@@ -129,7 +147,7 @@ const char* const kPie =
     "Estado de salida:\n"
     "  0  todo bien\n"
     "  1  fallos en los datos: el CSV tiene fallos (no se ha escrito nada), o comprobar ha\n"
-    "     encontrado algo que ZORVAL no habría escrito\n"
+    "     encontrado algo que ZORVAL no habría escrito, o el temario de un examen no lo es\n"
     "  2  orden mal escrita (orden, opción o número de archivos)\n"
     "  3  no se ha podido leer o escribir un archivo, una carpeta o la salida\n"
     "  4  el archivo de destino ya existe y no se ha dado --reemplazar\n"
@@ -166,7 +184,7 @@ const Opcion* BuscarOpcion(const QString& nombre) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  const std::unique_ptr<QCoreApplication> app = Ordenes::Aplicacion(argc, argv);
   const QStringList args = QCoreApplication::arguments().mid(1);
   const QString falta = QStringLiteral("falta la orden: %1.").arg(Nombres().replace(QStringLiteral(" y "), QStringLiteral(" o ")));
   if (args.isEmpty()) return UsoMal(falta);
@@ -194,13 +212,14 @@ int main(int argc, char** argv) {
       const Opcion* o = x.startsWith(QStringLiteral("--")) ? BuscarOpcion(nombre) : nullptr;
       if (o == nullptr) return UsoMal(QStringLiteral("opción desconocida: %1").arg(x));
       QString valor;
-      if (o->valores.size() > 0) {
+      if (o->valores.size() > 0 || o->libre) {
         if (igual >= 0) valor = x.mid(igual + 1);
         else if (i + 1 < args.size()) valor = args[++i];
         else return UsoMal(QStringLiteral("falta el valor de %1.").arg(x));
         const QString v = valor.toLower();
         bool vale = false;
         for (const char* p : o->valores) vale = vale || v == QLatin1String(p);
+        vale = vale || o->libre;
         if (!vale) return UsoMal(QString::fromUtf8(o->errorDeValor).arg(v));
         valor = v;
       } else if (igual >= 0) {

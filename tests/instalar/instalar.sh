@@ -68,13 +68,16 @@ parar() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 
 # --- A fresh install.
 instalar || { cat "$RAIZ/salida"; mal "la instalación falló"; exit 1; }
-for f in zorval zorval-visor zorval-temario libzorval-impresora.so libzorval-sonido.so ZORVAL.HLP Zorval1.wav Zorval2.wav; do
+for f in zorval zorval-visor zorval-temario libzorval-impresora.so libzorval-sonido.so libzorval-examen.so ZORVAL.HLP Zorval1.wav Zorval2.wav; do
   cmp -s "$ZORVAL_COMPILACION/ZORVAL/$f" "$CARPETA/$f" || mal "$CARPETA/$f no es el del programa"
 done
 [ "$(readlink "$HOME/.local/bin/zorval")" = "$CARPETA/zorval" ] || mal "la orden zorval no lleva al programa"
 # The syllabus tool, from its command, lists the installed folder; man finds its page.
 (cd / && "$HOME/.local/bin/zorval-temario" listar) | grep -q '^Cultura general.pre  *10 preguntas' ||
   mal "zorval-temario listar no ve el temario de la carpeta instalada"
+# Its exam, from the command too: the PDF module is found beside the installed tool.
+(cd / && "$HOME/.local/bin/zorval-temario" examen "$CARPETA/Cultura general.pre" "$RAIZ/examen.pdf") >/dev/null ||
+  mal "zorval-temario examen no hace el PDF desde la orden instalada"
 if command -v man >/dev/null; then
   [ "$(PATH="$HOME/.local/bin:$PATH" MANPATH='' man -w zorval-temario 2>/dev/null)" = "$DATOS/man/man1/zorval-temario.1" ] ||
     mal "man no encuentra zorval-temario"

@@ -139,6 +139,10 @@ for f in ZORVAL.HLP Zorval1.wav Zorval2.wav zorval-visor zorval; do
 done
 como "$U1" zorval-temario listar | grep -q '^Cultura general.pre  *10 preguntas' ||
   mal "zorval-temario listar no ve la carpeta del usuario"
+# The exam's PDF module is the installed one, beside the tool in /usr/lib/zorval.
+[ -e /usr/lib/zorval/libzorval-examen.so ] || mal "el paquete no instala el módulo del examen"
+como "$U1" sh -c 'cd && zorval-temario examen --modelos=2 "ZORVAL/Cultura general.pre" examen.pdf' >/dev/null ||
+  mal "zorval-temario examen no hace el PDF con el paquete"
 # The Ayuda button, which has the focus at start: the installed help viewer opens the help
 # file beside the program at the topic of the idle window.
 titulos_de() { for v in $(ventanas_de "$1"); do xdotool getwindowname "$v"; done; }

@@ -18,14 +18,14 @@
 #include "platform/ImpresoraQt.h"
 
 namespace {
-constexpr qreal kPuntosLetra = 10;
-constexpr qreal kLineasPorPulgada = 6;
-// Widest row: "32767-" and a first piece of 64 characters and 11 more up to a blank.
-constexpr int kColumnas = 6 + 75;
-const QMarginsF kMargenesMm(20, 15, 15, 15);
+// The page, shared with the syllabus tool's exam.
+constexpr qreal kPuntosLetra = Hoja::kPuntosLetra;
+constexpr qreal kLineasPorPulgada = Hoja::kFilasPorPulgada;
+constexpr int kColumnas = Hoja::kColumnas;
+const QMarginsF& kMargenesMm = Hoja::kMargenesMm;
 
 QFont LetraDeImpresion(qreal puntos) {
-  QFont letra(QStringLiteral("Liberation Mono"));
+  QFont letra(QString::fromLatin1(Hoja::kLetra));
   letra.setStyleHint(QFont::TypeWriter);
   letra.setFixedPitch(true);
   letra.setPointSizeF(puntos);
