@@ -1,8 +1,9 @@
-// zorval-temario importar, comprobar and exportar over 32 000 and 320 000 rows, each beside
-// its floor measured in the same run: reading the CSV and writing a file of the syllabus's
-// size (synced, as the tool syncs), and `cat` of the syllabus. Time and peak memory of the
-// process, medians of interleaved runs.
+// zorval-temario importar, comprobar and exportar, CSV and GIFT, over 32 000, 320 000 and
+// 640 000 rows, each beside its floor measured in the same run: reading the input and writing
+// a file of the syllabus's size (synced, as the tool syncs), and `cat` of the syllabus. Time
+// and peak memory of the process, medians of interleaved runs.
 // Run: cmake --build build --target temario_flujo && build/bench/temario_flujo [FOLDER]
+// With ZORVAL_TEMARIO_ANTES=PROGRAM, an older build is measured in the same run, row by row.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -72,7 +74,7 @@ double Mediana(std::vector<double> v) {
 struct Fila {
   std::string tarea;
   long filas;
-  Medida herramienta, suelo;
+  Medida herramienta, suelo, antes;
 };
 
 }  // namespace
@@ -86,10 +88,14 @@ int main(int argc, char** argv) {
     char plantilla[] = "/tmp/temario_flujo-XXXXXX";
     carpeta = ::mkdtemp(plantilla);
   }
+  const char* const otra = std::getenv("ZORVAL_TEMARIO_ANTES");
+  const std::string antes = otra ? otra : "";
   constexpr int kVeces = 5;
+  constexpr long kTamanos[] = {32000L, 320000L, 640000L};
   std::vector<Fila> filas;
-  for (const long n : {32000L, 320000L}) {
+  for (const long n : kTamanos) {
     const std::string csv = carpeta + "/entrada.csv", pre = carpeta + "/t.pre", suelo = carpeta + "/suelo.pre";
+    const std::string gift = carpeta + "/entrada.gift", preGift = carpeta + "/g.pre";
     {
       FILE* f = std::fopen(csv.c_str(), "w");
       for (long k = 1; k <= n; ++k)
@@ -98,38 +104,64 @@ int main(int argc, char** argv) {
                      "\"Una falsa\nen dos líneas\";\"Otra «falsa» más\"\r\n",
                      k, k);
       std::fclose(f);
+      FILE* g = std::fopen(gift.c_str(), "w");
+      for (long k = 1; k <= n; ++k)
+        std::fprintf(g,
+                     "::Pregunta %ld::¿Cuál es la pregunta número %ld de este temario, con sus tildes? {\n"
+                     "=La correcta, %ld\n~Una falsa\\nen dos líneas\n~Otra «falsa» más\n}\n\n",
+                     k, k, k);
+      std::fclose(g);
     }
+    // Each order as a program runs it: prog is the tool measured.
     struct Tarea {
       const char* nombre;
-      std::function<void()> herramienta, suelo;
+      std::function<void(const std::string& prog)> herramienta;
+      std::function<void()> suelo;
       std::function<void()> antes;
     } tareas[] = {
-        {"importar", [&] { Ejecutar({herramienta, "importar", "--sin-limite", csv, pre}); },
+        {"importar", [&](const std::string& h) { Ejecutar({h, "importar", "--sin-limite", csv, pre}); },
          [&] { SueloImportar(csv, suelo, n); }, [&] { ::unlink(pre.c_str()); }},
-        {"comprobar", [&] { Ejecutar({herramienta, "comprobar", pre}); }, [&] { Ejecutar({"cat", pre}); }, [] {}},
-        {"exportar", [&] { Ejecutar({herramienta, "exportar", pre}); }, [&] { Ejecutar({"cat", pre}); }, [] {}},
+        {"comprobar", [&](const std::string& h) { Ejecutar({h, "comprobar", pre}); }, [&] { Ejecutar({"cat", pre}); }, [] {}},
+        {"exportar", [&](const std::string& h) { Ejecutar({h, "exportar", pre}); }, [&] { Ejecutar({"cat", pre}); }, [] {}},
+        {"imp. gift", [&](const std::string& h) { Ejecutar({h, "importar", "--sin-limite", gift, preGift}); },
+         [&] { SueloImportar(gift, suelo, n); }, [&] { ::unlink(preGift.c_str()); }},
+        {"exp. gift", [&](const std::string& h) { Ejecutar({h, "exportar", "--formato=gift", pre}); },
+         [&] { Ejecutar({"cat", pre}); }, [] {}},
     };
     for (Tarea& t : tareas) {
-      std::vector<double> th, mh, ts, ms;
+      std::vector<double> th, mh, ts, ms, ta, ma;
       for (int v = 0; v < kVeces; ++v) {  // interleaved, so that a busy moment hits both
         t.antes();
-        const Medida h = EnHijo(t.herramienta);
+        const Medida h = EnHijo([&] { t.herramienta(herramienta); });
         const Medida s = EnHijo(t.suelo);
         th.push_back(h.segundos), mh.push_back(h.megas), ts.push_back(s.segundos), ms.push_back(s.megas);
+        if (!antes.empty()) {
+          t.antes();
+          const Medida a = EnHijo([&] { t.herramienta(antes); });
+          ta.push_back(a.segundos), ma.push_back(a.megas);
+        }
       }
-      filas.push_back({t.nombre, n, {Mediana(th), Mediana(mh)}, {Mediana(ts), Mediana(ms)}});
+      filas.push_back({t.nombre, n, {Mediana(th), Mediana(mh)}, {Mediana(ts), Mediana(ms)},
+                       antes.empty() ? Medida{} : Medida{Mediana(ta), Mediana(ma)}});
     }
   }
-  std::printf("%-10s %8s %12s %10s %12s %10s %8s\n", "orden", "filas", "tiempo", "memoria", "suelo", "memoria", "razón");
-  for (const Fila& f : filas)
-    std::printf("%-10s %8ld %10.3f s %7.1f MB %10.3f s %7.1f MB %7.2fx\n", f.tarea.c_str(), f.filas,
+  std::printf("%-10s %8s %12s %10s %12s %10s %8s", "orden", "filas", "tiempo", "memoria", "suelo", "memoria", "razón");
+  if (!antes.empty()) std::printf(" %12s %10s %8s", "antes", "memoria", "razón");
+  std::printf("\n");
+  for (const Fila& f : filas) {
+    std::printf("%-10s %8ld %10.3f s %7.1f MB %10.3f s %7.1f MB %7.2fx", f.tarea.c_str(), f.filas,
                 f.herramienta.segundos, f.herramienta.megas, f.suelo.segundos, f.suelo.megas,
                 f.herramienta.segundos / f.suelo.segundos);
-  std::printf("\nDe 32 000 a 320 000 filas:\n");
-  for (size_t k = 0; k < 3; ++k)
+    if (!antes.empty())
+      std::printf(" %10.3f s %7.1f MB %7.2fx", f.antes.segundos, f.antes.megas, f.antes.segundos / f.suelo.segundos);
+    std::printf("\n");
+  }
+  const size_t porTamano = filas.size() / std::size(kTamanos);
+  std::printf("\nDe 32 000 a 640 000 filas (20 veces más):\n");
+  for (size_t k = 0; k < porTamano; ++k)
     std::printf("%-10s tiempo %5.2fx, memoria %5.2fx\n", filas[k].tarea.c_str(),
-                filas[k + 3].herramienta.segundos / filas[k].herramienta.segundos,
-                filas[k + 3].herramienta.megas / filas[k].herramienta.megas);
+                filas[k + 2 * porTamano].herramienta.segundos / filas[k].herramienta.segundos,
+                filas[k + 2 * porTamano].herramienta.megas / filas[k].herramienta.megas);
   if (argc <= 1) std::system(("rm -rf '" + carpeta + "'").c_str());
   return 0;
 }

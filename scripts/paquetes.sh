@@ -18,6 +18,8 @@ PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS weston xwayland qt6-wayland"
 PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS debhelper dpkg-dev lintian appstream"
 # FAT drives through FUSE (where the kernel has no FAT driver) and image files for memories.
 PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS dosfstools fusefat e2fsprogs"
+# A btrfs image, where a file's device is its subvolume's and not the one the table of locks names.
+PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS btrfs-progs"
 
 # Installs what is missing (root), or prints the one line to run.
 instalar_paquetes() {

@@ -115,7 +115,9 @@ bool ArchivoEnCurso::Crear(int carpeta, mode_t modo, Permisos permisos, bool sin
       return Fallar(e);
     }
   }
-  if (::fchmod(fd_, modo_) != 0 && permisos_ == Permisos::Exigidos) return Fallar(errno);
+  // A drive that keeps no modes at all (FAT through FUSE says ENOSYS) has nothing to refuse.
+  if (::fchmod(fd_, modo_) != 0 && permisos_ == Permisos::Exigidos && errno != ENOSYS && errno != EOPNOTSUPP)
+    return Fallar(errno);
   return true;
 }
 

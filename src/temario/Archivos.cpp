@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -49,6 +50,21 @@ int AbrirLectura(const QString& ruta, Admite admite, QString* error) {
     ::close(fd);
     return -1;
   }
+  if (S_ISFIFO(st.st_mode)) {
+    // Read as cat reads a named pipe: opened again, waiting for its writer; opened without
+    // waiting, it reads as empty until one comes, and that writer would then wait for ever.
+    const QByteArray propio = "/proc/self/fd/" + QByteArray::number(fd);
+    int abierto;
+    do abierto = ::open(propio.constData(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    while (abierto < 0 && errno == EINTR);
+    if (abierto < 0) {
+      *error = Descripcion(errno);
+      ::close(fd);
+      return -1;
+    }
+    ::close(fd);
+    return abierto;
+  }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
@@ -73,24 +89,53 @@ bool EscribirTodo(int fd, const char* datos, qsizetype n) {
   return true;
 }
 
+bool LineaDeCerrojo(const char* linea, unsigned mayor, unsigned menor, unsigned long long inodo) {
+  char tipo[16];
+  unsigned ma = 0, me = 0;
+  unsigned long long in = 0;
+  int fin = 0;
+  // "1: FLOCK  ADVISORY  WRITE 1234 fd:01:5678 0 EOF"; waiting ones carry "->" before the type.
+  return std::sscanf(linea, "%*d: %15s %*s %*s %*d %x:%x:%llu%n", tipo, &ma, &me, &in, &fin) == 4 && fin > 0 &&
+         (linea[fin] == ' ' || linea[fin] == '\n' || linea[fin] == '\0') && std::strcmp(tipo, "FLOCK") == 0 &&
+         ma == mayor && me == menor && in == inodo;
+}
+
+namespace {
+// The device the kernel's table of locks names for files of the mount that holds ruta: the
+// file system's own, from the mount table. It differs from stat's on btrfs, whose every
+// subvolume has a device number of its own. False when the mount cannot be told.
+bool DispositivoDelMontaje(const QByteArray& ruta, unsigned& mayor, unsigned& menor) {
+  struct statx sx {};
+  if (::statx(AT_FDCWD, ruta.constData(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID))
+    return false;
+  FILE* f = std::fopen("/proc/self/mountinfo", "re");
+  if (f == nullptr) return false;
+  char linea[4096];
+  bool hallado = false;
+  while (!hallado && std::fgets(linea, sizeof linea, f)) {
+    unsigned long long id = 0;
+    // "36 35 98:0 /raiz /punto opciones... - tipo fuente opciones"
+    hallado = std::sscanf(linea, "%llu %*u %u:%u", &id, &mayor, &menor) == 3 && id == sx.stx_mnt_id;
+  }
+  std::fclose(f);
+  return hallado;
+}
+}  // namespace
+
 bool ProgramaAbierto(const QByteArray& carpeta) {
   const QByteArray ruta = carpeta + "/.zorval.lock";
   struct stat st {};
   if (::lstat(ruta.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  unsigned mayor = major(st.st_dev), menor = minor(st.st_dev);
+  const bool otro = DispositivoDelMontaje(ruta, mayor, menor);
   // The kernel's table of locks says it without taking one: a lock taken to look would, for
   // that moment, keep a starting program from its own.
   if (FILE* f = std::fopen("/proc/locks", "re")) {
     char linea[256];
     bool tomado = false;
-    while (!tomado && std::fgets(linea, sizeof linea, f)) {
-      char tipo[16];
-      unsigned mayor = 0, menor = 0;
-      unsigned long long inodo = 0;
-      // "1: FLOCK  ADVISORY  WRITE 1234 fd:01:5678 0 EOF"; waiting ones carry "->".
-      if (std::sscanf(linea, "%*d: %15s %*s %*s %*d %x:%x:%llu", tipo, &mayor, &menor, &inodo) == 4 &&
-          std::strcmp(tipo, "FLOCK") == 0 && inodo == st.st_ino && mayor == major(st.st_dev) && menor == minor(st.st_dev))
-        tomado = true;
-    }
+    while (!tomado && std::fgets(linea, sizeof linea, f))
+      tomado = LineaDeCerrojo(linea, major(st.st_dev), minor(st.st_dev), st.st_ino) ||
+               (otro && LineaDeCerrojo(linea, mayor, menor, st.st_ino));
     std::fclose(f);
     return tomado;
   }
@@ -147,6 +192,13 @@ Destino Resolver(const QString& ruta) {
   const QString existente = Carpeta::Buscar(fi.path(), fi.fileName());
   d.nombre = existente.isEmpty() ? ruta : QDir(fi.path()).filePath(existente);
   d.final = Nativa(d.nombre);
+  // Told before anything is written, not when the file would take its place.
+  const qsizetype bytes = Nativa(QFileInfo(d.nombre).fileName()).size();
+  const long cabe = ::pathconf(CarpetaDe(d.final).constData(), _PC_NAME_MAX);
+  if (bytes > (cabe > 0 ? cabe : NAME_MAX)) {
+    d.error = QStringLiteral("el nombre tiene %1 bytes y en su carpeta caben %2").arg(bytes).arg(cabe > 0 ? cabe : NAME_MAX);
+    return d;
+  }
   struct stat l {};
   if (::lstat(d.final.constData(), &l) != 0) return d;  // a new file
   d.existe = true;

@@ -14,8 +14,9 @@ namespace Archivos {
 // What an input may be, besides a regular file.
 enum class Admite { SoloNormales, Tuberias };
 
-// Opens ruta ("-": the standard input, whatever it is) to read, never waiting. What is not a
-// regular file (or, with Tuberias, a pipe or a socket) is refused with the reason in *error.
+// Opens ruta ("-": the standard input, whatever it is) to read. What is not a regular file (or,
+// with Tuberias, a pipe or a socket) is refused with the reason in *error, without waiting; a
+// named pipe is read as cat reads one, waiting for its writer.
 int AbrirLectura(const QString& ruta, Admite admite, QString* error);
 // read() that retries when interrupted: bytes read, 0 at the end, -1 with errno.
 qsizetype Leer(int fd, char* destino, qsizetype n);
@@ -23,6 +24,9 @@ bool EscribirTodo(int fd, const char* datos, qsizetype n);
 
 // The program runs in carpeta: its single-copy lock, a flock on ".zorval.lock", is held.
 bool ProgramaAbierto(const QByteArray& carpeta);
+// Whether a line of /proc/locks is a flock held (not waited for) on the file of that device
+// and inode.
+bool LineaDeCerrojo(const char* linea, unsigned mayor, unsigned menor, unsigned long long inodo);
 
 // Removes from carpeta what runs of this tool that were killed left behind.
 void LimpiarRestos(const QByteArray& carpeta);

@@ -54,7 +54,24 @@ void ComprobarCampo(QByteArrayView campo, qsizetype pregunta, int columna, F&& a
     for (int b = 0; b < 256; ++b) t[b] = ByteDeControl(static_cast<unsigned char>(b)) || b == ' ';
     return t;
   }();
+#ifdef __SSE2__
+  // Sixteen bytes at a time while none is below 0x20, 0x7F or in 0x80-0x9F: then none is a
+  // control, and only whether all are blanks is left to see.
+  const __m128i signo = _mm_set1_epi8(static_cast<char>(0x80)), a0 = _mm_set1_epi8(static_cast<char>(0xA0)),
+                del = _mm_set1_epi8(0x7F), blanco = _mm_set1_epi8(' ');
+#endif
   for (qsizetype i = 0; i < largo; ++i) {
+#ifdef __SSE2__
+    while (largo - i >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(campo.data() + i));
+      const __m128i raro = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(_mm_xor_si128(v, signo), a0), _mm_cmplt_epi8(v, a0)),
+                                        _mm_cmpeq_epi8(v, del));
+      if (_mm_movemask_epi8(raro) != 0) break;
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, blanco)) != 0xFFFF) vacio = false;
+      i += 16;
+    }
+    if (i >= largo) break;
+#endif
     const auto b = static_cast<unsigned char>(campo[i]);
     if (!kAtender[b]) {
       vacio = false;
@@ -131,13 +148,15 @@ void ComprobarCampos(Pregunta& p, QList<QPair<int, QString>>& fallos, int n) {
     if (texto.contains(u'\r') || texto.contains(u'\n')) texto = TextoCajaACampo(texto);
     QList<char32_t> controles, fuera;
     qsizetype masControles = 0, masFuera = 0;
+    const QChar* d = texto.constData();
     for (qsizetype i = 0; i < texto.size(); ++i) {
-      char32_t c = texto[i].unicode();
-      if (QChar::isHighSurrogate(c) && i + 1 < texto.size() && texto[i + 1].isLowSurrogate()) {
-        c = QChar::surrogateToUcs4(texto[i].unicode(), texto[i + 1].unicode());
+      char32_t c = d[i].unicode();
+      if ((c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF)) continue;  // most text: kept as it is
+      if (QChar::isHighSurrogate(c) && i + 1 < texto.size() && d[i + 1].isLowSurrogate()) {
+        c = QChar::surrogateToUcs4(d[i].unicode(), d[i + 1].unicode());
         ++i;
       }
-      if (c == u'\r' && i + 1 < texto.size() && texto[i + 1] == u'\n') {
+      if (c == u'\r' && i + 1 < texto.size() && d[i + 1] == u'\n') {
         ++i;
         continue;
       }

@@ -12,7 +12,8 @@ QString Escapar(const QString& texto);
 QByteArray Categoria(const QString& nombre);
 // One record as a GIFT question, added to destino (UTF-8), titled so that a teacher finds it
 // in the bank: "nombre numero: the start of the question", the number with cifras digits.
+// largos: each field's length without its padding, when known.
 void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numero, const QString& nombre = {},
-                   int cifras = 1);
+                   int cifras = 1, const qsizetype* largos = nullptr);
 
 }  // namespace Gift

@@ -30,6 +30,17 @@ int Ordenes::Exportar(const Argumentos& a) {
     Error(QStringLiteral("no se ha podido leer %1: %2.").arg(a.archivos[0], error));
     return ArchivoInaccesible;
   }
+  // What comprobar counts in a moment, exportar would read for minutes: a hole is no syllabus
+  // the program wrote, and nothing is written from it.
+  qsizetype primero = 0;
+  if (const qsizetype huecos = LectorRegistros::EnHuecos(entrada, &primero)) {
+    Error(QStringLiteral("%1: %2 (la primera, la %3) están en huecos del archivo: solo bytes NUL, que ZORVAL no "
+                         "escribe; no se ha exportado nada. Véalo con «zorval-temario comprobar».")
+              .arg(a.archivos[0], Preguntas(huecos))
+              .arg(primero));
+    if (entrada != 0) ::close(entrada);
+    return Fallos;
+  }
   Archivos::Salida salida;
   if (const int e = salida.Abrir(a.archivos.size() == 2 ? a.archivos[1] : QStringLiteral("-"), reemplazar, &error)) {
     Error(error);
@@ -59,7 +70,7 @@ int Ordenes::Exportar(const Argumentos& a) {
       Temario::LargosDeCampos(reg, largos);
       revisor.Registro(reg, largos);
       if (gift) {
-        Gift::RegistroAGift(texto, reg, revisor.Preguntas(), nombre, cifras);
+        Gift::RegistroAGift(texto, reg, revisor.Preguntas(), nombre, cifras, largos);
         if ((largos[2] == 0 || largos[3] == 0) && falsaVacia++ == 0) primeraVacia = revisor.Preguntas();
       }
       else Temario::RegistroACsv(texto, reg, sep, largos);

@@ -1,11 +1,13 @@
 // importar: a CSV, GIFT or Aiken file as one syllabus or as several of ten questions; all of
 // it checked before any syllabus takes its place.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -54,21 +56,61 @@ Opciones LeerOpciones(const Ordenes::Argumentos& a) {
   return o;
 }
 
-// The format of an input: as given, else by its name; a ".txt" is looked at (Moodle names its
-// Aiken and GIFT files so), without taking what it reads from the input.
-Formato FormatoDeEntrada(const Opciones& o, const QString& entrada, int fd) {
+// The format of an input: as given, else by its name; a ".txt" (Moodle names its Aiken and
+// GIFT files so) by what its start is: an "ANSWER:" line is Aiken; a brace that opens answers
+// ("{=", "{~", "{#", "{T}"...), a "::" title or a "//" comment line is GIFT; the rest, CSV, whose
+// fields may hold braces.
+Formato FormatoDeEntrada(const Opciones& o, const QString& entrada, QByteArrayView inicio) {
   if (o.formatoDado) return o.formato;
   const QString e = entrada.toLower();
   if (e.endsWith(QStringLiteral(".gift"))) return Formato::Gift;
   if (e.endsWith(QStringLiteral(".aiken"))) return Formato::Aiken;
   if (!e.endsWith(QStringLiteral(".txt"))) return Formato::Csv;
-  QByteArray inicio(1 << 16, '\0');
-  const ssize_t n = ::pread(fd, inicio.data(), static_cast<size_t>(inicio.size()), 0);
-  inicio.resize(std::max<ssize_t>(n, 0));
-  // An "ANSWER:" line, in any letter case, after any line end.
-  static const QRegularExpression kRespuesta(QStringLiteral("(^|[\r\n])answer:"), QRegularExpression::CaseInsensitiveOption);
-  if (kRespuesta.match(QString::fromLatin1(inicio)).hasMatch()) return Formato::Aiken;
-  return inicio.contains('{') ? Formato::Gift : Formato::Csv;
+  bool gift = false;
+  // Lines after any line end, CR alone too.
+  for (qsizetype i = 0; i < inicio.size();) {
+    qsizetype fin = i;
+    while (fin < inicio.size() && inicio[fin] != '\n' && inicio[fin] != '\r') ++fin;
+    const QByteArray linea = inicio.sliced(i, fin - i).toByteArray().trimmed();
+    if (linea.toUpper().startsWith("ANSWER:")) return Formato::Aiken;
+    if (linea.startsWith("::") || linea.startsWith("//")) gift = true;
+    i = fin + 1;
+  }
+  for (qsizetype i = inicio.indexOf('{'); !gift && i >= 0; i = inicio.indexOf('{', i + 1)) {
+    if (i > 0 && inicio[i - 1] == '\\') continue;
+    qsizetype k = i + 1;
+    while (k < inicio.size() && QByteArrayView(" \t\r\n").contains(inicio[k])) ++k;
+    const QByteArray resto = inicio.sliced(k, std::min<qsizetype>(6, inicio.size() - k)).toByteArray().toUpper();
+    static const char* const kAbren[] = {"=", "~", "#", "T}", "F}", "TRUE}", "FALSE}"};
+    gift = std::any_of(std::begin(kAbren), std::end(kAbren), [&](const char* v) { return resto.startsWith(v); });
+  }
+  return gift ? Formato::Gift : Formato::Csv;
+}
+
+// A spreadsheet's "Unicode text": UTF-16, with its byte order mark or with the zero bytes of
+// plain letters every other byte.
+bool EsUtf16(QByteArrayView inicio) {
+  if (inicio.startsWith("\xFF\xFE") || inicio.startsWith("\xFE\xFF")) return true;
+  if (inicio.size() < 4) return false;
+  int ceros[2] = {0, 0};
+  const qsizetype n = std::min<qsizetype>(inicio.size(), 64) & ~qsizetype(1);
+  for (qsizetype i = 0; i < n; ++i) ceros[i % 2] += inicio[i] == '\0';
+  return ceros[0] * 2 >= n / 2 || ceros[1] * 2 >= n / 2;
+}
+
+// The first row of a CSV split by tabs and not by its separator: a spreadsheet's text export.
+bool ConTabuladores(QByteArrayView inicio, char separador) {
+  qsizetype fin = inicio.indexOf('\n');
+  const QByteArrayView fila = inicio.first(fin < 0 ? inicio.size() : fin);
+  if (separador == 0) separador = Csv::DetectarSeparador(fila);
+  bool dentro = false;
+  int tabuladores = 0, separadores = 0;
+  for (const char c : fila) {
+    if (c == '"') dentro = !dentro;
+    else if (!dentro && c == '\t') ++tabuladores;
+    else if (!dentro && c == separador) ++separadores;
+  }
+  return tabuladores >= 3 && separadores < 3;
 }
 
 void AvisarNombre(const QString& ruta) {
@@ -126,12 +168,47 @@ int Ordenes::Importar(const Argumentos& a) {
     partes.push_back(std::move(p));
     return &partes.back();
   };
-  const Csv::Fuente fuente = [fd](char* d, qsizetype n) { return Archivos::Leer(fd, d, n); };
+  // The start of the input, looked at before any reader takes it (a pipe cannot be read twice).
+  // From a pipe, only until a line is whole: its writer may wait for what it has sent to be read.
+  QByteArray inicio(1 << 16, '\0');
+  qsizetype leidos = 0;
+  struct stat st {};
+  const bool normal = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  for (qsizetype r; leidos < inicio.size() && (normal || !QByteArrayView(inicio).first(leidos).contains('\n')) &&
+                    (r = Archivos::Leer(fd, inicio.data() + leidos, inicio.size() - leidos)) > 0;)
+    leidos += r;
+  inicio.resize(leidos);
+  const Formato formato = FormatoDeEntrada(o, entrada, inicio);
+  QString porque;
+  if (EsUtf16(inicio))
+    porque = QStringLiteral("está en UTF-16 (lo que las hojas de cálculo llaman «Texto Unicode»), que no se lee: "
+                            "guárdelo como CSV en UTF-8 (en LibreOffice Calc, «Texto CSV» con el juego de caracteres "
+                            "«Unicode (UTF-8)»; en Excel, «CSV UTF-8») y vuelva a importar");
+  else if (formato == Formato::Csv && ConTabuladores(inicio, o.csv.separador))
+    porque = QStringLiteral("fila 1: las celdas están separadas por tabuladores: guarde la hoja como CSV en UTF-8 (en "
+                            "LibreOffice Calc, «Texto CSV», que las separa con «;» o «,»; en Excel, «CSV UTF-8») y "
+                            "vuelva a importar");
+  if (!porque.isEmpty()) {
+    if (fd != 0) ::close(fd);
+    Decir(stderr, QStringLiteral("%1: %2").arg(entrada, porque));
+    Error(QStringLiteral("no se ha escrito %1.").arg(o.dividir ? QStringLiteral("ningún temario") : destino));
+    return Fallos;
+  }
+  qsizetype servidos = 0;
+  const Csv::Fuente fuente = [fd, &inicio, &servidos](char* d, qsizetype n) {
+    if (servidos < inicio.size()) {
+      const qsizetype k = std::min(n, inicio.size() - servidos);
+      std::memcpy(d, inicio.constData() + servidos, static_cast<size_t>(k));
+      servidos += k;
+      return k;
+    }
+    return Archivos::Leer(fd, d, n);
+  };
   std::unique_ptr<Temario::LectorPreguntas> lector;
-  switch (FormatoDeEntrada(o, entrada, fd)) {
+  switch (formato) {
     case Formato::Csv: lector = std::make_unique<Temario::Importador>(fuente, o.csv); break;
-    case Formato::Gift: lector = std::make_unique<Gift::Importador>(fuente, o.saltar); break;
-    case Formato::Aiken: lector = std::make_unique<Aiken::Importador>(fuente, o.saltar); break;
+    case Formato::Gift: lector = std::make_unique<Gift::Importador>(fuente, o.saltar, o.csv.codificacion); break;
+    case Formato::Aiken: lector = std::make_unique<Aiken::Importador>(fuente, o.saltar, o.csv.codificacion); break;
   }
   Temario::LectorPreguntas& imp = *lector;
   Temario::Pregunta p;

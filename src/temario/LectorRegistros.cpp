@@ -53,3 +53,24 @@ bool LectorRegistros::Siguiente(Trozo& t) {
   if (i < r) resto_.append(trozo_.data() + i, r - i);
   return true;
 }
+
+qsizetype LectorRegistros::EnHuecos(int fd, qsizetype* primero) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return 0;
+  const off_t fin = st.st_size - st.st_size % LongRegistro;
+  qsizetype n = 0;
+  for (off_t pos = 0; pos < fin;) {
+    const off_t hueco = ::lseek(fd, pos, SEEK_HOLE);
+    if (hueco < 0 || hueco >= fin) break;
+    off_t datos = ::lseek(fd, hueco, SEEK_DATA);
+    if (datos < 0 || datos > fin) datos = fin;  // ENXIO: a hole up to the end
+    const off_t desde = (hueco + LongRegistro - 1) / LongRegistro, hasta = datos / LongRegistro;
+    if (hasta > desde) {
+      if (n == 0) *primero = static_cast<qsizetype>(desde) + 1;
+      n += static_cast<qsizetype>(hasta - desde);
+    }
+    pos = datos;
+  }
+  ::lseek(fd, 0, SEEK_SET);
+  return n;
+}

@@ -29,6 +29,9 @@ class LectorRegistros {
   // The next piece; false at the end or on a failed read (Errno()).
   bool Siguiente(Trozo& t);
   qsizetype Cola() const { return resto_.size(); }  // bytes after the last whole record
+  // The whole records that lie in holes of the file, asked of the file system without reading
+  // them; *primero is the first of them, counted from 1.
+  static qsizetype EnHuecos(int fd, qsizetype* primero);
   int Errno() const { return errno_; }
 
  private:

@@ -1,5 +1,6 @@
 #include "temario/LectorTexto.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -8,6 +9,23 @@
 
 namespace {
 constexpr qsizetype kTrozo = 1 << 16;
+
+// Somewhere a character of two or more bytes as UTF-8 writes it: Windows-1252 text almost
+// never makes one ("Ã©" would).
+bool TieneUtf8(QByteArrayView b) {
+  const auto seguida = [&](qsizetype i) { return i < b.size() && (static_cast<unsigned char>(b[i]) & 0xC0) == 0x80; };
+  for (qsizetype i = 0; i < b.size(); ++i) {
+    const auto c = static_cast<unsigned char>(b[i]);
+    const int mas = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+    bool todas = mas > 0;
+    for (int k = 1; todas && k <= mas; ++k) todas = seguida(i + k);
+    if (todas) return true;
+  }
+  return false;
+}
+
+const QString kGuardelo = QStringLiteral("Guárdelo entero en UTF-8, o diga cuál es con --codificacion=utf-8 o "
+                                         "--codificacion=windows-1252");
 
 // The first line end (LF, CR) in [desde, hasta), or nullptr.
 const char* FinDeLinea(const char* desde, const char* hasta) {
@@ -69,13 +87,47 @@ bool LectorLineas::Siguiente(QByteArray& linea) {
 }
 
 QString LectorTexto::Decodificar(const QByteArray& linea) {
-  if (Csv::PrimerByteNoUtf8(linea) < 0) return QString::fromUtf8(linea);
+  using Temario::Codificacion;
+  if (codificacion_ == Codificacion::Windows1252) return Windows1252::Decodificar(linea);
+  const qsizetype malo = Csv::PrimerByteNoUtf8(linea);
+  const qsizetype n = lineas_.Numero();
+  const auto mezcla = [&](const QString& porque) {
+    if (!mezclaDicha_) Fallo({n, 0, porque});
+    mezclaDicha_ = true;
+  };
+  if (malo < 0) {
+    if (std::any_of(linea.begin(), linea.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+      if (lineaUtf8_ == 0) lineaUtf8_ = n;
+      if (lineaNoUtf8_ != 0)
+        mezcla(QStringLiteral("es texto UTF-8, pero la línea %1 no lo es: el archivo mezcla dos codificaciones. %2")
+                   .arg(lineaNoUtf8_)
+                   .arg(kGuardelo));
+    }
+    return QString::fromUtf8(linea);
+  }
+  const QString donde = QStringLiteral("byte 0x%1 en la posición %2")
+                            .arg(static_cast<uchar>(linea[malo]), 2, 16, QLatin1Char('0'))
+                            .arg(malo + 1);
+  if (codificacion_ == Codificacion::Utf8) {
+    mezcla(QStringLiteral("no es texto UTF-8 (%1); guarde el archivo en UTF-8, o importe con "
+                          "--codificacion=windows-1252")
+               .arg(donde));
+    return QString::fromUtf8(linea);
+  }
+  if (TieneUtf8(linea))
+    mezcla(QStringLiteral("mezcla dos codificaciones: tiene texto UTF-8 y el %1, que no lo es. %2").arg(donde, kGuardelo));
+  else if (lineaUtf8_ != 0)
+    mezcla(QStringLiteral("no es texto UTF-8 (%1), y la línea %2 sí lo es: el archivo mezcla dos codificaciones. %3")
+               .arg(donde)
+               .arg(lineaUtf8_)
+               .arg(kGuardelo));
+  if (lineaNoUtf8_ == 0) lineaNoUtf8_ = n;
   windows1252_ = true;
   return Windows1252::Decodificar(linea);
 }
 
 void LectorTexto::AvisarCodificacion() {
-  if (windows1252_) avisos_.prepend(QStringLiteral("no es UTF-8: se ha leído como Windows-1252"));
+  if (windows1252_ && !mezclaDicha_) avisos_.prepend(QStringLiteral("no es UTF-8: se ha leído como Windows-1252"));
   windows1252_ = false;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // What the readers of Moodle's text formats (GIFT and Aiken) share: the lines of the input,
-// their decoding (UTF-8, else Windows-1252, said once) and the skipping of questions.
+// their decoding and the skipping of questions. The encoding is the whole file's, as for a
+// CSV: UTF-8, else Windows-1252 (said once); a file that mixes them, even within a line, is
+// refused with its lines, unless the encoding is given.
 #include <QByteArray>
 #include <QString>
 
+#include "temario/LectorCsv.h"
 #include "temario/Temario.h"
 
 namespace Moodle {
@@ -31,7 +34,8 @@ class LectorLineas {
 
 class LectorTexto : public Temario::LectorPreguntas {
  public:
-  LectorTexto(Csv::Fuente fuente, bool saltar) : lineas_(std::move(fuente)), saltar_(saltar) {}
+  LectorTexto(Csv::Fuente fuente, bool saltar, Temario::Codificacion codificacion = Temario::Codificacion::Automatica)
+      : lineas_(std::move(fuente)), saltar_(saltar), codificacion_(codificacion) {}
   int ErrorDeLectura() const override { return lineas_.Errno(); }
   bool PorLineas() const override { return true; }
 
@@ -44,7 +48,10 @@ class LectorTexto : public Temario::LectorPreguntas {
   void AvisarCodificacion();
   LectorLineas lineas_;
   bool saltar_;
+  Temario::Codificacion codificacion_;
   bool windows1252_ = false;
+  qsizetype lineaUtf8_ = 0, lineaNoUtf8_ = 0;  // the first of each with a character beyond ASCII
+  bool mezclaDicha_ = false;
 };
 
 }  // namespace Moodle

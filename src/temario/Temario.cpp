@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 
 #include "formato/Carpeta.h"
@@ -88,11 +89,20 @@ RegPregunta Pregunta::Registro() const {
 }
 
 void AnadirRegistro(QByteArray& b, const Pregunta& p) {
-  // RegPregunta::ABytes without padding texts only to encode the blanks.
+  // RegPregunta::ABytes without a text in between: each character straight to its byte, the
+  // rest of the field blanks.
+  const qsizetype antes = b.size();
+  b.resize(antes + LongRegistro);
+  char* o = b.data() + antes;
   for (const QString& c : p.campos) {
-    const QByteArray texto = Windows1252::Codificar(c.left(LongCampo));
-    b += texto;
-    b.append(LongCampo - texto.size(), ' ');
+    const qsizetype n = std::min<qsizetype>(c.size(), LongCampo);
+    const QChar* t = c.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+      const char16_t u = t[i].unicode();
+      o[i] = u < 0x80 ? static_cast<char>(u) : Windows1252::CodificarCaracter(t[i]);
+    }
+    std::memset(o + n, ' ', static_cast<size_t>(LongCampo - n));
+    o += LongCampo;
   }
 }
 
@@ -126,12 +136,20 @@ QList<Entrada> Listar(const QString& carpeta) {
 }
 
 QString Sufijo(qsizetype n) {
-  QString s;
-  while (n >= 25) {
-    s += u'Z';
-    n -= 25;
+  const auto letra = [](qsizetype k) { return QChar(u'A' + static_cast<char16_t>(k)); };
+  if (n < 25) return letra(n);
+  if (n < 50) return u'Z' + QString(letra(n - 25));
+  // Then "ZZ", a letter for how many follow (A: one, B: two...) and the number in those, A to Y
+  // as its digits: a letter more for each 25 times as many parts, still in order.
+  n -= 50;
+  int cifras = 1;
+  for (qsizetype tramo = 25; n >= tramo; tramo *= 25) {
+    n -= tramo;
+    ++cifras;
   }
-  return s + QChar(u'A' + static_cast<char16_t>(n));
+  QString s = QStringLiteral("ZZ") + letra(cifras - 1) + QString(cifras, u'A');
+  for (qsizetype k = s.size() - 1; n > 0; --k, n /= 25) s[k] = letra(n % 25);
+  return s;
 }
 
 bool NombreAceptado(const QString& nombre, QString* porque) {

@@ -89,7 +89,8 @@ struct Entrada {
 QList<Entrada> Listar(const QString& carpeta);
 
 // Names of the parts of a longer sheet: letters after the name, in an order the chooser keeps
-// however many there are: A to Y, then ZA to ZY, ZZA... The n-th part, counted from 0.
+// however many there are, and short: A to Y, ZA to ZY, then ZZAA to ZZAY, ZZBAA to ZZBYY...
+// (seven letters for a hundred thousand parts). The n-th part, counted from 0.
 QString Sufijo(qsizetype n);
 
 // Whether the program's name dialog would accept this name (without ".pre"); else why not.

@@ -33,7 +33,8 @@ const Opcion kOpciones[] = {
     {"sin-cabecera", {}, nullptr, "  --sin-cabecera  al importar, la primera fila es una pregunta.\n"},
     {"codificacion", {"utf-8", "utf8", "windows-1252", "cp1252"}, "la codificación ha de ser utf-8 o windows-1252, no «%1».",
      "  --codificacion=utf-8, --codificacion=windows-1252\n"
-     "                  al importar, la codificación del CSV, si no se quiere que se averigüe.\n"},
+     "                  al importar, la codificación de la entrada, si no se quiere que se\n"
+     "                  averigüe.\n"},
     {"formato", {"csv", "gift", "aiken"}, "el formato ha de ser csv, gift o aiken, no «%1».",
      "  --formato=F     csv, gift o aiken (este, solo al importar).\n"},
     {"saltar", {}, nullptr,
@@ -41,8 +42,8 @@ const Opcion kOpciones[] = {
      "                  temario no puede guardar, en lugar de no importar nada.\n"},
     {"dividir", {}, nullptr,
      "  --dividir       importar en temarios de 10 preguntas: de Biologia.pre salen\n"
-     "                  «Biologia A.pre», «Biologia B.pre»... (tras la Y, ZA, ZB...), que ZORVAL\n"
-     "                  lista en ese orden.\n"},
+     "                  «Biologia A.pre», «Biologia B.pre»... (tras la Y, ZA, ZB..., y tras\n"
+     "                  la ZY, ZZAA...), que ZORVAL lista en ese orden.\n"},
     {"sin-limite", {}, nullptr,
      "  --sin-limite    importar más de 10 preguntas en un temario. ZORVAL pregunta e imprime\n"
      "                  el temario entero, pero no deja añadirle más preguntas.\n"},
@@ -88,14 +89,16 @@ const Orden kOrdenes[] = {
      "  importar ENTRADA.csv TEMARIO.pre\n"
      "      Escribe un temario con las filas del CSV, como lo escribe ZORVAL. Antes de dar el\n"
      "      temario por escrito comprueba toda la entrada y dice cada fallo con su fila y su\n"
-     "      columna. Las filas vacías no cuentan. ENTRADA.csv puede ser - (la entrada estándar).\n"
+     "      columna. Las filas vacías no cuentan. ENTRADA.csv puede ser - (la entrada estándar)\n"
+     "      o una tubería, que se lee como la lee cat.\n"
      "      Lee UTF-8 y, si el archivo no lo es, Windows-1252 (lo que escriben por omisión\n"
-     "      LibreOffice Calc y Excel), y lo dice. Lee también los formatos GIFT y Aiken de\n"
-     "      Moodle (por el nombre: .gift, .aiken, o un .txt que lo parezca; o con --formato),\n"
-     "      como los lee Moodle: una pregunta de palabra que falta, con «_____» en su lugar;\n"
-     "      el HTML y el Markdown, como texto sin formato (y se dice). Solo caben las preguntas\n"
-     "      de una respuesta correcta y dos falsas; cualquier otra se rechaza con su línea y\n"
-     "      el porqué, o se salta con --saltar.\n"},
+     "      LibreOffice Calc y Excel), y lo dice; un archivo que mezcla las dos se rechaza.\n"
+     "      Lee también los formatos GIFT y Aiken de Moodle (por el nombre: .gift, .aiken, o\n"
+     "      un .txt que lo parezca; o con --formato), como los lee Moodle: una pregunta de\n"
+     "      palabra que falta, con «_____» en su lugar; el HTML y el Markdown, como texto sin\n"
+     "      formato (y se dice). Solo caben las preguntas de una respuesta correcta y dos\n"
+     "      falsas; cualquier otra se rechaza con su línea y el porqué, o se salta con\n"
+     "      --saltar.\n"},
     {"comprobar", Ordenes::Comprobar, {},
      "  comprobar TEMARIO.pre...\n"
      "      Revisa cada temario: preguntas completas, bytes sueltos al final, bytes que ZORVAL\n"

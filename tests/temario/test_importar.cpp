@@ -171,7 +171,7 @@ TEST(Importar, LaCabeceraSeReconoceOSePregunta) {
 
 // The parts of a longer sheet are named so that the chooser lists them in order, however many.
 TEST(Importar, LasPartesSeListanEnOrden) {
-  const std::pair<int, const char*> sufijos[] = {{0, "A"}, {1, "B"}, {24, "Y"}, {25, "ZA"}, {49, "ZY"}, {50, "ZZA"}};
+  const std::pair<int, const char*> sufijos[] = {{0, "A"}, {1, "B"}, {24, "Y"}, {25, "ZA"}, {49, "ZY"}, {50, "ZZAA"}, {74, "ZZAY"}, {75, "ZZBAA"}};
   for (const auto& [n, sufijo] : sufijos) EXPECT_EQ(Temario::Sufijo(n), QLatin1String(sufijo)) << n;
   QTemporaryDir dir;
   QStringList nombres;
