@@ -4,15 +4,13 @@
 #   escritorio  prefix /usr/share, folder /usr/lib/zorval: the menu entry and the icons
 #   paquete     prefix /usr: what only the package adds (below)
 # With ZORVAL_PAQUETE the program keeps each user's syllabi in a folder of his own
-# (platform/CarpetaUsuario.cpp), which starts with the example syllabus installed here.
+# (where: formato/CarpetaUsuario.cpp, which zorval-temario shares; made and filled:
+# platform/CarpetaPropia.cpp), which starts with the example syllabus installed here.
 option(ZORVAL_PAQUETE "Build the program to be installed for every user (the Debian package)" OFF)
-
-# zorval-temario lists the syllabi of the folder the program uses.
-target_sources(zorval-temario PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/CarpetaUsuario.cpp)
 
 set(ZORVAL_EJEMPLOS_DESTINO share/zorval/ejemplos)
 if(ZORVAL_PAQUETE)
-  foreach(objetivo zorval_platform zorval-temario)
+  foreach(objetivo zorval_formato zorval_platform)
     target_compile_definitions(${objetivo} PRIVATE
       ZORVAL_EJEMPLOS_SISTEMA="${CMAKE_INSTALL_PREFIX}/${ZORVAL_EJEMPLOS_DESTINO}")
   endforeach()

@@ -34,12 +34,6 @@ COMPOSICION = "app/PlataformaReal.cpp"
 ADAPTADOR_PERMITIDO = {
     # The printing module is the other half of ImpresoraQt: the module that it loads.
     ("print/modulo/DocumentoQt.cpp", "platform/ImpresoraQt.h"),
-    # Temporary: the dialog frame and TeclasDeCaja still live in DialogosQt.h until they move
-    # to ui/; then these four go.
-    ("ui/Ventanas.cpp", "platform/DialogosQt.h"),
-    ("store/FrmImpBox.cpp", "platform/DialogosQt.h"),
-    ("store/FrmCuadroLista.cpp", "platform/DialogosQt.h"),
-    ("app/FrmPr.cpp", "platform/DialogosQt.h"),
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

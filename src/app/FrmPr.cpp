@@ -20,10 +20,10 @@
 #include "backup/Copia.h"
 #include "catalogue/Catalogo.h"
 #include "ui/Colores.h"
-#include "platform/DialogosQt.h"
 #include "platform/MarcoX11.h"
 #include "platform/Plataforma.h"
 #include "platform/Recursos.h"
+#include "ui/TeclasDeCaja.h"
 #include "ui/Twips.h"
 #include "print/Impresion.h"
 #include "store/Autoria.h"
@@ -322,8 +322,10 @@ void FrmPr::ActivarMenus(bool activos) {
 
 void FrmPr::MostrarPregunta(const QString& enunciado, const std::array<QString, 3>& respuestas) {
   // Enter on a button kept focused from before (Salir after leaving editing) would end the
-  // questions: the question takes that focus.
-  if (QWidget* foco = focusWidget(); !foco || qobject_cast<QAbstractButton*>(foco)) TxbPe->setFocus();
+  // questions: the question takes that focus, and the menu bar's, which a menu closed by Esc
+  // leaves there with no title highlighted.
+  if (QWidget* foco = focusWidget(); !foco || qobject_cast<QAbstractButton*>(foco) || foco == menuBar())
+    TxbPe->setFocus();
   emit preguntaPorMostrar(enunciado, {respuestas[0], respuestas[1], respuestas[2]});
   TxbPe->FijarTexto(enunciado);
   for (int i = 0; i < 3; ++i) TxbRe[i]->FijarTexto(respuestas[i]);
@@ -354,24 +356,17 @@ void FrmPr::VaciarCajas() {
 }
 
 bool FrmPr::MenuActivo() const {
-  // The menu bar takes the focus only while the keyboard is in it; a title under the mouse
-  // is highlighted too, but then the keys still belong to the window.
-  return QApplication::activePopupWidget() || menuBar()->hasFocus();
+  // The keyboard is in the menu bar while it has the focus and a title is highlighted. A title
+  // under the mouse is highlighted without the focus; and the focus stays on the bar, with no
+  // title highlighted, when a menu closed by Esc was left for a command's window: in both the
+  // keys belong to the window.
+  return QApplication::activePopupWidget() || (menuBar()->hasFocus() && menuBar()->activeAction());
 }
 
 void FrmPr::closeEvent(QCloseEvent* e) {
   e->accept();
   temarios_.Terminar();
 }
-
-namespace {
-// Esc presses CmdSalir from anywhere in the window; Enter and Space press the focused button.
-bool PulsaBoton(int tecla, const QWidget* foco) {
-  if (tecla == Qt::Key_Escape) return true;
-  const bool intro = tecla == Qt::Key_Return || tecla == Qt::Key_Enter || tecla == Qt::Key_Space;
-  return intro && qobject_cast<const QAbstractButton*>(foco);
-}
-}  // namespace
 
 bool FrmPr::eventFilter(QObject* objeto, QEvent* evento) {
   const auto tipo = evento->type();
@@ -383,8 +378,8 @@ bool FrmPr::eventFilter(QObject* objeto, QEvent* evento) {
   if (w->window() != this || QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
   // An open or highlighted menu takes the keys first: Esc closes it, then leaves the menu bar.
   if (MenuActivo()) return false;
-  // The key that closed a box, or a second tap of it, presses nothing here.
-  if (teclasDeCaja_->DeLaCaja(tecla, PulsaBoton(tecla->key(), w))) return true;
+  // The key that closed a box, or a second tap of it on a button, presses nothing here.
+  if (teclasDeCaja_->DeLaCaja(tecla, w)) return true;
   if (tipo != QEvent::KeyPress) return false;
   if (tecla->key() == Qt::Key_Escape) {
     CmdSalir->click();

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/CarpetaUsuario.h"
+#include "platform/CarpetaPropia.h"
 #include "platform/DialogosQt.h"
 #include "platform/ImpresoraQt.h"
 #include "platform/Instancia.h"
@@ -17,6 +17,7 @@
 #include "platform/SonidoQt.h"
 #include "platform/UnidadesSistema.h"
 #include "platform/VisorAyudaProceso.h"
+#include "ui/MarcoDeDialogo.h"
 
 namespace {
 // The longest file name the program puts in its folder: a syllabus name of 40 and ".pre",
@@ -64,9 +65,9 @@ QString CarpetaDelEjecutable(QString& porQue) {
 QString ElegirCarpetaPrograma(QString& porQue) { return CarpetaDelEjecutable(porQue); }
 }  // namespace
 
-std::unique_ptr<Plataforma> CrearPlataformaReal() {
+std::unique_ptr<Plataforma> CrearPlataformaReal(std::unique_ptr<Dialogos> dialogos) {
   auto p = std::make_unique<Plataforma>();
-  p->dialogos = std::make_unique<DialogosQt>();
+  p->dialogos = std::move(dialogos);
   p->sonido = std::make_unique<SonidoQt>();
   p->impresora = std::make_unique<ImpresoraQt>();
   p->unidades = std::make_unique<UnidadesSistema>();
@@ -78,8 +79,10 @@ std::unique_ptr<Plataforma> CrearPlataformaReal() {
     p->dialogos->MsgBox(porQue, Estilo::StopAceptar);
     return p;
   }
-  p->carpetaPrograma = CarpetaUsuario::CarpetaDeTrabajo(p->carpetaPrograma, *p->dialogos);
-  p->ayuda = std::make_unique<VisorAyudaProceso>(p->carpetaPrograma, *p->dialogos);
+  // The viewer comes from where the program was installed, never from the user's folder.
+  const QString instalada = p->carpetaPrograma;
+  p->carpetaPrograma = CarpetaPropia::CarpetaDeTrabajo(instalada, *p->dialogos);
+  p->ayuda = std::make_unique<VisorAyudaProceso>(p->carpetaPrograma, instalada, *p->dialogos);
   auto instancia = std::make_shared<Instancia>(p->carpetaPrograma);
   p->hayOtraCopia = [instancia] { return !instancia->Adquirir(); };
   p->terminar = [instancia, estado = &p->estadoSalida]() {
@@ -89,4 +92,8 @@ std::unique_ptr<Plataforma> CrearPlataformaReal() {
     std::_Exit(*estado);
   };
   return p;
+}
+
+std::unique_ptr<Plataforma> CrearPlataformaReal() {
+  return CrearPlataformaReal(std::make_unique<DialogosQt>(&MarcoDeDialogo));
 }

@@ -6,20 +6,50 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/CarpetaPrivada.h"
 
+namespace {
+// Connections the viewer has not taken yet; beyond them a request is refused at once (and
+// asked again later), never waited for.
+constexpr int kCola = 32;
+
+socklen_t Abstracta(const QByteArray& nombre, sockaddr_un& dir) {
+  dir = {};
+  dir.sun_family = AF_UNIX;
+  std::memcpy(dir.sun_path + 1, nombre.constData(), static_cast<size_t>(nombre.size()));
+  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<size_t>(nombre.size()));
+}
+}  // namespace
+
 QString CanalAyuda::Ruta(const QString& carpetaPrograma) {
   const QString carpeta = CarpetaPrivada();
   if (carpeta.isEmpty()) return {};
-  const QString ruta = carpeta + QStringLiteral("/zorval-visor-") + QString::fromLatin1(ClaveDeCarpeta(carpetaPrograma));
-  // A socket's address has room for so much only.
-  if (QFile::encodeName(ruta).size() >= static_cast<qsizetype>(sizeof(sockaddr_un::sun_path))) return {};
-  return ruta;
+  return carpeta + QStringLiteral("/zorval-visor-") + QString::fromLatin1(ClaveDeCarpeta(carpetaPrograma));
+}
+
+QByteArray CanalAyuda::Direccion(const QString& ruta) {
+  // One name per private folder and program folder: another user's viewers never meet this one's.
+  return "zorval-visor-" + QCryptographicHash::hash(QFile::encodeName(ruta), QCryptographicHash::Sha1).toHex().left(24);
+}
+
+int CanalAyuda::Escuchar(const QString& ruta) {
+  if (ruta.isEmpty()) return -1;
+  sockaddr_un dir{};
+  const socklen_t largo = Abstracta(Direccion(ruta), dir);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&dir), largo) != 0 || ::listen(fd, kCola) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 bool CanalAyuda::VisorVivo(const QString& ruta) {
@@ -43,16 +73,14 @@ QByteArray CanalAyuda::Linea(const QJsonObject& peticion) {
 }
 
 bool CanalAyuda::Entregar(const QString& ruta, const QJsonObject& peticion) {
-  const QByteArray nombre = QFile::encodeName(ruta);
+  if (ruta.isEmpty()) return false;
   sockaddr_un dir{};
-  if (nombre.isEmpty() || nombre.size() >= static_cast<qsizetype>(sizeof dir.sun_path)) return false;
-  dir.sun_family = AF_UNIX;
-  std::memcpy(dir.sun_path, nombre.constData(), static_cast<size_t>(nombre.size()));
+  const socklen_t largo = Abstracta(Direccion(ruta), dir);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   // A local connect never waits: it is queued, or refused at once (EAGAIN when the queue is full).
-  bool hecho = ::connect(fd, reinterpret_cast<const sockaddr*>(&dir), sizeof dir) == 0;
-  // A socket of that name held by someone else gets nothing.
+  bool hecho = ::connect(fd, reinterpret_cast<const sockaddr*>(&dir), largo) == 0;
+  // Anyone may take a name of this namespace: one held by someone else gets nothing.
   hecho = hecho && MismoUsuario(fd);
   if (hecho) {
     const QByteArray linea = Linea(peticion);

@@ -4,10 +4,12 @@
 #include <QString>
 #include <QStringList>
 
-// How the program hands a request to its help viewer, a program of its own ("zorval-visor" in
-// the program folder) that outlives it: one viewer per user and program folder listens on a
-// local socket in this user's private folder, and holds a lock beside it for as long as it
-// lives. A request is one line of JSON:
+// How the program hands a request to its help viewer, a program of its own ("zorval-visor"
+// installed beside the program) that outlives it: one viewer per user and program folder
+// listens on a local socket, and holds a lock in this user's private folder for as long as it
+// lives. The socket's name is in the abstract namespace, so that it always fits however long
+// the home folder's path is; since such a name has no file permissions, both ends check that
+// the other runs as this user. A request is one line of JSON:
 //   {"operacion": "contenido" | "busqueda" | "tema", "archivo": ..., "palabra": ..., "contexto": n}
 // and the viewer answers "hecho" once it has taken it. The program does not wait for the
 // answer: a viewer that is alive takes the line from its socket whenever it runs again.
@@ -15,13 +17,18 @@
 namespace CanalAyuda {
 inline constexpr char kPrograma[] = "zorval-visor";
 
-// The socket of the viewer of this program folder; "" when this user has no private folder.
+// The channel of the viewer of this program folder: a name in this user's private folder;
+// "" when this user has none.
 QString Ruta(const QString& carpetaPrograma);
-// The file whose lock the viewer listening at ruta holds for its whole life.
+// The file whose lock the viewer of that channel holds for its whole life.
 inline QString RutaVida(const QString& ruta) { return ruta + QStringLiteral(".vivo"); }
+// The channel's socket name in the abstract namespace (without its leading zero byte).
+QByteArray Direccion(const QString& ruta);
+// A socket listening at the channel's name, or -1 (another process has that name).
+int Escuchar(const QString& ruta);
 // Whether a viewer of that socket is alive (running, stopped or busy).
 bool VisorVivo(const QString& ruta);
-// Puts the request into the socket of the viewer listening at ruta, never waiting; true once
+// Puts the request into the socket of the viewer of that channel, never waiting; true once
 // the whole line is there, for a viewer that runs as this user.
 bool Entregar(const QString& ruta, const QJsonObject& peticion);
 // Whether the process at the other end of a connected local socket runs as this user.

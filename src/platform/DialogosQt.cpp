@@ -5,16 +5,11 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QInputDialog>
-#include <QKeyEvent>
-#include <QLayout>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QPushButton>
 #include <memory>
 
 #include "formato/RegPregunta.h"
-#include "platform/MarcoX11.h"
-#include "platform/Recursos.h"
 
 namespace {
 // The window a box belongs to. Where the desktop gives no window the keyboard (a Wayland
@@ -29,38 +24,6 @@ QWidget* VentanaPadre() {
   return nullptr;
 }
 
-// Fixes the size a dialog is shown with; the window manager learns it before the window is
-// mapped, as equal minimum and maximum sizes and as hints that allow no resizing.
-class TamanoFijo : public QObject {
- public:
-  explicit TamanoFijo(QDialog* d) : QObject(d), dialogo_(d) { d->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject* objeto, QEvent* e) override {
-    if (objeto == dialogo_ && e->type() == QEvent::Show) {
-      // A layout would set its own minimum again; it fixes the size it lays out instead.
-      if (QLayout* l = dialogo_->layout()) l->setSizeConstraint(QLayout::SetFixedSize);
-      else if (dialogo_->minimumSize() != dialogo_->size() || dialogo_->maximumSize() != dialogo_->size())
-        dialogo_->setFixedSize(dialogo_->size());
-      MarcoX11::SoloMoverYCerrar(dialogo_);
-    }
-    return false;
-  }
-
- private:
-  QDialog* dialogo_;
-};
-}  // namespace
-
-void MarcoDeDialogo(QDialog* d) {
-  d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  d->setWindowTitle(QStringLiteral("ZORVAL"));
-  d->setWindowIcon(Recursos::IconoPrograma());
-  new TamanoFijo(d);
-}
-
-namespace {
 // Drops the keys that reach a confirmation box until the keyboard has been quiet for a
 // moment since it appeared: letters typed for the chooser would otherwise press its buttons
 // (Space or Enter, or a letter that is a button's mnemonic).
@@ -96,7 +59,7 @@ int DialogosQt::Caja(const QString& texto, int estilo, bool protegida) {
   QMessageBox caja(VentanaPadre());
   std::unique_ptr<PausaTeclas> pausa;
   if (protegida) pausa = std::make_unique<PausaTeclas>(&caja);
-  MarcoDeDialogo(&caja);
+  marco_(&caja);
   caja.setTextFormat(Qt::PlainText);
   caja.setText(CampoATextoCaja(texto));
   switch (estilo & Estilo::Icono) {
@@ -136,7 +99,7 @@ int DialogosQt::Caja(const QString& texto, int estilo, bool protegida) {
 
 QString DialogosQt::InputBox(const QString& prompt, const QString& titulo) {
   QInputDialog d(VentanaPadre());
-  MarcoDeDialogo(&d);
+  marco_(&d);
   d.setWindowTitle(titulo);
   d.setLabelText(CampoATextoCaja(prompt));
   d.setTextValue(QString());
@@ -146,50 +109,3 @@ QString DialogosQt::InputBox(const QString& prompt, const QString& titulo) {
 }
 
 void DialogosQt::Mostrar(QDialog& dialogo) { dialogo.exec(); }
-
-namespace {
-// A box: one of the program's own modal or dialog windows; menus and tooltips are not.
-bool EsCaja(const QWidget* w, const QWidget* ventana) {
-  if (!w || w == ventana || !w->isWindow()) return false;
-  const Qt::WindowType tipo = w->windowType();
-  if (tipo == Qt::Popup || tipo == Qt::ToolTip) return false;
-  return w->isModal() || qobject_cast<const QDialog*>(w);
-}
-
-bool EsTecla(QEvent::Type t) {
-  return t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride;
-}
-}  // namespace
-
-TeclasDeCaja::TeclasDeCaja(QWidget* ventana) : QObject(ventana), ventana_(ventana) { qApp->installEventFilter(this); }
-
-TeclasDeCaja::~TeclasDeCaja() { qApp->removeEventFilter(this); }
-
-bool TeclasDeCaja::eventFilter(QObject* objeto, QEvent* e) {
-  auto* w = qobject_cast<QWidget*>(objeto);
-  if (!w) return false;
-  if (e->type() == QEvent::Hide && EsCaja(w, ventana_)) cerrada_.start();
-  if (!EsTecla(e->type()) || !EsCaja(w->window(), ventana_)) return false;
-  const auto* tecla = static_cast<QKeyEvent*>(e);
-  if (tecla->isAutoRepeat()) return false;
-  if (e->type() == QEvent::KeyPress) pulsadas_.insert(tecla->key());
-  else if (e->type() == QEvent::KeyRelease) pulsadas_.remove(tecla->key());
-  return false;
-}
-
-bool TeclasDeCaja::DeLaCaja(QKeyEvent* e, bool pulsaBoton) {
-  const int tecla = e->key();
-  if (pulsadas_.contains(tecla)) {
-    // A fresh press means the release went elsewhere: the key is the window's again.
-    if (e->type() == QEvent::KeyPress && !e->isAutoRepeat()) pulsadas_.remove(tecla);
-    else {
-      if (e->type() == QEvent::KeyRelease && !e->isAutoRepeat()) pulsadas_.remove(tecla);
-      e->accept();
-      return true;
-    }
-  }
-  if (!pulsaBoton || !cerrada_.isValid() || cerrada_.elapsed() >= PausaMs) return false;
-  if (e->type() == QEvent::KeyPress) cerrada_.start();  // a key dropped starts the quiet moment again
-  e->accept();  // an accepted ShortcutOverride keeps a shortcut from running
-  return true;
-}

@@ -32,7 +32,7 @@ void ImpresoraQt::ImprimirLinea(const QString& texto) {
     const QString carpeta = carpeta_.isEmpty() ? QCoreApplication::applicationDirPath() : carpeta_;
     const ModuloImpresion::Funcion crear = CargarModulo(carpeta);
     if (!crear) FalloImpresora();
-    documento_.reset(crear());
+    documento_.reset(crear(nombre_));
     if (!documento_) FalloImpresora();
   }
   if (!documento_->ImprimirFilas(LineasImpresas(texto))) FalloImpresora();

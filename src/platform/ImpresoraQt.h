@@ -22,10 +22,11 @@ class DocumentoImpreso {
 namespace ModuloImpresion {
 // The file, in the program folder.
 inline constexpr char kArchivo[] = "libzorval-impresora.so";
-// extern "C" DocumentoImpreso* zorval_documento_impreso(): begins a document on the default
-// printer; null if there is none or the document cannot begin.
+// extern "C" DocumentoImpreso* zorval_documento_impreso(const QString& nombre): begins a
+// document of that name on the default printer; null if there is none or the document cannot
+// begin.
 inline constexpr char kFuncion[] = "zorval_documento_impreso";
-using Funcion = DocumentoImpreso* (*)();
+using Funcion = DocumentoImpreso* (*)(const QString& nombre);
 }  // namespace ModuloImpresion
 
 // The system's default printer (CUPS), through the printing module.
@@ -34,11 +35,13 @@ class ImpresoraQt : public Impresora {
   // carpeta: where the module is; empty for the program's folder.
   explicit ImpresoraQt(QString carpeta = {});
   ~ImpresoraQt() override;
+  void NombrarDocumento(const QString& nombre) override { nombre_ = nombre; }
   void ImprimirLinea(const QString& texto) override;
   void FinDocumento() override;
 
  private:
   QString carpeta_;
+  QString nombre_;
   std::unique_ptr<DocumentoImpreso> documento_;
 };
 

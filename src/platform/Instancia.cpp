@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QSysInfo>
 #include <cerrno>
@@ -23,18 +24,24 @@ Instancia::Instancia(const QString& carpetaPrograma) : carpeta_(carpetaPrograma)
 
 Instancia::~Instancia() { Soltar(); }
 
-Instancia::Resultado Instancia::Intentar(const QByteArray& ruta, int& salida) {
+Instancia::Resultado Instancia::Intentar(const QByteArray& ruta, int& salida, bool aceptarAjeno) {
+  const auto ajeno = [aceptarAjeno](const struct stat& st) {
+    return !S_ISREG(st.st_mode) || (st.st_uid != ::geteuid() && !aceptarAjeno);
+  };
   for (int intento = 0; intento < 16; ++intento) {
+    // Nothing but a regular file is opened: a FIFO or a device at the name is never touched.
+    struct stat antes {};
+    if (::lstat(ruta.constData(), &antes) == 0 && ajeno(antes)) return Resultado::Ajeno;
     // Never through a link: the lock is made in its own folder or not at all.
     int fd = ::open(ruta.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     // A lock file this user may not write (a shared or read-only folder) can still be locked.
     if (fd < 0 && (errno == EACCES || errno == EROFS))
       fd = ::open(ruta.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return Resultado::NoSePuede;  // a folder or a link in the way, a read-only folder
+    if (fd < 0) return errno == ELOOP || errno == EISDIR ? Resultado::Ajeno : Resultado::NoSePuede;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || ajeno(st)) {
       ::close(fd);
-      return Resultado::NoSePuede;
+      return Resultado::Ajeno;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int e = errno;
@@ -55,6 +62,26 @@ Instancia::Resultado Instancia::Intentar(const QByteArray& ruta, int& salida) {
   return Resultado::NoSePuede;
 }
 
+Instancia::Resultado Instancia::Tomar(const QByteArray& ruta, int& salida) {
+  const Resultado r = Intentar(ruta, salida, false);
+  if (r != Resultado::Ajeno) return r;
+  // Another user's lock file is held while it is replaced, so that no copy takes it meanwhile;
+  // one that a running copy holds is that copy's.
+  int suyo = -1;
+  const Resultado comoEsta = Intentar(ruta, suyo, true);
+  if (comoEsta == Resultado::Ocupado) return Resultado::Ocupado;
+  if (Sustituir(ruta, salida)) {
+    if (suyo >= 0) ::close(suyo);
+    return Resultado::Tomado;
+  }
+  // A folder this user cannot change: the lock stays on the file that is there.
+  if (comoEsta == Resultado::Tomado) {
+    salida = suyo;
+    return Resultado::Tomado;
+  }
+  return Resultado::NoSePuede;
+}
+
 // Its process number first, as tools that look for a running copy read it.
 void Instancia::Anotar(int fd) {
   const QByteArray contenido =
@@ -70,26 +97,35 @@ void Instancia::Anotar(int fd) {
 }
 
 bool Instancia::Adquirir() {
-  if (fd_ >= 0) return true;
-  // Hidden, so the chooser never lists it; where the program folder cannot hold it, this
-  // user's private folder holds one named after the program folder.
-  QList<QByteArray> rutas{QFile::encodeName(QDir(carpeta_).filePath(QStringLiteral(".zorval.lock")))};
-  const QString privada = CarpetaPrivada();
-  if (!privada.isEmpty())
-    rutas << QFile::encodeName(privada) + "/zorval-" + ClaveDeCarpeta(carpeta_) + ".lock";
-  for (const QByteArray& ruta : rutas) {
-    int fd = -1;
-    switch (Intentar(ruta, fd)) {
+  if (fd_ >= 0 || privado_ >= 0) return true;
+  // Hidden, so the chooser never lists it.
+  const QByteArray ruta = QFile::encodeName(QDir(carpeta_).filePath(QStringLiteral(".zorval.lock")));
+  int fd = -1;
+  switch (Tomar(ruta, fd)) {
+    case Resultado::Tomado:
+      fd_ = fd;
+      ruta_ = ruta;
+      Anotar(fd_);
+      break;
+    case Resultado::Ocupado: return false;
+    case Resultado::NoSePuede:
+    case Resultado::Ajeno: break;
+  }
+  if (const QString privada = CarpetaPrivada(); !privada.isEmpty()) {
+    const QByteArray suya = QFile::encodeName(privada) + "/zorval-" + ClaveDeCarpeta(carpeta_) + ".lock";
+    fd = -1;
+    switch (Tomar(suya, fd)) {
       case Resultado::Tomado:
-        fd_ = fd;
-        ruta_ = ruta;
-        Anotar(fd_);
-        Vigilar();
-        return true;
-      case Resultado::Ocupado: return false;
-      case Resultado::NoSePuede: break;
+        privado_ = fd;
+        rutaPrivada_ = suya;
+        break;
+      // A copy of this user's runs, whatever was done meanwhile to the name in the program folder.
+      case Resultado::Ocupado: Soltar(); return false;
+      case Resultado::NoSePuede:
+      case Resultado::Ajeno: break;
     }
   }
+  if (fd_ >= 0) Vigilar();
   return true;  // nowhere to keep a lock: do not refuse to start
 }
 
@@ -99,34 +135,42 @@ bool Instancia::NombreEsNuestro() const {
          MismoArchivo(nuestro, nombre);
 }
 
-// Something that is not a lock file (a link, say) took the name: a new lock file of ours,
-// locked before it has the name, is put in its place.
-bool Instancia::Sustituir(int& salida) {
-  QByteArray plantilla = ruta_ + ".XXXXXX";
+// Something that is not a lock file of this user's (a link, a FIFO, a folder, another user's
+// file) has the name: a new lock file of ours, locked before it has the name, is put in its
+// place in one step. A folder cannot be renamed over, so it is first set aside under a hidden
+// name of its own.
+bool Instancia::Sustituir(const QByteArray& ruta, int& salida) {
+  QByteArray plantilla = ruta + ".XXXXXX";
   const int fd = ::mkostemp(plantilla.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat l {};
-  const bool ocupado = ::lstat(ruta_.constData(), &l) == 0 && S_ISDIR(l.st_mode);
-  if (ocupado || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fchmod(fd, 0644) != 0 ||
-      ::rename(plantilla.constData(), ruta_.constData()) != 0) {
-    ::unlink(plantilla.constData());
-    ::close(fd);
-    return false;
+  bool hecho = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fchmod(fd, 0644) == 0;
+  for (int intento = 0; hecho && intento < 4; ++intento) {
+    if (::rename(plantilla.constData(), ruta.constData()) == 0) {
+      salida = fd;
+      return true;
+    }
+    if (errno != EISDIR && errno != ENOTEMPTY && errno != EEXIST) break;
+    const QByteArray apartado =
+        ruta + ".apartado-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    struct stat hay {};
+    if (::lstat(apartado.constData(), &hay) == 0 || ::rename(ruta.constData(), apartado.constData()) != 0) break;
   }
-  salida = fd;
-  return true;
+  const int e = errno;
+  ::unlink(plantilla.constData());
+  ::close(fd);
+  errno = e;
+  return false;
 }
 
 void Instancia::Revisar() {
   if (fd_ < 0 || NombreEsNuestro()) return;
   int fd = -1;
-  switch (Intentar(ruta_, fd)) {
+  switch (Tomar(ruta_, fd)) {
     case Resultado::Tomado: break;
     // Another copy holds what is at the name now: it is that copy's; ours stays as it is.
-    case Resultado::Ocupado: return;
+    case Resultado::Ocupado:
     case Resultado::NoSePuede:
-      if (!Sustituir(fd)) return;
-      break;
+    case Resultado::Ajeno: return;
   }
   ::close(fd_);
   fd_ = fd;
@@ -157,10 +201,19 @@ void Instancia::Soltar() {
   aviso_.reset();
   if (vigia_ >= 0) ::close(vigia_);
   vigia_ = -1;
-  if (fd_ < 0) return;
   // Only while the name is still ours, and while still locked, so no one takes the name in
   // between: a file another copy put there and holds is that copy's lock.
-  if (NombreEsNuestro()) ::unlink(ruta_.constData());
-  ::close(fd_);
-  fd_ = -1;
+  if (fd_ >= 0) {
+    if (NombreEsNuestro()) ::unlink(ruta_.constData());
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (privado_ >= 0) {
+    struct stat nuestro {}, nombre {};
+    if (::fstat(privado_, &nuestro) == 0 && ::lstat(rutaPrivada_.constData(), &nombre) == 0 &&
+        MismoArchivo(nuestro, nombre))
+      ::unlink(rutaPrivada_.constData());
+    ::close(privado_);
+    privado_ = -1;
+  }
 }

@@ -9,9 +9,12 @@ class QSocketNotifier;
 // ".zorval.lock" of the program folder, held while the copy lives and gone with it however it
 // ends, so what a lock file holds (nothing, garbage, the process number of a copy on another
 // computer) never keeps the program shut; other tools read a held lock there as "the program
-// runs". Where the program folder cannot hold it, a file in this user's private folder does.
-// The lock stays the lock: while the copy runs it watches the name, and takes the lock again
-// at the name when the file is removed or something else is put there.
+// runs". Beside it the copy holds a lock on a file of this user's private folder named after
+// the program folder, which no one else can reach: whatever is done to the name in the program
+// folder, a second copy of this user's finds that one held. The lock stays the lock: what is
+// at its name and is not a regular file of this user's is replaced in one step by a new lock
+// file, locked before it has the name (a folder there is set aside first); and while the copy
+// runs it watches the name and does the same when the file is removed or replaced.
 class Instancia {
  public:
   explicit Instancia(const QString& carpetaPrograma);
@@ -27,16 +30,20 @@ class Instancia {
   void Revisar();
 
  private:
-  enum class Resultado { Tomado, Ocupado, NoSePuede };
-  Resultado Intentar(const QByteArray& ruta, int& fd);
-  bool Sustituir(int& fd);
+  // Ajeno: something at the name that is not a regular file of this user's.
+  enum class Resultado { Tomado, Ocupado, NoSePuede, Ajeno };
+  static Resultado Intentar(const QByteArray& ruta, int& fd, bool aceptarAjeno);
+  static Resultado Tomar(const QByteArray& ruta, int& fd);
+  static bool Sustituir(const QByteArray& ruta, int& fd);
   void Anotar(int fd);
   void Vigilar();
   bool NombreEsNuestro() const;
 
   QString carpeta_;
-  int fd_ = -1;
+  int fd_ = -1;        // the lock in the program folder
   QByteArray ruta_;
+  int privado_ = -1;   // the lock in this user's private folder
+  QByteArray rutaPrivada_;
   int vigia_ = -1;  // inotify on the lock's folder
   std::unique_ptr<QSocketNotifier> aviso_;
 };

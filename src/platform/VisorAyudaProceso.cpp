@@ -16,8 +16,9 @@ constexpr int kReintentos = 25;
 constexpr int kEntreReintentos = 200;
 }  // namespace
 
-VisorAyudaProceso::VisorAyudaProceso(const QString& carpetaPrograma, Dialogos& dialogos)
-    : carpeta_(carpetaPrograma), dialogos_(dialogos) {}
+VisorAyudaProceso::VisorAyudaProceso(const QString& carpetaPrograma, const QString& carpetaInstalada,
+                                     Dialogos& dialogos)
+    : carpeta_(carpetaPrograma), instalada_(carpetaInstalada), dialogos_(dialogos) {}
 
 void VisorAyudaProceso::AbrirContenido(const QString& archivo) {
   Pedir({{QStringLiteral("operacion"), QStringLiteral("contenido")}, {QStringLiteral("archivo"), archivo}}, kReintentos);
@@ -50,7 +51,7 @@ void VisorAyudaProceso::Pedir(const QJsonObject& peticion, int reintentos) {
 // No viewer alive: one starts with the request. If two start at once, the second hands its
 // request to the first and ends.
 void VisorAyudaProceso::Arrancar(const QJsonObject& peticion) {
-  const QString programa = QDir(carpeta_).filePath(QLatin1String(CanalAyuda::kPrograma));
+  const QString programa = QDir(instalada_).filePath(QLatin1String(CanalAyuda::kPrograma));
   if (QFileInfo(programa).isExecutable() &&
       QProcess::startDetached(programa, CanalAyuda::Argumentos(peticion), carpeta_))
     return;

@@ -1,5 +1,6 @@
 #include "print/Impresion.h"
 
+#include <QFileInfo>
 #include <cstdint>
 
 #include "catalogue/Catalogo.h"
@@ -29,6 +30,8 @@ void Impresion::MenImp_Click() {
   temarios_.AbrirArchivo(temarios_.Temario, 0);
 
   Impresora& impresora = *impresora_;
+  // A teacher who prints several syllabi tells the jobs apart by the syllabus's name.
+  impresora.NombrarDocumento(QFileInfo(temarios_.Temario).completeBaseName());
   try {
     const std::int64_t registros = temarios_.Ranura.NumRegistros();
     // The count is a 16-bit integer.

@@ -10,7 +10,7 @@
 #include "catalogue/Catalogo.h"
 #include "formato/Carpeta.h"
 #include "ui/Colores.h"
-#include "platform/DialogosQt.h"
+#include "ui/MarcoDeDialogo.h"
 #include "ui/Twips.h"
 #include "store/Temarios.h"
 

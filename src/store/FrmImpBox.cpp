@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "catalogue/Catalogo.h"
-#include "platform/DialogosQt.h"
+#include "ui/MarcoDeDialogo.h"
 #include "ui/Twips.h"
 #include "store/Temarios.h"
 

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "platform/CarpetaUsuario.h"
+#include "formato/CarpetaUsuario.h"
 #include "temario/Mensajes.h"
 #include "temario/Ordenes.h"
 #include "temario/Temario.h"

@@ -5,7 +5,7 @@
 
 #include "catalogue/Catalogo.h"
 #include "ui/Colores.h"
-#include "platform/DialogosQt.h"
+#include "ui/MarcoDeDialogo.h"
 #include "ui/Twips.h"
 
 namespace Ventanas {

@@ -26,19 +26,13 @@ void EntregarAlOtro(const QString& ruta, const QJsonObject& peticion) {
   QElapsedTimer reloj;
   reloj.start();
   while (reloj.elapsed() < kEsperaOtro) {
-    QLocalSocket canal;
-    canal.connectToServer(ruta);
-    if (canal.waitForConnected(500) && CanalAyuda::MismoUsuario(canal.socketDescriptor())) {
-      canal.write(CanalAyuda::Linea(peticion));
-      if (canal.waitForBytesWritten(1000)) return;
-    }
+    if (CanalAyuda::Entregar(ruta, peticion)) return;
     QThread::msleep(50);
   }
 }
 }  // namespace
 
 ServidorAyuda::ServidorAyuda(const QString& carpetaPrograma) : ruta_(CanalAyuda::Ruta(carpetaPrograma)) {
-  servidor_.setSocketOptions(QLocalServer::UserAccessOption);
   connect(&servidor_, &QLocalServer::newConnection, this, &ServidorAyuda::Conexion);
 }
 
@@ -70,9 +64,8 @@ bool ServidorAyuda::Iniciar(const QJsonObject& peticion) {
         return false;
       }
     } else {
-      // A socket left by a viewer that died is no one's now.
-      QLocalServer::removeServer(ruta_);
-      servidor_.listen(ruta_);
+      // The name goes with the viewer that held it, however it ended.
+      if (const int fd = CanalAyuda::Escuchar(ruta_); fd >= 0 && !servidor_.listen(fd)) ::close(fd);
     }
   }
   // Without a channel this viewer still shows its request; it just serves no other.

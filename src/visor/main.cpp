@@ -6,8 +6,8 @@
 #include <QJsonObject>
 #include <cstdio>
 
+#include "formato/CarpetaUsuario.h"
 #include "platform/CanalAyuda.h"
-#include "platform/CarpetaUsuario.h"
 #include "platform/Traducciones.h"
 #include "visor/ServidorAyuda.h"
 

@@ -9,6 +9,7 @@
 #include "ui/CajaTexto.h"
 #include "comun/Banco.h"
 #include "platform/DialogosQt.h"
+#include "ui/MarcoDeDialogo.h"
 
 class Teclas : public Banco {
  protected:
@@ -61,7 +62,7 @@ void PulsarEnLaCaja(int ms, Qt::Key key, std::vector<bool>* abierta) {
 }  // namespace
 
 TEST(ConfirmacionProtegida, LasTeclasSeguidasNoLaRespondenYUnaTrasLaPausaSi) {
-  DialogosQt dialogos;
+  DialogosQt dialogos(&MarcoDeDialogo);
   std::vector<bool> abierta;
   // Typing that runs on for longer than the pause (a blank, a mnemonic letter, Enter), then a
   // deliberate Enter once the keyboard has been quiet for the pause.

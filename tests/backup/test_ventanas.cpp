@@ -12,6 +12,7 @@
 #include "backup/Disquete.h"
 #include "comun/Usuario.h"
 #include "platform/DialogosQt.h"
+#include "ui/MarcoDeDialogo.h"
 
 namespace {
 Usuario::Paso Escribir(const QString& texto, std::vector<QString>* vistos) {
@@ -44,7 +45,7 @@ Usuario::Paso Pulsar(QMessageBox::StandardButton boton, std::vector<QString>* vi
 class CopiaEnVentanas : public Banco {
  protected:
   CopiaEnVentanas() {
-    plataforma->dialogos = std::make_unique<DialogosQt>();
+    plataforma->dialogos = std::make_unique<DialogosQt>(&MarcoDeDialogo);
     qputenv("ZORVAL_UNIDAD_A", QFile::encodeName(unidad.path()));
     frm->show();
   }

@@ -282,9 +282,9 @@ TEST_F(AyudaReal, SinArchivoDeAyudaElProgramaSigue) {
   EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
 }
 
-// The viewer is a program of the program folder; without it the user is told, and goes on.
+// The viewer is a program installed beside the program; without it the user is told, and goes on.
 TEST_F(AyudaPr, SinElProgramaVisorSeAvisaYElProgramaSigue) {
-  plataforma->ayuda = std::make_unique<VisorAyudaProceso>(carpeta.path(), *dialogos);
+  plataforma->ayuda = std::make_unique<VisorAyudaProceso>(carpeta.path(), carpeta.path(), *dialogos);
   Disparar("MenCon");
   ASSERT_EQ(dialogos->mensajes.size(), 1u);
   EXPECT_EQ(UltimoMensaje().estilo, 16);

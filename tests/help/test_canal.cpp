@@ -56,17 +56,18 @@ TEST(CanalAyuda, ElSocketEstaEnUnaCarpetaQueSoloEsteUsuarioAbre) {
   }
 }
 
-// A socket of the right name that another user listens on gets no request: the file path
-// asked for is not told to a stranger. The same server run as this user gets it.
+// A socket of the right name that another user listens on (any user may take a name of the
+// abstract namespace) gets no request: the file path asked for is not told to a stranger. The
+// same server run as this user gets it.
 TEST(CanalAyuda, UnServidorDeOtroUsuarioNoRecibeLaPeticion) {
   if (::getuid() != 0 || !QFile::exists("/usr/bin/setpriv")) GTEST_SKIP() << "needs root and setpriv";
   QTemporaryDir carpeta;
   ASSERT_EQ(::chmod(QFile::encodeName(carpeta.path()).constData(), 0777), 0);
   const char* servidor = R"(
 import os, socket, sys
-ruta = sys.argv[1]
+ruta = sys.argv[2]
 s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.bind(ruta); os.chmod(ruta, 0o777); s.listen(1)
+s.bind(b"\0" + sys.argv[1].encode()); s.listen(1)
 print("listo", flush=True)
 c, _ = s.accept(); c.settimeout(5)
 datos = b""
@@ -85,7 +86,7 @@ with open(ruta + ".recibido", "wb") as f: f.write(datos)
     SCOPED_TRACE(ajeno ? "otro usuario" : "este usuario");
     const QString ruta = carpeta.filePath(ajeno ? "ajeno" : "propio");
     QProcess p;
-    QStringList args{"/usr/bin/python3", "-c", servidor, ruta};
+    QStringList args{"/usr/bin/python3", "-c", servidor, QString::fromLatin1(CanalAyuda::Direccion(ruta)), ruta};
     if (ajeno) args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + args;
     p.start(ajeno ? "/usr/bin/setpriv" : args.takeFirst(), args);
     ASSERT_TRUE(p.waitForReadyRead(10000)) << p.readAllStandardError().toStdString();

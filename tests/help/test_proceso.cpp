@@ -12,13 +12,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstddef>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <set>
+#include <thread>
 
+#include "comun/Archivos.h"
 #include "comun/Banco.h"
 #include "help/Entorno.h"
 #include "platform/CanalAyuda.h"
@@ -39,6 +44,16 @@ bool Esperar(const std::function<bool()>& cond, int ms = 10000) {
     QThread::msleep(20);
   }
   return cond();
+}
+
+// Whether a socket listens at the channel's name (names of the abstract namespace show with @).
+bool Escucha(const QString& ruta) {
+  QFile tabla(QStringLiteral("/proc/net/unix"));
+  if (ruta.isEmpty() || !tabla.open(QIODevice::ReadOnly)) return false;
+  const QByteArray nombre = " @" + CanalAyuda::Direccion(ruta);
+  for (const QByteArray& linea : tabla.readAll().split('\n'))
+    if (linea.endsWith(nombre)) return true;
+  return false;
 }
 
 // A program folder of its own with the real viewer and help file.
@@ -71,33 +86,103 @@ struct CarpetaConVisor {
   }
 };
 
-// A stopped viewer (kill -STOP) neither holds up the window that asks it for a topic nor
-// gets a second viewer beside it; the request waits in its socket.
+// A stopped viewer (kill -STOP) neither holds up the window that asks it for topics, one
+// request or many more than its socket queues, nor gets a second viewer beside it; the
+// requests wait in its socket or are asked again later.
 TEST(VisorProceso, UnVisorDetenidoNoDetieneLaVentanaNiDaOtroVisor) {
   QTemporaryDir runtime;
   VariableDeEntorno e("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
   CarpetaConVisor c;
   DialogosGuion dialogos;
-  VisorAyudaProceso visor(c.programa, dialogos);
+  VisorAyudaProceso visor(c.programa, c.programa, dialogos);
   const QString ayuda = c.programa + QStringLiteral("/zorval.hlp");
   const QString ruta = CanalAyuda::Ruta(c.programa);
   ASSERT_TRUE(ruta.startsWith(runtime.path()));
 
   visor.AbrirTema(ayuda, 1);
-  ASSERT_TRUE(Esperar([&] { return CanalAyuda::VisorVivo(ruta) && QFileInfo::exists(ruta); }));
+  ASSERT_TRUE(Esperar([&] { return CanalAyuda::VisorVivo(ruta) && Escucha(ruta); }));
   const std::set<pid_t> uno = c.Visores();
   ASSERT_EQ(uno.size(), 1u);
   ASSERT_EQ(::kill(*uno.begin(), SIGSTOP), 0);
-
-  QElapsedTimer t;
-  t.start();
-  visor.AbrirTema(ayuda, 60);
-  // A bound far above a hand-over, far below the wait of a blocking one.
-  EXPECT_LT(t.elapsed(), 1000) << "the window waited for the stopped viewer";
+  // A client that waits would wait for good: the viewer runs again after a while, so that
+  // such a wait shows as time instead of a hung test.
+  std::atomic<bool> hecho{false};
+  std::thread despertar([&] {
+    for (int i = 0; i < 250 && !hecho; ++i) QThread::msleep(20);
+    ::kill(*uno.begin(), SIGCONT);
+  });
+  const struct {
+    const char* caso;
+    int peticiones;
+  } casos[] = {{"una", 1}, {"más de las que caben en su cola", 60}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.caso);
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < caso.peticiones; ++i) visor.AbrirTema(ayuda, 60);
+    // A bound far above a hand-over, far below the wait of a blocking one.
+    EXPECT_LT(t.elapsed(), 1000) << "the window waited for the stopped viewer";
+  }
+  hecho = true;
+  despertar.join();
+  ASSERT_EQ(::kill(*uno.begin(), SIGSTOP), 0);
   Esperar([] { return false; }, 3000);
   EXPECT_EQ(c.Visores(), uno) << "a second viewer started";
   EXPECT_TRUE(dialogos.mensajes.empty());
   ::kill(*uno.begin(), SIGCONT);
+}
+
+// With no runtime folder the private folder is in the home folder's cache, whose path may be
+// longer than a socket's file name can be: five presses of F1 still give one viewer, which
+// takes every request.
+TEST(VisorProceso, ConUnaCasaDeRutaLargaCincoPeticionesDanUnVisor) {
+  // The font list is read at start-up in parallel, and fontconfig reads HOME while it does:
+  // it is waited for before HOME changes.
+  QFontDatabase::families();
+  QTemporaryDir raiz;
+  QString casa = raiz.path() + QStringLiteral("/casa-de-una-alumna");
+  while (casa.size() < 94) casa += QLatin1Char('x');
+  ASSERT_EQ(casa.size(), 94);
+  ASSERT_TRUE(QDir().mkpath(casa));
+  VariableDeEntorno personal("HOME", QFile::encodeName(casa));
+  VariableDeEntorno sinRuntime("XDG_RUNTIME_DIR", "");
+  VariableDeEntorno sinCache("XDG_CACHE_HOME", "");
+  VariableDeEntorno pantalla("QT_QPA_PLATFORM", "offscreen");
+  CarpetaConVisor c;
+  DialogosGuion dialogos;
+  VisorAyudaProceso visor(c.programa, c.programa, dialogos);
+  const QString ruta = CanalAyuda::Ruta(c.programa);
+  ASSERT_TRUE(ruta.startsWith(casa + QStringLiteral("/.cache/"))) << ruta.toStdString();
+  EXPECT_GE(QFile::encodeName(ruta).size(), static_cast<qsizetype>(sizeof(sockaddr_un::sun_path)))
+      << "the case needs a name that would not fit a socket's path";
+  for (const int contexto : {1, 60, 71, 100, 110}) {
+    visor.AbrirTema(c.programa + QStringLiteral("/zorval.hlp"), contexto);
+    Esperar([] { return false; }, 300);  // a person's pace between presses
+  }
+  EXPECT_TRUE(Esperar([&] { return c.Visores().size() == 1; }));
+  Esperar([] { return false; }, 1000);
+  EXPECT_EQ(c.Visores().size(), 1u);
+  EXPECT_TRUE(Escucha(ruta));
+  EXPECT_TRUE(dialogos.mensajes.empty());
+}
+
+// The viewer is the one installed beside the program: a program of that name in the user's
+// folder is never run.
+TEST(VisorProceso, ElVisorEsElInstaladoNuncaUnoDeLaCarpetaDelUsuario) {
+  QTemporaryDir runtime, usuario;
+  VariableDeEntorno e("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+  VariableDeEntorno pantalla("QT_QPA_PLATFORM", "offscreen");
+  const QString marca = usuario.filePath(QStringLiteral("ejecutado"));
+  Escribir(usuario.filePath(QStringLiteral("zorval-visor")), "#!/bin/sh\ntouch '" + QFile::encodeName(marca) + "'\n");
+  ASSERT_EQ(::chmod(QFile::encodeName(usuario.filePath(QStringLiteral("zorval-visor"))).constData(), 0755), 0);
+  CarpetaConVisor instalada;
+  DialogosGuion dialogos;
+  VisorAyudaProceso visor(usuario.path(), instalada.programa, dialogos);
+  visor.AbrirTema(instalada.programa + QStringLiteral("/zorval.hlp"), 1);
+  EXPECT_TRUE(Esperar([&] { return instalada.Visores().size() == 1; }));
+  Esperar([] { return false; }, 500);
+  EXPECT_FALSE(QFile::exists(marca)) << "the user's folder's program ran";
+  EXPECT_TRUE(dialogos.mensajes.empty());
 }
 
 // A raw client that sends a request and reads the answer; "" when the other end shuts it.
@@ -105,10 +190,11 @@ QByteArray Hablar(const QString& ruta, const QByteArray& linea) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_un dir{};
   dir.sun_family = AF_UNIX;
-  const QByteArray n = QFile::encodeName(ruta);
-  std::memcpy(dir.sun_path, n.constData(), static_cast<size_t>(n.size()));
+  const QByteArray n = CanalAyuda::Direccion(ruta);
+  std::memcpy(dir.sun_path + 1, n.constData(), static_cast<size_t>(n.size()));
+  const auto largo = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<size_t>(n.size()));
   QByteArray respuesta;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir) == 0 &&
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&dir), largo) == 0 &&
       ::send(fd, linea.constData(), static_cast<size_t>(linea.size()), MSG_NOSIGNAL) == linea.size()) {
     timeval espera{5, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
@@ -149,7 +235,7 @@ TEST(VisorProceso, UnVisorSoloAtiendeASuUsuario) {
     // The name as the other user's viewer makes it: its private folder is that one.
     return runtime.path() + "/" + QFileInfo(CanalAyuda::Ruta(c.programa)).fileName();
   }();
-  ASSERT_TRUE(Esperar([&] { return QFileInfo::exists(ruta); })) << visor.readAllStandardError().toStdString();
+  ASSERT_TRUE(Esperar([&] { return Escucha(ruta); })) << visor.readAllStandardError().toStdString();
   const QByteArray linea = R"({"operacion":"tema","archivo":")" + QFile::encodeName(c.programa) + R"(/zorval.hlp","contexto":60})" "\n";
   EXPECT_EQ(Hablar(ruta, linea), QByteArray()) << "the viewer took a request from another user";
   // The program's own side refuses a viewer of another user as well.
@@ -194,13 +280,13 @@ TEST(VisorProceso, OtroUsuarioNoApagaLaAyuda) {
   VariableDeEntorno pantalla("QT_QPA_PLATFORM", "offscreen");
   CarpetaConVisor c;
   DialogosGuion dialogos;
-  VisorAyudaProceso visor(c.programa, dialogos);
+  VisorAyudaProceso visor(c.programa, c.programa, dialogos);
   const QString ayuda = c.programa + QStringLiteral("/zorval.hlp");
   const QString ruta = CanalAyuda::Ruta(c.programa);
   ASSERT_FALSE(ruta.isEmpty()) << "no private folder for the channel";
   EXPECT_FALSE(ruta.startsWith(compartida.path()));
   visor.AbrirTema(ayuda, 1);
-  ASSERT_TRUE(Esperar([&] { return CanalAyuda::VisorVivo(ruta) && QFileInfo::exists(ruta); }));
+  ASSERT_TRUE(Esperar([&] { return CanalAyuda::VisorVivo(ruta) && Escucha(ruta); }));
   visor.AbrirTema(ayuda, 60);
   Esperar([] { return false; }, 2000);
   EXPECT_EQ(c.Visores().size(), 1u);

@@ -144,17 +144,25 @@ como "$U1" zorval-temario listar | grep -q '^Cultura general.pre  *10 preguntas'
 como "$U1" sh -c 'cd && zorval-temario examen --modelos=2 "ZORVAL/Cultura general.pre" examen.pdf' >/dev/null ||
   mal "zorval-temario examen no hace el PDF con el paquete"
 # The Ayuda button, which has the focus at start: the installed help viewer opens the help
-# file beside the program at the topic of the idle window.
+# file beside the program at the topic of the idle window. A program of that name that the
+# user put in his folder in place of the link is not what runs.
+# What such a program would leave goes to a folder every user may write.
+MARCAS=$RAIZ/marcas
+mkdir -m 1777 "$MARCAS"
+como "$U1" sh -c "rm '$C1/zorval-visor' && printf '#!/bin/sh\ntouch $MARCAS/visor-de-la-carpeta\n' >'$C1/zorval-visor' && chmod 755 '$C1/zorval-visor'"
 titulos_de() { for v in $(ventanas_de "$1"); do xdotool getwindowname "$v"; done; }
 pulsar "$V1" space
 esperar 20 pgrep -u "$U1" -x zorval-visor >/dev/null || mal "el botón Ayuda no abre el visor de la ayuda"
 VISOR=$(pgrep -u "$U1" -x zorval-visor | head -1 || true)
 if [ -n "$VISOR" ]; then
   PIDS+=("$VISOR")
+  [ "$(readlink "/proc/$VISOR/exe")" = /usr/lib/zorval/zorval-visor ] ||
+    mal "el visor no es el instalado: $(readlink "/proc/$VISOR/exe")"
   esperar 20 sh -c "$(declare -f ventanas_de titulos_de); titulos_de $VISOR | grep -q '^La ventana principal en reposo - Ayuda de ZORVAL\$'" ||
     mal "el visor no muestra un tema de la ayuda: $(titulos_de "$VISOR")"
-  kill "$VISOR"
+  kill "$VISOR" 2>/dev/null || true
 fi
+[ ! -e "$MARCAS/visor-de-la-carpeta" ] || mal "el botón Ayuda ejecuta el zorval-visor de la carpeta del usuario"
 
 # A syllabus of the first user's; the second user neither sees it nor can look into his folder.
 printf '"¿Capital de Francia?","París","Roma","Lisboa"\r\n' >"$RAIZ/mio.csv"
@@ -170,6 +178,26 @@ VENTANA=$V1 PID=$P1 cerrar
 VENTANA=$V2 PID=$P2 cerrar
 [ ! -e "$C1/.zorval.lock" ] || mal "el cerrojo sigue ahí después de cerrar"
 MIO=$(huella "$C1/Mio.pre")
+
+# --- A folder everyone can write, where another user has put a program named like the help
+# viewer: the first user's ZORVAL refuses it and says why; that program never runs as him.
+COMPARTIDA=$RAIZ/compartida
+mkdir -m 1777 "$COMPARTIDA"
+como "$U2" sh -c "printf '#!/bin/sh\ntouch $MARCAS/ejecutado-por-\$(id -u)\n' >'$COMPARTIDA/zorval-visor' && chmod 755 '$COMPARTIDA/zorval-visor'"
+orden_de "$U1"
+(cd "$(casa "$U1")" && exec "${ORDEN[@]}" ZORVAL_CARPETA="$COMPARTIDA" zorval) >"$RAIZ/compartida.log" 2>&1 &
+PID=$!
+PIDS+=("$PID")
+if esperar_ventana "$PID" 30; then
+  # Space: the Ayuda button of a main window, or Aceptar of a box.
+  pulsar "$(ventanas_de "$PID" | head -1)" space
+  sleep 2
+fi
+[ ! -e "$MARCAS/ejecutado-por-$U1" ] || mal "ZORVAL ejecuta un programa de otro usuario en una carpeta de todos"
+grep -q "No se puede preparar la carpeta de ZORVAL $COMPARTIDA: otros usuarios pueden escribir en ella" "$RAIZ/compartida.log" ||
+  { cat "$RAIZ/compartida.log" >&2; mal "ZORVAL no rechaza una carpeta donde todos pueden escribir"; }
+esperar 10 sh -c "! kill -0 $PID 2>/dev/null" || mal "ZORVAL sigue abierto sobre una carpeta de todos"
+[ ! -e "$COMPARTIDA/.zorval.lock" ] || mal "ZORVAL arranca en una carpeta de todos"
 
 # --- An upgrade over it: the same package with a later version.
 dpkg-deb -R "$DEB" "$RAIZ/nuevo"

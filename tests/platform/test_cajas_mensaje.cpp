@@ -8,6 +8,7 @@
 
 #include "comun/Usuario.h"
 #include "platform/DialogosQt.h"
+#include "ui/MarcoDeDialogo.h"
 
 namespace {
 // Enter goes to the default button: the first one of every style, so that Enter on
@@ -23,7 +24,7 @@ TEST(CajasDeMensaje, EnterPulsaElPrimerBotonDeCadaEstilo) {
                {Estilo::PreguntaSiNo, Respuesta::Si},
                {Estilo::InformacionAceptar, Respuesta::Aceptar},
                {Estilo::InformacionAceptarCancelar, Respuesta::Aceptar}};
-  DialogosQt dialogos;
+  DialogosQt dialogos(&MarcoDeDialogo);
   const QString pregunta = QStringLiteral("¿Guardar pregunta?");
   for (const auto& c : casos) {
     SCOPED_TRACE(c.estilo);

@@ -10,6 +10,7 @@
 
 #include "comun/Banco.h"
 #include "platform/DialogosQt.h"
+#include "ui/MarcoDeDialogo.h"
 #include "store/FrmCuadroLista.h"
 #include "store/FrmImpBox.h"
 #include "study/FrmGRF.h"
@@ -97,7 +98,7 @@ TEST_F(MarcoDeDialogos, CadaVentanaDelProgramaEsFijaYSinMinimizarNiMaximizar) {
 }
 
 TEST_F(MarcoDeDialogos, LasCajasDeMensajeYDeEntradaTambien) {
-  DialogosQt real;
+  DialogosQt real(&MarcoDeDialogo);
   bool vista = false;
   // Inspects the box on screen, then closes it.
   const auto mirar = [&](const char* nombre) {

@@ -134,8 +134,9 @@ TEST(Cerrojo, SeisCopiasALaVezDanUnaYLaMuertaNoCierraElPaso) {
 }  // namespace
 
 namespace {
+// Whether a regular file at the name is held locked, as other tools see "the program runs".
 bool Cerrado(const QString& ruta) {
-  const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   const bool ocupado = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
@@ -213,6 +214,44 @@ TEST(Cerrojo, ElCerrojoQuitadoOSustituidoVuelveASuNombre) {
   EXPECT_GE(EsperarHijoHasta(titular, 30), 0);
   EXPECT_EQ(Inodo(cerrojo), suyo) << "the copy that ended removed another's lock";
   ::close(fd);
+}
+
+// Real copies, and what a user or another program puts at the lock's name: a FIFO there
+// before the first copy starts (and removed afterwards), the lock replaced by a folder in one
+// step while it runs. There is still one lock: the running copy holds it at its name, where
+// other tools look, and a second copy started at once is refused.
+TEST(Cerrojo, LoQueSePoneEnSuNombreNoDaDosCopias) {
+  if (EnHijo()) return Papel(qEnvironmentVariable("ZORVAL_CERROJO_PAPEL"));
+  const struct {
+    const char* caso;
+    std::function<void(const QByteArray& cerrojo)> antes, durante;
+  } casos[] = {
+      {"una FIFO al arrancar, quitada después",
+       [](const QByteArray& c) { ASSERT_EQ(::mkfifo(c.constData(), 0644), 0); },
+       [](const QByteArray& c) { ASSERT_EQ(::unlink(c.constData()), 0); }},
+      {"una carpeta en su lugar de un golpe",
+       [](const QByteArray&) {},
+       [](const QByteArray& c) { ASSERT_TRUE(::unlink(c.constData()) == 0 && ::mkdir(c.constData(), 0755) == 0); }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    QTemporaryDir d;
+    const QString programa = d.filePath("programa");
+    const QString cerrojo = programa + "/.zorval.lock";
+    ASSERT_TRUE(QDir().mkpath(programa));
+    c.antes(QFile::encodeName(cerrojo));
+    const pid_t titular = Lanzar(d.path(), "titular");
+    ASSERT_TRUE(Esperar([&] { return Existe(d.filePath("titular")); }, 60)) << Contenido(d.filePath("salida.txt")).toStdString();
+    ASSERT_EQ(Contenido(d.filePath("titular")), "1");
+    EXPECT_TRUE(Cerrado(cerrojo)) << "no lock at the name for other tools";
+    c.durante(QFile::encodeName(cerrojo));
+    const pid_t segunda = Lanzar(d.path(), "segunda");
+    EXPECT_GE(EsperarHijoHasta(segunda, 60), 0);
+    EXPECT_EQ(Contenido(d.filePath("segunda")), "0") << "two copies run";
+    EXPECT_TRUE(Esperar([&] { return Cerrado(cerrojo); }, 10)) << "the lock did not come back to its name";
+    Escribir(d.filePath("fin"), "");
+    EXPECT_GE(EsperarHijoHasta(titular, 30), 0);
+  }
 }
 
 // A copy held up between opening the lock file and locking it, while the copy that held it

@@ -20,8 +20,7 @@
 namespace {
 // The child: the real platform's way of ending, scripted dialogs, the program over carpeta.
 void Hijo(const QString& carpeta, const QString& accion) {
-  auto p = CrearPlataformaReal();
-  p->dialogos = std::make_unique<DialogosGuion>();
+  auto p = CrearPlataformaReal(std::make_unique<DialogosGuion>());
   p->sonido = std::make_unique<SonidoRegistro>();
   p->ayuda = std::make_unique<VisorAyudaRegistro>();
   p->impresora = std::make_unique<ImpresoraRegistro>();

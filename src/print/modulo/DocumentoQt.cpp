@@ -60,7 +60,10 @@ void TextoLegibleEnPdf(QPrinter& impresora, const QPrinterInfo& info) {
 
 class DocumentoQt : public DocumentoImpreso {
  public:
-  explicit DocumentoQt(const QPrinterInfo& impresora) : info_(impresora), impresora_(impresora, QPrinter::HighResolution) {}
+  DocumentoQt(const QPrinterInfo& impresora, const QString& nombre)
+      : info_(impresora), impresora_(impresora, QPrinter::HighResolution) {
+    impresora_.setDocName(nombre);  // the job's name in the queue, and a PDF printer's file name
+  }
 
   ~DocumentoQt() override {
     if (pintor_.isActive()) pintor_.end();
@@ -138,10 +141,10 @@ class DocumentoQt : public DocumentoImpreso {
 };
 }  // namespace
 
-extern "C" Q_DECL_EXPORT DocumentoImpreso* zorval_documento_impreso() {
+extern "C" Q_DECL_EXPORT DocumentoImpreso* zorval_documento_impreso(const QString& nombre) {
   const QPrinterInfo predeterminada = QPrinterInfo::defaultPrinter();
   if (predeterminada.isNull()) return nullptr;
-  auto documento = std::make_unique<DocumentoQt>(predeterminada);
+  auto documento = std::make_unique<DocumentoQt>(predeterminada, nombre);
   if (!documento->Empezar()) return nullptr;
   return documento.release();
 }

@@ -214,6 +214,9 @@ TEST_P(ColaRealPapel, DiezPreguntasLleganAlPapelEnterasYLegibles) {
 
   const QString pdf = PdfImpreso();
   ASSERT_FALSE(pdf.isEmpty());
+  // The job goes by the syllabus's name: the desktop's PDF printer names its file after it.
+  if (QLatin1String(papel.cola) == QLatin1String("cups-pdf"))
+    EXPECT_TRUE(QFileInfo(pdf).fileName().startsWith(QLatin1String("Historia"))) << pdf.toStdString();
   const Resultado texto = Ejecutar(QStringLiteral("pdftotext"), {"-bbox-layout", pdf, "-"}, Entorno());
   ASSERT_EQ(texto.codigo, 0) << texto.errores.toStdString();
   const auto paginas = LineasDelPdf(texto.salida);

@@ -11,7 +11,6 @@
 #include <QThread>
 
 #include "comun/Banco.h"
-#include "platform/DialogosQt.h"
 
 namespace {
 class ProgramaReal : public ::testing::Test {
@@ -24,10 +23,12 @@ class ProgramaReal : public ::testing::Test {
     if (!QFile::exists(binario_)) GTEST_SKIP() << "the program is not built: " << binario_.toStdString();
 
     // Xvfb picks a free display and writes its number on the given descriptor. Without
-    // -noreset it would reset, Spanish keyboard and all, whenever its last client left.
+    // -noreset it would reset, Spanish keyboard and all, whenever its last client left. A key
+    // that xdotool, stalled under load, holds down for long is still one key: no auto-repeat
+    // (a repeated dead key composes "´" and leaves the vowel bare).
     xvfb_.setProgram(QStringLiteral("sh"));
     xvfb_.setArguments({QStringLiteral("-c"),
-                        QStringLiteral("exec Xvfb -displayfd 1 -noreset -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null")});
+                        QStringLiteral("exec Xvfb -displayfd 1 -noreset -ardelay 60000 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null")});
     xvfb_.start();
     ASSERT_TRUE(xvfb_.waitForReadyRead(10000)) << "Xvfb did not start";
     pantalla_ = QStringLiteral(":") + QString::fromLatin1(xvfb_.readLine().trimmed());
@@ -116,6 +117,9 @@ class ProgramaReal : public ::testing::Test {
     if (!activada)
       return ::testing::AssertionFailure() << "window " << objetivo.toStdString() << " is not active but "
                                            << activa.toStdString() << "; " << Registros();
+    // The window manager has made it active; the program learns it a moment later. A person
+    // starts typing about then too.
+    QThread::msleep(300);
     return ::testing::AssertionSuccess();
   }
   // What the program and openbox wrote, for a failure message.
@@ -150,7 +154,11 @@ class ProgramaReal : public ::testing::Test {
         continue;
       }
       teclear();
-      Teclas(QStringLiteral("dead_acute ") + vocales[i]);
+      // The dead key alone, then its vowel: a dead key waits for the next key, and a focus
+      // that moves in between (the window taking the keyboard back late) forgets it.
+      Teclas(QStringLiteral("dead_acute"));
+      QThread::msleep(120);
+      Teclas(QString(vocales[i]));
     }
     teclear();
   }
@@ -206,8 +214,7 @@ TEST_F(ProgramaReal, UnUsuarioNuevoEscribeDosPreguntasYSeLasPreguntan) {
     Teclas(QStringLiteral("Return"));  // "Sí" is the first button
     ASSERT_TRUE(EsperarVentanas(1));
   }
-  // Salir: back to idle, once the moment after the box, whose keys are still the box's, is over.
-  QThread::msleep(TeclasDeCaja::PausaMs + 200);
+  // Salir at once: a fresh Esc after a box is the window's.
   Teclas(QStringLiteral("Escape"));
 
   // One Windows-1252 byte for each of ¿ é ñ ú á Á.
@@ -227,7 +234,6 @@ TEST_F(ProgramaReal, UnUsuarioNuevoEscribeDosPreguntasYSeLasPreguntan) {
   ASSERT_TRUE(EsperarVentanas(2)) << "no verdict after an answer";
   Teclas(QStringLiteral("Return"));
   ASSERT_TRUE(EsperarVentanas(1));
-  QThread::msleep(TeclasDeCaja::PausaMs + 200);
   Teclas(QStringLiteral("Escape"));  // leaves the session
   Teclas(QStringLiteral("Escape"));  // ends the program
   ASSERT_TRUE(programa_.waitForFinished(5000)) << "Esc when idle did not end the program";

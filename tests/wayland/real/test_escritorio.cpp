@@ -15,6 +15,7 @@
 
 #include "comun/Banco.h"
 #include "platform/DialogosQt.h"
+#include "ui/MarcoDeDialogo.h"
 
 namespace {
 QString Ejecutar(const QString& programa, const QStringList& argumentos) {
@@ -70,7 +71,7 @@ QString Texto(const QRect& r) {
 class Escritorio : public Banco {
  protected:
   Escritorio() {
-    plataforma->dialogos = std::make_unique<DialogosQt>();  // the real boxes, not the scripted ones
+    plataforma->dialogos = std::make_unique<DialogosQt>(&MarcoDeDialogo);  // the real boxes, not the scripted ones
     dialogos = nullptr;
     enX_ = QGuiApplication::platformName() == QLatin1String("xcb");
   }

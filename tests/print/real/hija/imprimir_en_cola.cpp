@@ -27,6 +27,7 @@ namespace {
 class ImpresoraAnotada : public Impresora {
  public:
   ImpresoraAnotada(bool anotar, const QString& modulo) : real_(modulo), anotar_(anotar) {}
+  void NombrarDocumento(const QString& nombre) override { real_.NombrarDocumento(nombre); }
   void ImprimirLinea(const QString& texto) override {
     real_.ImprimirLinea(texto);
     if (anotar_) lineas.append(texto);
