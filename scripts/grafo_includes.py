@@ -2,8 +2,9 @@
 """The include graph of src/ between folders, checked against the layer order.
 
 Prints each folder with the folders it includes and how often, then every include that runs
-against the layers (upwards, or sideways between two folders of one layer) and every circle,
-between folders or between files. Exits 1 if there is any, 0 otherwise.
+against the layers (upwards, or sideways between two folders of one layer), every include of
+a concrete adapter from above platform/, and every circle, between folders or between files.
+Exits 1 if there is any, 0 otherwise.
 
     scripts/grafo_includes.py [src]
 """
@@ -24,6 +25,16 @@ CAPAS = [
 RAIZ = "(src)"
 NIVEL = {carpeta: n for n, capa in enumerate(CAPAS) for carpeta in capa}
 NIVEL[RAIZ] = -1
+# A concrete adapter is the real version of a port, named after the port and what it is made
+# with: platform/DialogosQt.h, platform/UnidadesSistema.h, platform/VisorAyudaProceso.h...
+# Above platform/ only the composition of the real ports names them.
+ADAPTADOR = re.compile(r"^platform/\w+(Qt|Sistema|Proceso)\.h$")
+COMPOSICION = "app/PlataformaReal.cpp"
+# Known exceptions, each with its reason.
+ADAPTADOR_PERMITIDO = {
+    # The printing module is the other half of ImpresoraQt: the module that it loads.
+    ("print/modulo/DocumentoQt.cpp", "platform/ImpresoraQt.h"),
+}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
@@ -81,6 +92,9 @@ def main() -> int:
         de = carpeta(archivo)
         for inc in incluidos:
             a = carpeta(inc)
+            if (ADAPTADOR.match(inc) and de != "platform" and archivo != COMPOSICION
+                    and (archivo, inc) not in ADAPTADOR_PERMITIDO):
+                faltas.append(f"{archivo}: incluye el adaptador concreto {inc} (solo {COMPOSICION} los reúne)")
             if a == de:
                 continue
             entre.setdefault(de, {}).setdefault(a, 0)

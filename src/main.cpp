@@ -1,17 +1,15 @@
 #include "app/Aplicacion.h"
 #include "app/FrmPr.h"
+#include "app/PlataformaReal.h"
 #include "platform/Dialogos.h"
-#include "platform/DialogosQt.h"
-#include "platform/Plataforma.h"
 #include "platform/SistemaVentanas.h"
 #include "store/Temarios.h"
-#include "ui/MarcoDeDialogo.h"
 
 int main(int argc, char** argv) {
   ElegirSistemaVentanas();
   Aplicacion app(argc, argv);
   CargarTraducciones(app);
-  auto plataforma = CrearPlataformaReal(std::make_unique<DialogosQt>(&MarcoDeDialogo));
+  auto plataforma = CrearPlataformaReal();
   // A program folder that cannot be used has been reported: nothing else starts.
   if (plataforma->carpetaPrograma.isEmpty()) return 1;
   Temarios mod(*plataforma);

@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStringList>
+#include <map>
+#include <string_view>
 
 #include "app/Accesibilidad.h"
 #include "app/Ayuda.h"
@@ -29,24 +31,72 @@
 #include "study/Estudio.h"
 
 namespace {
-QAction* NuevaAccion(QMenu* menu, const char* nombre, int contexto) {
-  QAction* a = menu->addAction(QString());
-  a->setObjectName(QLatin1String(nombre));
-  a->setProperty("ContextoAyuda", contexto);
-  return a;
-}
-
-QMenu* NuevoMenu(QWidget* padre, const char* nombre, int contexto) {
-  auto* m = new QMenu(padre);
-  m->setObjectName(QLatin1String(nombre));
-  m->menuAction()->setObjectName(QLatin1String(nombre));
-  m->menuAction()->setProperty("ContextoAyuda", contexto);
-  m->setProperty("ContextoAyuda", contexto);
-  return m;
-}
-
-void Separador(QMenu* menu, const char* nombre) { menu->addSeparator()->setObjectName(QLatin1String(nombre)); }
+const char* const kContexto = "ContextoAyuda";
 }  // namespace
+
+// One row of the menu bar: a menu, a command or a separator, with the menu it goes in.
+struct FrmPr::Orden {
+  enum Tipo { Menu, Comando, Separador };
+  Tipo tipo;
+  const char* nombre;      // the objectName tests and the design know it by
+  const char* menu;        // the menu it goes in; nullptr: the menu bar
+  Txt::Numero texto;       // its caption, with its accelerator
+  int contexto;            // its help topic (F1 while highlighted)
+  void (*accion)(FrmPr&);  // a command's handler
+  bool apagable;           // a menu of the bar that ActivarMenus turns off
+  static constexpr bool Apagable = true, SiempreActivo = false;
+
+  static Orden DeMenu(const char* nombre, const char* menu, Txt::Numero texto, int contexto, bool apagable) {
+    return {Menu, nombre, menu, texto, contexto, nullptr, apagable};
+  }
+  static Orden DeComando(const char* nombre, const char* menu, Txt::Numero texto, int contexto,
+                         void (*accion)(FrmPr&)) {
+    return {Comando, nombre, menu, texto, contexto, accion, false};
+  }
+  static Orden DeSeparador(const char* nombre, const char* menu) {
+    return {Separador, nombre, menu, {}, 0, nullptr, false};
+  }
+};
+
+// Every menu and menu command, in the order the user sees them.
+const std::vector<FrmPr::Orden>& FrmPr::Ordenes() {
+  using O = Orden;
+  // One row a line, however long.
+  // clang-format off
+  static const std::vector<Orden> tabla = {
+      O::DeMenu("MenArc", nullptr, Txt::MenuTemarios, Contexto::MenuArchivo, O::Apagable),
+      O::DeComando("MenCT", "MenArc", Txt::MenuNuevo, Contexto::CrearTemario, [](FrmPr& f) { f.autoria->MenCT_Click(); }),
+      O::DeComando("MenEli", "MenArc", Txt::MenuEliminar, Contexto::Eliminar, [](FrmPr& f) { f.autoria->MenEli_Click(); }),
+      O::DeSeparador("p", "MenArc"),
+      O::DeComando("MenAp", "MenArc", Txt::MenuAnadir, Contexto::Anadir, [](FrmPr& f) { f.autoria->MenAp_Click(); }),
+      O::DeSeparador("gh", "MenArc"),
+      O::DeComando("MenImp", "MenArc", Txt::MenuImprimir, Contexto::Imprimir, [](FrmPr& f) { f.impresion->MenImp_Click(); }),
+      O::DeSeparador("hg", "MenArc"),
+      O::DeMenu("MenCopSeg", "MenArc", Txt::MenuCopia, Contexto::CopiaSeguridad, O::SiempreActivo),
+      O::DeComando("MenCopTot", "MenCopSeg", Txt::MenuCompleta, Contexto::CopiaTotal, [](FrmPr& f) { f.copia->MenCopTot_Click(); }),
+      O::DeComando("MenCopPar", "MenCopSeg", Txt::MenuParcial, Contexto::CopiaParcial, [](FrmPr& f) { f.copia->MenCopPar_Click(); }),
+      O::DeSeparador("qd", "MenArc"),
+      O::DeComando("MenS", "MenArc", Txt::MenuSalir, Contexto::Salir, [](FrmPr& f) { f.MenS_Click(); }),
+
+      O::DeMenu("MenOpciones", nullptr, Txt::MenuEstudio, Contexto::MenuOpciones, O::Apagable),
+      O::DeComando("MenSes", "MenOpciones", Txt::MenuSesion, Contexto::Sesion, [](FrmPr& f) { f.estudio->MenSes_Click(); }),
+      O::DeSeparador("gggg", "MenOpciones"),
+      O::DeComando("MenRepFal", "MenOpciones", Txt::MenuRepetir, Contexto::Repaso, [](FrmPr& f) { f.estudio->MenRepFal_Click(); }),
+
+      O::DeMenu("MenEstdis", nullptr, Txt::MenuEstadistica, Contexto::Estadistica, O::Apagable),
+      O::DeComando("MenGrf", "MenEstdis", Txt::MenuGrafico, Contexto::Estadistica, [](FrmPr& f) { f.estudio->MenGrf_Click(); }),
+
+      O::DeMenu("MenHlp", nullptr, Txt::MenuAyuda, Contexto::MenuAyuda, O::SiempreActivo),
+      O::DeComando("MenCon", "MenHlp", Txt::MenuContenido, Contexto::MenuAyuda, [](FrmPr& f) { f.ayuda->MenCon_Click(); }),
+      O::DeComando("MenBus", "MenHlp", Txt::MenuBuscar, Contexto::MenuAyuda, [](FrmPr& f) { f.ayuda->MenBus_Click(); }),
+      O::DeSeparador("rm", "MenHlp"),
+      O::DeComando("MenVer", "MenHlp", Txt::MenuVersion, Contexto::MenuAyuda, [](FrmPr& f) { f.ayuda->MenVer_Click(); }),
+      O::DeSeparador("ef", "MenHlp"),
+      O::DeComando("MenSob", "MenHlp", Txt::MenuAcercaDe, Contexto::AcercaDe, [](FrmPr& f) { f.ayuda->MenSob_Click(); }),
+  };
+  // clang-format on
+  return tabla;
+}
 
 FrmPr::FrmPr(Temarios& m, Plataforma& p) : QMainWindow(nullptr), temarios_(m), plataforma_(p) {
   setObjectName(QStringLiteral("FrmPr"));
@@ -133,7 +183,7 @@ void FrmPr::CrearControles() {
   CmdGuaPre->hide();
   CmdSalir = boton("CmdSalir", 3480);
   CmdHlp = boton("CmdHlp", 7080);
-  CmdHlp->setProperty("ContextoAyuda", Contexto::Ventana);
+  CmdHlp->setProperty(kContexto, Contexto::Ventana);
 
   Line4 = new QFrame(Cliente);
   Line4->setObjectName(QStringLiteral("Line4"));
@@ -152,63 +202,38 @@ void FrmPr::CrearControles() {
 }
 
 void FrmPr::CrearMenus() {
-  MenArc = NuevoMenu(this, "MenArc", Contexto::MenuArchivo);
-  MenCT = NuevaAccion(MenArc, "MenCT", Contexto::CrearTemario);
-  MenEli = NuevaAccion(MenArc, "MenEli", Contexto::Eliminar);
-  Separador(MenArc, "p");
-  MenAp = NuevaAccion(MenArc, "MenAp", Contexto::Anadir);
-  Separador(MenArc, "gh");
-  MenImp = NuevaAccion(MenArc, "MenImp", Contexto::Imprimir);
-  Separador(MenArc, "hg");
-  MenCopSeg = NuevoMenu(MenArc, "MenCopSeg", Contexto::CopiaSeguridad);
-  MenArc->addMenu(MenCopSeg);
-  MenCopTot = NuevaAccion(MenCopSeg, "MenCopTot", Contexto::CopiaTotal);
-  MenCopPar = NuevaAccion(MenCopSeg, "MenCopPar", Contexto::CopiaParcial);
-  Separador(MenArc, "qd");
-  MenS = NuevaAccion(MenArc, "MenS", Contexto::Salir);
-
-  MenOpciones = NuevoMenu(this, "MenOpciones", Contexto::MenuOpciones);
-  MenSes = NuevaAccion(MenOpciones, "MenSes", Contexto::Sesion);
-  Separador(MenOpciones, "gggg");
-  MenRepFal = NuevaAccion(MenOpciones, "MenRepFal", Contexto::Repaso);
-
-  MenEstdis = NuevoMenu(this, "MenEstdis", Contexto::Estadistica);
-  MenGrf = NuevaAccion(MenEstdis, "MenGrf", Contexto::Estadistica);
-
-  MenHlp = NuevoMenu(this, "MenHlp", Contexto::MenuAyuda);
-  MenCon = NuevaAccion(MenHlp, "MenCon", Contexto::MenuAyuda);
-  MenBus = NuevaAccion(MenHlp, "MenBus", Contexto::MenuAyuda);
-  Separador(MenHlp, "rm");
-  MenVer = NuevaAccion(MenHlp, "MenVer", Contexto::MenuAyuda);
-  Separador(MenHlp, "ef");
-  MenSob = NuevaAccion(MenHlp, "MenSob", Contexto::AcercaDe);
-
-  for (QMenu* m : {MenArc, MenOpciones, MenEstdis, MenHlp}) menuBar()->addMenu(m);
+  std::map<std::string_view, QMenu*> menus;
+  for (const Orden& o : Ordenes()) {
+    QMenu* dentro = o.menu ? menus.at(o.menu) : nullptr;
+    QAction* a = nullptr;
+    switch (o.tipo) {
+      case Orden::Menu: {
+        auto* m = new QMenu(dentro ? static_cast<QWidget*>(dentro) : this);
+        m->setObjectName(QLatin1String(o.nombre));
+        m->setProperty(kContexto, o.contexto);
+        if (dentro) dentro->addMenu(m);
+        else menuBar()->addMenu(m);
+        menus[o.nombre] = m;
+        a = m->menuAction();
+        break;
+      }
+      case Orden::Comando:
+        a = dentro->addAction(QString());
+        connect(a, &QAction::triggered, this, [this, accion = o.accion] { accion(*this); });
+        break;
+      case Orden::Separador: a = dentro->addSeparator(); break;
+    }
+    a->setObjectName(QLatin1String(o.nombre));
+    if (o.tipo != Orden::Separador) a->setProperty(kContexto, o.contexto);
+    acciones_.push_back(a);
+  }
 }
 
 void FrmPr::Conectar() {
   connect(CmdSalir, &QPushButton::clicked, this, &FrmPr::CmdSalir_Click);
-  connect(MenS, &QAction::triggered, this, &FrmPr::MenS_Click);
-
-  connect(MenCT, &QAction::triggered, this, [this] { autoria->MenCT_Click(); });
-  connect(MenAp, &QAction::triggered, this, [this] { autoria->MenAp_Click(); });
-  connect(MenEli, &QAction::triggered, this, [this] { autoria->MenEli_Click(); });
   connect(CmdGuaPre, &QPushButton::clicked, this, [this] { autoria->CmdGuaPre_Click(); });
-
-  connect(MenSes, &QAction::triggered, this, [this] { estudio->MenSes_Click(); });
-  connect(MenRepFal, &QAction::triggered, this, [this] { estudio->MenRepFal_Click(); });
-  connect(MenGrf, &QAction::triggered, this, [this] { estudio->MenGrf_Click(); });
   for (int i = 0; i < 3; ++i) connect(TxbRe[i], &CajaTexto::Click, this, [this, i] { estudio->TxbRe_Click(i); });
-
-  connect(MenImp, &QAction::triggered, this, [this] { impresion->MenImp_Click(); });
-  connect(MenCopTot, &QAction::triggered, this, [this] { copia->MenCopTot_Click(); });
-  connect(MenCopPar, &QAction::triggered, this, [this] { copia->MenCopPar_Click(); });
-
   connect(CmdHlp, &QPushButton::clicked, this, [this] { ayuda->CmdHlp_Click(); });
-  connect(MenCon, &QAction::triggered, this, [this] { ayuda->MenCon_Click(); });
-  connect(MenBus, &QAction::triggered, this, [this] { ayuda->MenBus_Click(); });
-  connect(MenVer, &QAction::triggered, this, [this] { ayuda->MenVer_Click(); });
-  connect(MenSob, &QAction::triggered, this, [this] { ayuda->MenSob_Click(); });
 }
 
 bool FrmPr::Form_Load() {
@@ -220,21 +245,14 @@ bool FrmPr::Form_Load() {
   }
   temarios_.RutaApl = RutaConSeparador(plataforma_.carpetaPrograma);
   archivoAyuda_ = temarios_.RutaApl + QStringLiteral("ZORVAL.HLP");
-  setProperty("ContextoAyuda", Contexto::Ventana);
+  setProperty(kContexto, Contexto::Ventana);
   AplicarModo(Modo::Reposo);
   CmdGuaPre->setText(Texto(Txt::BotonGuardarPregunta));
   CmdSalir->setText(Texto(Txt::Salir));
   CmdHlp->setText(Texto(Txt::Ayuda));
-  const std::pair<QAction*, Txt::Numero> menus[] = {
-      {MenCopTot, Txt::MenuCompleta}, {MenCopPar, Txt::MenuParcial}, {MenArc->menuAction(), Txt::MenuTemarios},
-      {MenCopSeg->menuAction(), Txt::MenuCopia}, {MenEli, Txt::MenuEliminar}, {MenImp, Txt::MenuImprimir},
-      {MenS, Txt::MenuSalir}, {MenOpciones->menuAction(), Txt::MenuEstudio}, {MenSes, Txt::MenuSesion},
-      {MenCT, Txt::MenuNuevo}, {MenAp, Txt::MenuAnadir}, {MenSob, Txt::MenuAcercaDe},
-      {MenEstdis->menuAction(), Txt::MenuEstadistica}, {MenGrf, Txt::MenuGrafico}, {MenRepFal, Txt::MenuRepetir},
-      {MenHlp->menuAction(), Txt::MenuAyuda}, {MenCon, Txt::MenuContenido}, {MenBus, Txt::MenuBuscar},
-      {MenVer, Txt::MenuVersion}
-  };
-  for (const auto& [accion, texto] : menus) accion->setText(Texto(texto));
+  const auto& tabla = Ordenes();
+  for (size_t i = 0; i < tabla.size(); ++i)
+    if (tabla[i].tipo != Orden::Separador) acciones_[i]->setText(Texto(tabla[i].texto));
   CmdHlp->setFocus();
   return true;
 }
@@ -297,9 +315,9 @@ void FrmPr::EntrarEdicion(bool nuevo) { AplicarModo(Modo::Edicion, nuevo); }
 void FrmPr::VolverAlReposo() { AplicarModo(Modo::Reposo); }
 
 void FrmPr::ActivarMenus(bool activos) {
-  MenOpciones->menuAction()->setEnabled(activos);
-  MenArc->menuAction()->setEnabled(activos);
-  MenEstdis->menuAction()->setEnabled(activos);
+  const auto& tabla = Ordenes();
+  for (size_t i = 0; i < tabla.size(); ++i)
+    if (tabla[i].apagable) acciones_[i]->setEnabled(activos);
 }
 
 void FrmPr::MostrarPregunta(const QString& enunciado, const std::array<QString, 3>& respuestas) {

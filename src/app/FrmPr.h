@@ -2,6 +2,7 @@
 #include <QMainWindow>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "ui/PantallaPrincipal.h"
 
@@ -101,26 +102,11 @@ class FrmPr : public QMainWindow, public PantallaPrincipal {
   QFrame* Line4;                    // the thin line under the menu bar
   QWidget* Cliente;                 // the area under the menus that holds the rest
 
-  // Menus and menu commands.
-  QMenu* MenArc;         // Temarios
-  QAction* MenCT;        // Temarios ▸ Nuevo...
-  QAction* MenEli;       // Temarios ▸ Eliminar...
-  QAction* MenAp;        // Temarios ▸ Añadir preguntas...
-  QAction* MenImp;       // Temarios ▸ Imprimir...
-  QMenu* MenCopSeg;      // Temarios ▸ Copia de seguridad
-  QAction* MenCopTot;    // Temarios ▸ Copia de seguridad ▸ Completa
-  QAction* MenCopPar;    // Temarios ▸ Copia de seguridad ▸ Parcial
-  QAction* MenS;         // Temarios ▸ Salir
-  QMenu* MenOpciones;    // Estudio
-  QAction* MenSes;       // Estudio ▸ Sesión de preguntas...
-  QAction* MenRepFal;    // Estudio ▸ Repetir preguntas falladas
-  QMenu* MenEstdis;      // Estadística
-  QAction* MenGrf;       // Estadística ▸ Gráfico
-  QMenu* MenHlp;         // Ayuda
-  QAction* MenCon;       // Ayuda ▸ Contenido
-  QAction* MenBus;       // Ayuda ▸ Buscar ayuda sobre...
-  QAction* MenVer;       // Ayuda ▸ Versión
-  QAction* MenSob;       // Ayuda ▸ Acerca de...
+  // Menus and menu commands, made from the table of orders (FrmPr.cpp, Ordenes): MenArc
+  // (Temarios), MenOpciones (Estudio), MenEstdis (Estadística), MenHlp (Ayuda) and their commands.
+  struct Orden;
+  static const std::vector<Orden>& Ordenes();
+  std::vector<QAction*> acciones_;  // one per row of Ordenes, in its order
 
   Temarios& temarios_;
   QString archivoAyuda_;

@@ -3,15 +3,22 @@
 
 class QDialog;
 
-// Message box styles and answers, as the program speaks them.
+// Message box styles and answers, as the program speaks them. A style is an icon plus a set
+// of buttons.
 namespace Estilo {
-inline constexpr int Aceptar = 0;
-inline constexpr int StopAceptar = 16;
-inline constexpr int StopAceptarCancelar = 17;
-inline constexpr int PreguntaAceptarCancelar = 33;
-inline constexpr int PreguntaSiNo = 36;
-inline constexpr int InformacionAceptar = 64;
-inline constexpr int InformacionAceptarCancelar = 65;
+inline constexpr int Icono = 0xF0, Botones = 0x0F;  // the two parts of a style
+inline constexpr int IconoStop = 16, IconoPregunta = 32, IconoAviso = 48, IconoInformacion = 64;
+inline constexpr int BotonesAceptar = 0, BotonesAceptarCancelar = 1, BotonesSiNo = 4;
+
+inline constexpr int Aceptar = BotonesAceptar;
+inline constexpr int StopAceptar = IconoStop | BotonesAceptar;
+inline constexpr int StopAceptarCancelar = IconoStop | BotonesAceptarCancelar;
+inline constexpr int PreguntaAceptarCancelar = IconoPregunta | BotonesAceptarCancelar;
+inline constexpr int PreguntaSiNo = IconoPregunta | BotonesSiNo;
+inline constexpr int InformacionAceptar = IconoInformacion | BotonesAceptar;
+inline constexpr int InformacionAceptarCancelar = IconoInformacion | BotonesAceptarCancelar;
+static_assert(StopAceptar == 16 && StopAceptarCancelar == 17 && PreguntaAceptarCancelar == 33 && PreguntaSiNo == 36 &&
+              InformacionAceptar == 64 && InformacionAceptarCancelar == 65);
 }  // namespace Estilo
 
 namespace Respuesta {

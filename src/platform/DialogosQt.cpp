@@ -62,11 +62,11 @@ int DialogosQt::Caja(const QString& texto, int estilo, bool protegida) {
   marco_(&caja);
   caja.setTextFormat(Qt::PlainText);
   caja.setText(CampoATextoCaja(texto));
-  switch (estilo & 0xF0) {
-    case 16: caja.setIcon(QMessageBox::Critical); break;
-    case 32: caja.setIcon(QMessageBox::Question); break;
-    case 48: caja.setIcon(QMessageBox::Warning); break;
-    case 64: caja.setIcon(QMessageBox::Information); break;
+  switch (estilo & Estilo::Icono) {
+    case Estilo::IconoStop: caja.setIcon(QMessageBox::Critical); break;
+    case Estilo::IconoPregunta: caja.setIcon(QMessageBox::Question); break;
+    case Estilo::IconoAviso: caja.setIcon(QMessageBox::Warning); break;
+    case Estilo::IconoInformacion: caja.setIcon(QMessageBox::Information); break;
     default: caja.setIcon(QMessageBox::NoIcon); break;
   }
   // The first button of each style is the default one; answers are the program's own codes.
@@ -75,10 +75,12 @@ int DialogosQt::Caja(const QString& texto, int estilo, bool protegida) {
     int respuesta;
   };
   std::vector<Boton> botones;
-  switch (estilo & 0x0F) {
-    case 1: botones = {{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}}; break;
-    case 4: botones = {{QMessageBox::Yes, 6}, {QMessageBox::No, 7}}; break;
-    default: botones = {{QMessageBox::Ok, 1}}; break;
+  switch (estilo & Estilo::Botones) {
+    case Estilo::BotonesAceptarCancelar:
+      botones = {{QMessageBox::Ok, Respuesta::Aceptar}, {QMessageBox::Cancel, Respuesta::Cancelar}};
+      break;
+    case Estilo::BotonesSiNo: botones = {{QMessageBox::Yes, Respuesta::Si}, {QMessageBox::No, Respuesta::No}}; break;
+    default: botones = {{QMessageBox::Ok, Respuesta::Aceptar}}; break;
   }
   int buttons = 0;
   for (const Boton& b : botones) buttons |= b.qt;
@@ -91,7 +93,8 @@ int DialogosQt::Caja(const QString& texto, int estilo, bool protegida) {
   for (const Boton& b : botones)
     if (pulsado == caja.button(b.qt)) return b.respuesta;
   // Closed by other means: the escape answer.
-  return botones.size() == 1 ? 1 : (botones.back().qt == QMessageBox::Cancel ? 2 : 7);
+  if (botones.size() == 1) return Respuesta::Aceptar;
+  return botones.back().qt == QMessageBox::Cancel ? Respuesta::Cancelar : Respuesta::No;
 }
 
 QString DialogosQt::InputBox(const QString& prompt, const QString& titulo) {

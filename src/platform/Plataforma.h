@@ -30,6 +30,4 @@ struct Plataforma {
   std::function<bool()> hayOtraCopia;
 };
 
-// The real parts: Qt Multimedia, CUPS through Qt, the help viewer program, the drive folders,
-// with the boxes given (the real ones wear the widget kit's frame, which sits above this layer).
-std::unique_ptr<Plataforma> CrearPlataformaReal(std::unique_ptr<Dialogos> dialogos);
+// The real parts are put together above this layer (app/PlataformaReal.h).

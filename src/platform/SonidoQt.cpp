@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "platform/ModuloSonido.h"
+#include "platform/InterfazModuloSonido.h"
 
 namespace {
 // Opens the module and finds its one function; nothing when it is missing or broken.

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/Sonido.h"
-#include "platform/ModuloSonido.h"
+#include "platform/InterfazModuloSonido.h"
 
 namespace {
 // One effect per wave file, kept between answers: a fresh effect would load its file again and

@@ -31,11 +31,11 @@ class FrmCuadroLista : public QDialog {
  public:
   FrmCuadroLista(Temarios& temarios, QWidget* principal);
 
+ private:
   QLabel* Label1;
   ListaArchivos* CuadList;
   QPushButton* CmdCl;
 
- private:
   void Form_Load();
   void CuadList_Click();
   void CmdCl_Click();

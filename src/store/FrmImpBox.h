@@ -13,15 +13,15 @@ class FrmImpBox : public QDialog {
  public:
   FrmImpBox(Temarios& temarios, QWidget* principal);
 
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
   QLabel* Etiq;
   QLineEdit* CuaT;
   QPushButton* CmdAcep;
   QPushButton* CmdCanc;
 
- protected:
-  void keyPressEvent(QKeyEvent* e) override;
-
- private:
   void Form_Load();
   void CmdAcep_Click();
   void CmdCanc_Click();

@@ -15,6 +15,7 @@ class FrmGRF : public QDialog {
   // Places the controls from the window's outer size; the border is fixed, so it runs once.
   void DimensionesGRF();
 
+ private:
   QLabel* EtiExp;
   QLabel* EtiErr;
   QLabel* EtiF;
@@ -25,7 +26,6 @@ class FrmGRF : public QDialog {
   QLabel* CuadroAci;
   QPushButton* CmdCan;
 
- private:
   void Form_Load(QWidget* principal);
   // Once the texts are known: a control that the formulas put outside the window is kept inside.
   void MeterDentro();

@@ -11,12 +11,12 @@ class FrmMB : public QDialog {
   // ErrOAci: catalogue text of the verdict (4 right, 5 wrong); NuPre: the box that held the right answer.
   FrmMB(QWidget* principal, qint16 ErrOAci, qint16 NuPre = 0);
 
+ private:
   qint16 ErrOAci;
   qint16 NuPre;
   QLabel* EtiEA;
   QLabel* Picture1;
   QPushButton* CmdCC;
 
- private:
   void Form_Load(QWidget* principal);
 };

@@ -10,10 +10,10 @@ class FrmStp : public QDialog {
  public:
   explicit FrmStp(QWidget* principal);
 
+ private:
   QLabel* CuaStp;
   QLabel* Etique;
   QPushButton* CmdCel;
 
- private:
   void Form_Load(QWidget* principal);
 };

@@ -3,13 +3,37 @@
 #include <QAction>
 #include <QMenu>
 #include <iterator>
+#include <set>
 
 #include "catalogue/Catalogo.h"
 
-TEST(Catalogo, SesentaYUnTextosSinHuecos) {
-  for (int n = 1; n <= 61; ++n) EXPECT_FALSE(Texto(n).isEmpty()) << n;
+namespace {
+struct Numerado {
+  int numero;
+  const char* texto;
+};
+// The catalogue's own rows, as it lists them.
+const Numerado kCatalogo[] = {
+#define ZORVAL_FILA(numero, nombre, texto) {numero, texto},
+    ZORVAL_TEXTOS(ZORVAL_FILA)
+#undef ZORVAL_FILA
+};
+}  // namespace
+
+// Each number once, each with its text, and the numbers from 1 with no gap: nothing between
+// them or past them reads as an empty text.
+TEST(Catalogo, CadaNumeroUnaVezConSuTextoYSinHuecos) {
+  std::set<int> numeros;
+  for (const auto& t : kCatalogo) {
+    EXPECT_TRUE(numeros.insert(t.numero).second) << "number used twice: " << t.numero;
+    EXPECT_FALSE(Texto(t.numero).isEmpty()) << t.numero;
+    EXPECT_EQ(Texto(t.numero), QString::fromUtf8(t.texto)) << t.numero;
+  }
+  ASSERT_FALSE(numeros.empty());
+  EXPECT_EQ(*numeros.begin(), 1);
+  EXPECT_EQ(*numeros.rbegin(), static_cast<int>(numeros.size())) << "a gap in the numbers";
   EXPECT_TRUE(Texto(0).isEmpty());
-  EXPECT_TRUE(Texto(62).isEmpty());
+  EXPECT_TRUE(Texto(*numeros.rbegin() + 1).isEmpty());
 }
 
 TEST(Catalogo, BlancosYAcentosTalCual) {
@@ -92,6 +116,5 @@ TEST(Catalogo, CadaTextoLetraPorLetra) {
     {60, "Aceptar"},
     {61, "&Versión"},
   };
-  ASSERT_EQ(std::size(textos), 61u);
   for (const auto& t : textos) EXPECT_EQ(Texto(t.numero), QString::fromUtf8(t.texto)) << "text " << t.numero;
 }

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <functional>
+#include <set>
 
 #include "Version.h"
 #include "app/Ayuda.h"
@@ -59,7 +61,11 @@ TEST_F(AyudaPr, BotonAyudaAbreElTemaDelModoYVuelveAlUno) {
     int modo;
     bool repaso;
     int tema;
-  } casos[] = {{0, false, 100}, {1, false, 110}, {1, true, 110}, {2, false, 120}, {0, false, 100}};
+  } casos[] = {{0, false, Contexto::Reposo},
+               {1, false, Contexto::Preguntas},
+               {1, true, Contexto::Preguntas},
+               {2, false, Contexto::Edicion},
+               {0, false, Contexto::Reposo}};
   for (const auto& c : casos) {
     SCOPED_TRACE(testing::Message() << "modo " << c.modo << " repaso " << c.repaso);
     PonerModo(c.modo, c.repaso);
@@ -74,19 +80,19 @@ TEST_F(AyudaPr, BotonAyudaAbreElTemaDelModoYVuelveAlUno) {
   }
 }
 
-TEST_F(AyudaPr, VersionAbreElTema60DondeEsteElFoco) {
+TEST_F(AyudaPr, VersionAbreSuTemaDondeEsteElFoco) {
   for (int modo : {0, 1, 2}) {
     SCOPED_TRACE(modo);
     PonerModo(modo);
     Disparar("MenVer");
-    EXPECT_EQ(UltimoTema(), 60);
+    EXPECT_EQ(UltimoTema(), Contexto::Version);
     EXPECT_EQ(F1En(Control<QPushButton>(*frm, "CmdHlp")), 1);
   }
   // Typing a question, the focus in a text box.
   PonerModo(2);
   TxbRe(*frm)[1]->setFocus();
   Disparar("MenVer");
-  EXPECT_EQ(UltimoTema(), 60);
+  EXPECT_EQ(UltimoTema(), Contexto::Version);
   EXPECT_EQ(F1En(TxbRe(*frm)[1]), 1);
   EXPECT_EQ(F1En(Control<QPushButton>(*frm, "CmdHlp")), 1);
 }
@@ -103,14 +109,37 @@ TEST_F(AyudaPr, F1EnUnControlAbreElTemaDeLaVentana) {
 }
 
 TEST_F(AyudaPr, F1EnUnMenuResaltadoAbreSuNumero) {
-  const std::pair<QAction*, int> tabla[] = {
-      {Control<QAction>(*frm, "MenCT"), 77},       {Control<QAction>(*frm, "MenEli"), 78},    {Control<QAction>(*frm, "MenAp"), 79},     {Control<QAction>(*frm, "MenImp"), 80},
-      {Control<QMenu>(*frm, "MenCopSeg")->menuAction(), 81},           {Control<QAction>(*frm, "MenCopTot"), 403}, {Control<QAction>(*frm, "MenCopPar"), 404},
-      {Control<QAction>(*frm, "MenS"), 75},        {Control<QAction>(*frm, "MenSes"), 82},    {Control<QAction>(*frm, "MenRepFal"), 83}, {Control<QAction>(*frm, "MenGrf"), 73},
-      {Control<QAction>(*frm, "MenCon"), 74},      {Control<QAction>(*frm, "MenBus"), 74},    {Control<QAction>(*frm, "MenVer"), 74},    {Control<QAction>(*frm, "MenSob"), 76},
+  const std::pair<const char*, int> tabla[] = {
+      {"MenCT", Contexto::CrearTemario},
+      {"MenEli", Contexto::Eliminar},
+      {"MenAp", Contexto::Anadir},
+      {"MenImp", Contexto::Imprimir},
+      {"MenCopSeg", Contexto::CopiaSeguridad},
+      {"MenCopTot", Contexto::CopiaTotal},
+      {"MenCopPar", Contexto::CopiaParcial},
+      {"MenS", Contexto::Salir},
+      {"MenSes", Contexto::Sesion},
+      {"MenRepFal", Contexto::Repaso},
+      {"MenGrf", Contexto::Estadistica},
+      {"MenCon", Contexto::MenuAyuda},
+      {"MenBus", Contexto::MenuAyuda},
+      {"MenVer", Contexto::MenuAyuda},
+      {"MenSob", Contexto::AcercaDe},
   };
-  for (const auto& [accion, numero] : tabla) {
-    SCOPED_TRACE(accion->objectName().toStdString());
+  // Every command of every menu is in the table.
+  std::set<QString> enLaTabla;
+  for (const auto& [nombre, numero] : tabla) enLaTabla.insert(QLatin1String(nombre));
+  std::function<void(QMenu*)> recorrer = [&](QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator()) continue;
+      EXPECT_TRUE(enLaTabla.count(a->objectName())) << a->objectName().toStdString() << " has no row here";
+      if (a->menu()) recorrer(a->menu());
+    }
+  };
+  for (QAction* a : frm->menuBar()->actions()) recorrer(a->menu());
+  for (const auto& [nombre, numero] : tabla) {
+    SCOPED_TRACE(nombre);
+    QAction* accion = Control<QAction>(*frm, nombre);  // a submenu: its menu action
     QMenu* menu = nullptr;
     for (QMenu* m : {Control<QMenu>(*frm, "MenArc"), Control<QMenu>(*frm, "MenCopSeg"), Control<QMenu>(*frm, "MenOpciones"), Control<QMenu>(*frm, "MenEstdis"), Control<QMenu>(*frm, "MenHlp")})
       if (m->actions().contains(accion)) menu = m;
@@ -124,8 +153,11 @@ TEST_F(AyudaPr, F1EnUnMenuResaltadoAbreSuNumero) {
     menu->hide();
   }
   // Opened, nothing highlighted in it yet: the menu's own number.
-  const std::pair<QMenu*, int> menus[] = {
-      {Control<QMenu>(*frm, "MenArc"), 71}, {Control<QMenu>(*frm, "MenOpciones"), 72}, {Control<QMenu>(*frm, "MenEstdis"), 73}, {Control<QMenu>(*frm, "MenHlp"), 74}, {Control<QMenu>(*frm, "MenCopSeg"), 81}};
+  const std::pair<QMenu*, int> menus[] = {{Control<QMenu>(*frm, "MenArc"), Contexto::MenuArchivo},
+                                          {Control<QMenu>(*frm, "MenOpciones"), Contexto::MenuOpciones},
+                                          {Control<QMenu>(*frm, "MenEstdis"), Contexto::Estadistica},
+                                          {Control<QMenu>(*frm, "MenHlp"), Contexto::MenuAyuda},
+                                          {Control<QMenu>(*frm, "MenCopSeg"), Contexto::CopiaSeguridad}};
   for (const auto& [menu, numero] : menus) {
     SCOPED_TRACE(menu->objectName().toStdString());
     menu->popup(QPoint(10, 10));
@@ -143,7 +175,7 @@ TEST_F(AyudaPr, F1EnUnMenuResaltadoAbreSuNumero) {
     menu->hide();
     frm->menuBar()->setActiveAction(nullptr);
   }
-  EXPECT_EQ(F1En(frm->menuBar()), 1);
+  EXPECT_EQ(F1En(frm->menuBar()), Contexto::Ventana);
 }
 
 TEST_F(AyudaPr, F1EnOtraVentanaNoHaceNada) {
@@ -176,22 +208,33 @@ TEST_F(AyudaPr, ContenidoYBusquedaEnCadaModo) {
   }
 }
 
-TEST_F(AyudaPr, AcercaDeEnCadaModo) {
+// The boxes of the help menu, reachable in every mode: each shows its text, and the mode
+// stays as it was.
+TEST_F(AyudaPr, CadaCajaDelMenuAyudaEnCadaModo) {
   // Version 1.0 as the build sets it: the minor version is a single 0.
   ASSERT_EQ(ZORVAL_VERSION_MAYOR, 1);
   ASSERT_EQ(ZORVAL_VERSION_MENOR, 0);
-  const QString esperado = QString::fromUtf8("ZORVAL Versión beta 1.0 reducida\r") + QString::fromUtf8(ZORVAL_COMENTARIOS) +
-                           "\r\r" + QString::fromUtf8(ZORVAL_COPYRIGHT) + "\r\r";
-  for (int modo : {0, 1, 2}) {
-    SCOPED_TRACE(modo);
-    PonerModo(modo);
-    const size_t antes = dialogos->mensajes.size();
-    Disparar("MenSob");
-    ASSERT_EQ(dialogos->mensajes.size(), antes + 1);
-    EXPECT_EQ(UltimoMensaje().estilo, 64);
-    EXPECT_EQ(UltimoMensaje().texto.toUtf8(), esperado.toUtf8());
-    EXPECT_FALSE(UltimoMensaje().texto.contains('\n'));
-    EXPECT_EQ(frm->ModoActual(), static_cast<Modo>(modo));
+  const struct {
+    const char* orden;
+    int estilo;
+    QString texto;
+  } cajas[] = {
+      {"MenSob", 64,
+       QString::fromUtf8("ZORVAL Versión beta 1.0 reducida\r") + QString::fromUtf8(ZORVAL_COMENTARIOS) + "\r\r" +
+           QString::fromUtf8(ZORVAL_COPYRIGHT) + "\r\r"},
+  };
+  for (const auto& caja : cajas) {
+    for (int modo : {0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << caja.orden << " modo " << modo);
+      PonerModo(modo);
+      const size_t antes = dialogos->mensajes.size();
+      Disparar(caja.orden);
+      ASSERT_EQ(dialogos->mensajes.size(), antes + 1);
+      EXPECT_EQ(UltimoMensaje().estilo, caja.estilo);
+      EXPECT_EQ(UltimoMensaje().texto.toUtf8(), caja.texto.toUtf8());
+      EXPECT_FALSE(UltimoMensaje().texto.contains('\n'));
+      EXPECT_EQ(frm->ModoActual(), static_cast<Modo>(modo));
+    }
   }
 }
 

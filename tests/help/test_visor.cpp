@@ -14,8 +14,12 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeView>
+#include <QXmlStreamReader>
+#include <map>
+#include <string_view>
 
 #include "Version.h"
+#include "app/ContextosAyuda.h"
 #include "help/Entorno.h"
 #include "help/Espera.h"
 #include "visor/VisorAyudaQt.h"
@@ -26,35 +30,32 @@ namespace {
 #define kVersion kCadenaDe(ZORVAL_VERSION_MAYOR) "." kCadenaDe(ZORVAL_VERSION_MENOR)
 const QString kAyuda = QStringLiteral(ZORVAL_CARPETA "/ZORVAL.HLP");
 
-struct Tema {
-  int contexto;
+// What each topic's page must show: its title and something it tells the user.
+const struct {
   const char* pagina;
   const char* titulo;
-  const char* dice;  // something the topic must tell the user
-};
-
-// Every number the program asks for, with the page it must open.
-const Tema kTemas[] = {
-    {1, "contenido.html", "Ayuda de ZORVAL", "Los menús"},
-    {60, "version.html", "Versión del programa", "Versión beta " kVersion " reducida"},
-    {71, "temarios.html", "El menú Temarios", "como mucho 10 preguntas"},
-    {72, "estudio.html", "El menú Estudio", "Repetir preguntas falladas"},
-    {73, "estadistica.html", "Estadística: el gráfico", "en rojo, los fallos"},
-    {74, "menu-ayuda.html", "El menú Ayuda", "Buscar ayuda sobre..."},
-    {75, "salir.html", "Salir", "sin preguntar"},
-    {76, "acerca.html", "Acerca de ZORVAL", "copyright"},
-    {77, "nuevo.html", "Crear un temario nuevo", "De 1 a 40 caracteres"},
-    {78, "eliminar.html", "Eliminar un temario", "No se puede deshacer"},
-    {79, "anadir.html", "Añadir preguntas a un temario", "Temario lleno"},
-    {80, "imprimir.html", "Imprimir un temario", "A-, B- y C-"},
-    {81, "copia.html", "Copia de seguridad", "disquetera A o B"},
-    {82, "sesion.html", "Sesión de preguntas", "en el orden en que se escribieron"},
-    {83, "repetir.html", "Repetir preguntas falladas", "No hay preguntas falladas para repetir"},
-    {100, "reposo.html", "La ventana principal en reposo", "cierra el programa"},
-    {110, "responder.html", "Respondiendo preguntas", "F2"},
-    {120, "escribir.html", "Escribiendo preguntas", "Guardar pregunta"},
-    {403, "copia-completa.html", "Copia de seguridad completa", "No hay temarios para copiar"},
-    {404, "copia-parcial.html", "Copia de seguridad parcial", "un solo"},
+  const char* dice;
+} kLoQueDice[] = {
+    {"contenido.html", "Ayuda de ZORVAL", "Los menús"},
+    {"version.html", "Versión del programa", "Versión beta " kVersion " reducida"},
+    {"temarios.html", "El menú Temarios", "como mucho 10 preguntas"},
+    {"estudio.html", "El menú Estudio", "Repetir preguntas falladas"},
+    {"estadistica.html", "Estadística: el gráfico", "en rojo, los fallos"},
+    {"menu-ayuda.html", "El menú Ayuda", "Buscar ayuda sobre..."},
+    {"salir.html", "Salir", "sin preguntar"},
+    {"acerca.html", "Acerca de ZORVAL", "copyright"},
+    {"nuevo.html", "Crear un temario nuevo", "De 1 a 40 caracteres"},
+    {"eliminar.html", "Eliminar un temario", "No se puede deshacer"},
+    {"anadir.html", "Añadir preguntas a un temario", "Temario lleno"},
+    {"imprimir.html", "Imprimir un temario", "A-, B- y C-"},
+    {"copia.html", "Copia de seguridad", "disquetera A o B"},
+    {"sesion.html", "Sesión de preguntas", "en el orden en que se escribieron"},
+    {"repetir.html", "Repetir preguntas falladas", "No hay preguntas falladas para repetir"},
+    {"reposo.html", "La ventana principal en reposo", "cierra el programa"},
+    {"responder.html", "Respondiendo preguntas", "F2"},
+    {"escribir.html", "Escribiendo preguntas", "Guardar pregunta"},
+    {"copia-completa.html", "Copia de seguridad completa", "No hay temarios para copiar"},
+    {"copia-parcial.html", "Copia de seguridad parcial", "un solo"},
 };
 
 QString Normal(QString s) { return s.replace(QChar::LineSeparator, QLatin1Char('\n')).replace(QChar::ParagraphSeparator, QLatin1Char('\n')); }
@@ -80,14 +81,17 @@ class Visor : public ::testing::Test {
 
 TEST_F(Visor, CadaNumeroDeContextoAbreSuTema) {
   ASSERT_TRUE(QFile::exists(kAyuda));
-  for (const Tema& t : kTemas) {
-    SCOPED_TRACE(t.contexto);
-    visor->AbrirTema(kAyuda, t.contexto);
+  for (const Contexto::Tema& t : Contexto::kTemas) {
+    SCOPED_TRACE(t.numero);
+    visor->AbrirTema(kAyuda, t.numero);
     ASSERT_TRUE(Muestra(QLatin1String(t.pagina))) << TemaVisto()->source().toString().toStdString();
     EXPECT_EQ(TemaVisto()->source().scheme(), "qthelp");
     const QString texto = Texto();
-    EXPECT_TRUE(texto.contains(QString::fromUtf8(t.titulo))) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QString::fromUtf8(t.dice))) << texto.toStdString();
+    for (const auto& d : kLoQueDice) {
+      if (std::string_view(d.pagina) != t.pagina) continue;
+      EXPECT_TRUE(texto.contains(QString::fromUtf8(d.titulo))) << texto.toStdString();
+      EXPECT_TRUE(texto.contains(QString::fromUtf8(d.dice))) << texto.toStdString();
+    }
     EXPECT_GT(texto.size(), 200);
   }
 }
@@ -129,7 +133,7 @@ TEST_F(Visor, ContenidoMuestraElArbolYLaPaginaPrincipal) {
     }
   };
   contar(QModelIndex());
-  EXPECT_EQ(paginas, static_cast<int>(std::size(kTemas)));
+  EXPECT_EQ(paginas, static_cast<int>(std::size(Contexto::kTemas)));
 
   // A click in the tree opens that page; a link in the page opens its target.
   auto* vista = Parte<QTreeView>("Contenido");
@@ -248,6 +252,35 @@ TEST_F(Visor, NumeroSinTemaLoAvisaLaVentana) {
 }
 
 // The help file itself: every link of every page leads to a page of the file.
+// The help project's topic ids against the program's table: each topic of the file has its
+// constant, with the same page, and each constant its topic.
+TEST(ArchivoDeAyuda, CadaTemaDelArchivoTieneSuConstanteYAlReves) {
+  QFile proyecto(QStringLiteral(ZORVAL_FUENTE "/assets/ayuda/temas/zorval.qhp"));
+  ASSERT_TRUE(proyecto.open(QIODevice::ReadOnly));
+  std::map<int, QString> delArchivo;
+  const QString prefijo = QStringLiteral("contexto-");
+  for (QXmlStreamReader xml(&proyecto); !xml.atEnd();) {
+    if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("keyword")) continue;
+    const QString id = xml.attributes().value(QLatin1String("id")).toString();
+    if (!id.startsWith(prefijo)) continue;
+    bool bien = false;
+    const int numero = id.mid(prefijo.size()).toInt(&bien);
+    ASSERT_TRUE(bien) << id.toStdString();
+    EXPECT_TRUE(delArchivo.emplace(numero, xml.attributes().value(QLatin1String("ref")).toString()).second) << numero;
+  }
+  std::map<int, QString> delPrograma;
+  for (const Contexto::Tema& t : Contexto::kTemas)
+    EXPECT_TRUE(delPrograma.emplace(t.numero, QLatin1String(t.pagina)).second) << "topic used twice: " << t.numero;
+  EXPECT_FALSE(delArchivo.empty());
+  for (const auto& [numero, pagina] : delArchivo) {
+    const auto constante = delPrograma.find(numero);
+    if (constante == delPrograma.end()) ADD_FAILURE() << "topic " << numero << " of the help file has no constant";
+    else EXPECT_EQ(constante->second.toStdString(), pagina.toStdString()) << "topic " << numero;
+  }
+  for (const auto& [numero, pagina] : delPrograma)
+    EXPECT_TRUE(delArchivo.count(numero)) << "constant " << numero << " (" << pagina.toStdString() << ") has no topic";
+}
+
 TEST(ArchivoDeAyuda, LosEnlacesLlevanAPaginasDelArchivo) {
   QTemporaryDir carpeta;
   QHelpEngineCore motor(carpeta.filePath(QStringLiteral("c.qhc")));
@@ -257,7 +290,7 @@ TEST(ArchivoDeAyuda, LosEnlacesLlevanAPaginasDelArchivo) {
   ASSERT_TRUE(motor.registerDocumentation(kAyuda)) << motor.error().toStdString();
   const QString ns = QHelpEngineCore::namespaceName(kAyuda);
   const QList<QUrl> paginas = motor.files(ns, QString(), QStringLiteral("html"));
-  EXPECT_EQ(paginas.size(), static_cast<int>(std::size(kTemas)));
+  EXPECT_EQ(paginas.size(), static_cast<int>(std::size(Contexto::kTemas)));
   const QRegularExpression enlace(QStringLiteral("href=\"([^\"#]+)\""));
   for (const QUrl& pagina : paginas) {
     const QString html = QString::fromUtf8(motor.fileData(pagina));
@@ -268,8 +301,8 @@ TEST(ArchivoDeAyuda, LosEnlacesLlevanAPaginasDelArchivo) {
     }
   }
   // Each number is one identifier only.
-  for (const Tema& t : kTemas)
-    EXPECT_EQ(motor.documentsForIdentifier(QStringLiteral("contexto-%1").arg(t.contexto)).size(), 1) << t.contexto;
+  for (const Contexto::Tema& t : Contexto::kTemas)
+    EXPECT_EQ(motor.documentsForIdentifier(QStringLiteral("contexto-%1").arg(t.numero)).size(), 1) << t.numero;
 }
 }  // namespace
 

@@ -12,6 +12,7 @@
 
 #include "comun/Banco.h"
 #include "comun/Hijo.h"
+#include "app/PlataformaReal.h"
 #include "platform/Instancia.h"
 #include "platform/UnidadesSistema.h"
 #include "catalogue/Catalogo.h"

@@ -47,21 +47,21 @@ TEST_F(VentanaNombre, LasTeclasYElCierreDanElResultado) {
   } casos[] = {
       {"Enter presses Aceptar",
        [](FrmImpBox& d) {
-         QTest::keyClicks(d.CuaT, QStringLiteral("Geo grafia"));
-         QTest::keyClick(d.CuaT, Qt::Key_Return);
+         QTest::keyClicks(Control<QLineEdit>(d, "CuaT"), QStringLiteral("Geo grafia"));
+         QTest::keyClick(Control<QLineEdit>(d, "CuaT"), Qt::Key_Return);
        },
        QStringLiteral("Geo grafia")},
       {"Esc presses Cancelar",
        [](FrmImpBox& d) {
-         QTest::keyClicks(d.CuaT, QStringLiteral("Geo"));
-         QTest::keyClick(d.CuaT, Qt::Key_Escape);
+         QTest::keyClicks(Control<QLineEdit>(d, "CuaT"), QStringLiteral("Geo"));
+         QTest::keyClick(Control<QLineEdit>(d, "CuaT"), Qt::Key_Escape);
        },
        QString()},
       {"the close box leaves Temario", [](FrmImpBox& d) { d.close(); }, QStringLiteral("antes.pre")},
       {"at most 40 characters",
        [](FrmImpBox& d) {
-         QTest::keyClicks(d.CuaT, QString(45, QLatin1Char('a')));
-         QTest::mouseClick(d.CmdAcep, Qt::LeftButton);
+         QTest::keyClicks(Control<QLineEdit>(d, "CuaT"), QString(45, QLatin1Char('a')));
+         QTest::mouseClick(Control<QPushButton>(d, "CmdAcep"), Qt::LeftButton);
        },
        QString(40, QLatin1Char('a'))},
   };
@@ -75,13 +75,14 @@ TEST_F(VentanaNombre, LasTeclasYElCierreDanElResultado) {
 
 TEST_F(VentanaNombre, AbreConElFocoEnLaEntradaYTabEnOrden) {
   Mostrar([](FrmImpBox& d) {
-    EXPECT_EQ(d.focusWidget(), d.CuaT);
-    const QWidget* orden[] = {d.CmdAcep, d.CmdCanc, d.CuaT};
+    EXPECT_EQ(d.focusWidget(), Control<QLineEdit>(d, "CuaT"));
+    const QWidget* orden[] = {Control<QPushButton>(d, "CmdAcep"), Control<QPushButton>(d, "CmdCanc"),
+                              Control<QLineEdit>(d, "CuaT")};
     for (const QWidget* siguiente : orden) {
       QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
       EXPECT_EQ(d.focusWidget(), siguiente);
     }
-    d.CmdCanc->click();
+    Control<QPushButton>(d, "CmdCanc")->click();
   });
 }
 
@@ -92,14 +93,16 @@ TEST_F(VentanaNombre, SeVeYSeColocaComoSeDiseno) {
     EXPECT_FALSE(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(d.minimumSize(), d.maximumSize()) << "fixed border";
     EXPECT_EQ(d.size(), QSize(263, 154));  // 3945 × 2310 twips
-    EXPECT_EQ(d.Etiq->text(), Texto(1));
-    const QRect caja = d.Etiq->contentsRect();
-    EXPECT_LE(QFontMetrics(d.Etiq->font()).boundingRect(caja, Qt::TextWordWrap, d.Etiq->text()).height(),
+    EXPECT_EQ(Control<QLabel>(d, "Etiq")->text(), Texto(1));
+    const QRect caja = Control<QLabel>(d, "Etiq")->contentsRect();
+    EXPECT_LE(QFontMetrics(Control<QLabel>(d, "Etiq")->font())
+                  .boundingRect(caja, Qt::TextWordWrap, Control<QLabel>(d, "Etiq")->text())
+                  .height(),
               caja.height())
         << "the whole instruction is readable";
-    EXPECT_EQ(d.CmdAcep->text(), QStringLiteral("Aceptar"));
-    EXPECT_EQ(d.CmdCanc->text(), QStringLiteral("Cancelar"));
-    EXPECT_TRUE(d.CmdAcep->isDefault());
+    EXPECT_EQ(Control<QPushButton>(d, "CmdAcep")->text(), QStringLiteral("Aceptar"));
+    EXPECT_EQ(Control<QPushButton>(d, "CmdCanc")->text(), QStringLiteral("Cancelar"));
+    EXPECT_TRUE(Control<QPushButton>(d, "CmdAcep")->isDefault());
     // Centred on the main window's outer size, as if that window stood at the screen's corner.
     // The dialog is placed before the window manager frames it, with the frame of the last
     // window seen, so a real frame of another height may move it by a pixel or two.

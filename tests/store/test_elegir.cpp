@@ -13,7 +13,8 @@ class Elegir : public Banco {
  protected:
   QStringList Lista(FrmCuadroLista& d) {
     QStringList l;
-    for (int i = 0; i < d.CuadList->count(); ++i) l << d.CuadList->item(i)->text();
+    for (int i = 0; i < Control<QListWidget>(d, "CuadList")->count(); ++i)
+      l << Control<QListWidget>(d, "CuadList")->item(i)->text();
     return l;
   }
 };
@@ -24,10 +25,10 @@ TEST_F(Elegir, ListaLosTemariosEnOrdenAlfabetico) {
   FrmCuadroLista d(*mod, frm.get());
   EXPECT_EQ(Lista(d), QStringList({"arte.pre", "Bio.PRE", "zoo.pre"}));
   EXPECT_EQ(d.windowTitle(), "ZORVAL");
-  EXPECT_EQ(d.Label1->text(), "Elija un temario");
-  EXPECT_EQ(d.CmdCl->text(), "Cancelar");
-  EXPECT_TRUE(d.CmdCl->isDefault());
-  EXPECT_TRUE(d.CuadList->selectedItems().isEmpty());
+  EXPECT_EQ(Control<QLabel>(d, "Label1")->text(), "Elija un temario");
+  EXPECT_EQ(Control<QPushButton>(d, "CmdCl")->text(), "Cancelar");
+  EXPECT_TRUE(Control<QPushButton>(d, "CmdCl")->isDefault());
+  EXPECT_TRUE(Control<QListWidget>(d, "CuadList")->selectedItems().isEmpty());
 }
 
 TEST_F(Elegir, UnClicEligeAlInstanteConLaCajaDelDisco) {
@@ -36,8 +37,8 @@ TEST_F(Elegir, UnClicEligeAlInstanteConLaCajaDelDisco) {
   mod->Temario = "";
   FrmCuadroLista d(*mod, frm.get());
   d.show();
-  const QRect r = d.CuadList->visualItemRect(d.CuadList->item(1));
-  QTest::mouseClick(d.CuadList->viewport(), Qt::LeftButton, {}, r.center());
+  const QRect r = Control<QListWidget>(d, "CuadList")->visualItemRect(Control<QListWidget>(d, "CuadList")->item(1));
+  QTest::mouseClick(Control<QListWidget>(d, "CuadList")->viewport(), Qt::LeftButton, {}, r.center());
   EXPECT_EQ(mod->Temario, "Bio.PRE");
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(d.result(), QDialog::Accepted);
@@ -48,11 +49,11 @@ TEST_F(Elegir, LaPrimeraFlechaEligeLaPrimeraEntrada) {
   CrearTemario("bio.pre", 1);
   FrmCuadroLista d(*mod, frm.get());
   d.show();
-  d.CuadList->setFocus();
+  Control<QListWidget>(d, "CuadList")->setFocus();
   QApplication::processEvents();
-  EXPECT_TRUE(d.CuadList->selectedItems().isEmpty());  // focus alone chooses nothing
+  EXPECT_TRUE(Control<QListWidget>(d, "CuadList")->selectedItems().isEmpty());  // focus alone chooses nothing
   EXPECT_TRUE(d.isVisible());
-  QTest::keyClick(d.CuadList, Qt::Key_Down);
+  QTest::keyClick(Control<QListWidget>(d, "CuadList"), Qt::Key_Down);
   EXPECT_EQ(mod->Temario, "arte.pre");
 }
 
@@ -60,20 +61,20 @@ TEST_F(Elegir, CtrlMueveLaEntradaActualSinElegirYEspacioEligeLaActual) {
   for (const char* n : {"Historia de España.pre", "Historia del arte.pre", "Historia universal.pre"}) CrearTemario(n, 1);
   FrmCuadroLista d(*mod, frm.get());
   d.show();
-  d.CuadList->setFocus();
-  QTest::keyClick(d.CuadList, Qt::Key_Space);  // no current entry yet: nothing to choose
+  Control<QListWidget>(d, "CuadList")->setFocus();
+  QTest::keyClick(Control<QListWidget>(d, "CuadList"), Qt::Key_Space);  // no current entry yet: nothing to choose
   EXPECT_TRUE(d.isVisible());
   const struct {
     Qt::Key tecla;
     int fila;
   } pasos[] = {{Qt::Key_Up, 2}, {Qt::Key_Home, 0}, {Qt::Key_Down, 1}, {Qt::Key_End, 2}, {Qt::Key_Up, 1}};
   for (const auto& p : pasos) {
-    QTest::keyClick(d.CuadList, p.tecla, Qt::ControlModifier);
-    EXPECT_EQ(d.CuadList->currentRow(), p.fila) << p.tecla;
-    EXPECT_TRUE(d.CuadList->selectedItems().isEmpty());
+    QTest::keyClick(Control<QListWidget>(d, "CuadList"), p.tecla, Qt::ControlModifier);
+    EXPECT_EQ(Control<QListWidget>(d, "CuadList")->currentRow(), p.fila) << p.tecla;
+    EXPECT_TRUE(Control<QListWidget>(d, "CuadList")->selectedItems().isEmpty());
     EXPECT_TRUE(d.isVisible());
   }
-  QTest::keyClick(d.CuadList, Qt::Key_Space);
+  QTest::keyClick(Control<QListWidget>(d, "CuadList"), Qt::Key_Space);
   EXPECT_EQ(mod->Temario, "Historia del arte.pre");
   EXPECT_FALSE(d.isVisible());
 }
@@ -81,15 +82,15 @@ TEST_F(Elegir, CtrlMueveLaEntradaActualSinElegirYEspacioEligeLaActual) {
 TEST_F(Elegir, EnterEscYCancelarCierranSinEleccion) {
   CrearTemario("arte.pre", 1);
   const std::function<void(FrmCuadroLista&)> maneras[] = {
-      [](FrmCuadroLista& d) { QTest::keyClick(d.CuadList, Qt::Key_Return); },
-      [](FrmCuadroLista& d) { QTest::keyClick(d.CuadList, Qt::Key_Escape); },
-      [](FrmCuadroLista& d) { QTest::mouseClick(d.CmdCl, Qt::LeftButton); },
+      [](FrmCuadroLista& d) { QTest::keyClick(Control<QListWidget>(d, "CuadList"), Qt::Key_Return); },
+      [](FrmCuadroLista& d) { QTest::keyClick(Control<QListWidget>(d, "CuadList"), Qt::Key_Escape); },
+      [](FrmCuadroLista& d) { QTest::mouseClick(Control<QPushButton>(d, "CmdCl"), Qt::LeftButton); },
   };
   for (const auto& cerrar : maneras) {
     mod->Temario = "";
     FrmCuadroLista d(*mod, frm.get());
     d.show();
-    d.CuadList->setFocus();
+    Control<QListWidget>(d, "CuadList")->setFocus();
     cerrar(d);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(mod->Temario, "");
@@ -98,5 +99,5 @@ TEST_F(Elegir, EnterEscYCancelarCierranSinEleccion) {
 
 TEST_F(Elegir, CarpetaSinTemariosDaListaVacia) {
   FrmCuadroLista d(*mod, frm.get());
-  EXPECT_EQ(d.CuadList->count(), 0);
+  EXPECT_EQ(Control<QListWidget>(d, "CuadList")->count(), 0);
 }

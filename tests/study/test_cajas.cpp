@@ -16,16 +16,16 @@ TEST_F(Cajas, TextosTamanoYLugarDelVeredicto) {
   const QSizeF P = Twips::TamanoExterior(frm.get());
   FrmMB bien(frm.get(), 4);
   FrmMB mal(frm.get(), 5, 2);
-  EXPECT_EQ(bien.EtiEA->text(), QStringLiteral("Enhorabuena, respuesta correcta"));
-  EXPECT_EQ(mal.EtiEA->text(), QStringLiteral("Lo siento. La respuesta correcta es la 2"));
-  EXPECT_EQ(mal.CmdCC->text(), Texto(8));
+  EXPECT_EQ(Control<QLabel>(bien, "EtiEA")->text(), QStringLiteral("Enhorabuena, respuesta correcta"));
+  EXPECT_EQ(Control<QLabel>(mal, "EtiEA")->text(), QStringLiteral("Lo siento. La respuesta correcta es la 2"));
+  EXPECT_EQ(Control<QPushButton>(mal, "CmdCC")->text(), Texto(8));
   EXPECT_EQ(mal.windowTitle(), QStringLiteral("ZORVAL"));
   EXPECT_EQ(mal.size(), QSize(299, 60));  // 4485 × 900 twips inside
   EXPECT_EQ(mal.palette().color(QPalette::Window), QColor(Qt::red));
-  EXPECT_EQ(mal.EtiEA->palette().color(QPalette::WindowText), QColor(Qt::white));
-  EXPECT_EQ(mal.EtiEA->geometry(), QRect(8, 0, 289, 17));
-  EXPECT_EQ(mal.Picture1->geometry(), QRect(16, 24, 33, 33));
-  EXPECT_EQ(mal.CmdCC->geometry(), QRect(144, 32, 81, 25));
+  EXPECT_EQ(Control<QLabel>(mal, "EtiEA")->palette().color(QPalette::WindowText), QColor(Qt::white));
+  EXPECT_EQ(Control<QLabel>(mal, "EtiEA")->geometry(), QRect(8, 0, 289, 17));
+  EXPECT_EQ(Control<QLabel>(mal, "Picture1")->geometry(), QRect(16, 24, 33, 33));
+  EXPECT_EQ(Control<QPushButton>(mal, "CmdCC")->geometry(), QRect(144, 32, 81, 25));
   const QSizeF w = Twips::TamanoExterior(&mal);
   EXPECT_NEAR(mal.x() * 15.0, (P.width() - w.width()) / 1.9, 15);
   EXPECT_NEAR(mal.y() * 15.0, (P.height() - w.height()) / 0.988, 15);
@@ -39,14 +39,14 @@ TEST_F(Cajas, TextosTamanoYLugarDelFin) {
   frm->resize(900, 640);
   const QSizeF P = Twips::TamanoExterior(frm.get());
   FrmStp fin(frm.get());
-  EXPECT_EQ(fin.Etique->text(), QStringLiteral("Fin de las preguntas."));
-  EXPECT_EQ(fin.CmdCel->text(), Texto(8));
+  EXPECT_EQ(Control<QLabel>(fin, "Etique")->text(), QStringLiteral("Fin de las preguntas."));
+  EXPECT_EQ(Control<QPushButton>(fin, "CmdCel")->text(), Texto(8));
   EXPECT_EQ(fin.size(), QSize(390, 183));  // 5850 × 2745 twips inside
   EXPECT_EQ(fin.palette().color(QPalette::Window), QColor(0x80, 0x40, 0x00));
-  EXPECT_EQ(fin.CuaStp->palette().color(QPalette::Window), QColor(0, 0x80, 0));
-  EXPECT_EQ(fin.CuaStp->geometry(), QRect(8, 8, 177, 161));
-  EXPECT_EQ(fin.Etique->geometry(), QRect(200, 80, 177, 25));
-  EXPECT_EQ(fin.CmdCel->geometry(), QRect(248, 136, 89, 33));
+  EXPECT_EQ(Control<QLabel>(fin, "CuaStp")->palette().color(QPalette::Window), QColor(0, 0x80, 0));
+  EXPECT_EQ(Control<QLabel>(fin, "CuaStp")->geometry(), QRect(8, 8, 177, 161));
+  EXPECT_EQ(Control<QLabel>(fin, "Etique")->geometry(), QRect(200, 80, 177, 25));
+  EXPECT_EQ(Control<QPushButton>(fin, "CmdCel")->geometry(), QRect(248, 136, 89, 33));
   const QSizeF w = Twips::TamanoExterior(&fin);
   EXPECT_NEAR(fin.x() * 15.0, (P.width() - w.width()) / 2, 15);
   EXPECT_NEAR(fin.y() * 15.0, (P.height() - w.height()) / 2, 15);

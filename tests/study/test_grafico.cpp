@@ -47,11 +47,12 @@ TEST_F(Grafico, CuentasYBarrasDividenEntreLasTiradas) {
     CrearTemario(QStringLiteral("t.pre"), c.preguntas);
     HacerSesion(QStringLiteral("t.pre"), c.fallar);
     Abrir([&](FrmGRF& g) {
-      EXPECT_EQ(g.EtiF->text(), c.f);
-      EXPECT_EQ(g.EtiA->text(), c.a);
-      EXPECT_EQ(g.CuadroErr->height(), Pixeles(c.alturaErr));
-      EXPECT_EQ(g.CuadroAci->height(), Pixeles(c.alturaAci));
-      EXPECT_EQ(g.CuadroErr->y(), g.CuadroAci->y());  // both hang from the same edge
+      EXPECT_EQ(Control<QLabel>(g, "EtiF")->text(), c.f);
+      EXPECT_EQ(Control<QLabel>(g, "EtiA")->text(), c.a);
+      EXPECT_EQ(Control<QLabel>(g, "CuadroErr")->height(), Pixeles(c.alturaErr));
+      EXPECT_EQ(Control<QLabel>(g, "CuadroAci")->height(), Pixeles(c.alturaAci));
+      EXPECT_EQ(Control<QLabel>(g, "CuadroErr")->y(),
+                Control<QLabel>(g, "CuadroAci")->y());  // both hang from the same edge
     });
   }
   EXPECT_EQ(RegistroSesion().NumPreguntas, 1);  // the chart only reads
@@ -64,10 +65,10 @@ TEST_F(Grafico, TrasUnaSesionYSuRepasoMuestraLaSesion) {
   Disparar("MenRepFal");
   while (frm->ModoActual() == Modo::Preguntas) Responder(false);
   Abrir([&](FrmGRF& g) {
-    EXPECT_EQ(g.EtiF->text(), QStringLiteral("3"));
-    EXPECT_EQ(g.EtiA->text(), QStringLiteral("7"));
-    EXPECT_EQ(g.CuadroErr->height(), Pixeles(3600.0 / 11 * 3));
-    EXPECT_EQ(g.CuadroAci->height(), Pixeles(3600.0 / 11 * 7));
+    EXPECT_EQ(Control<QLabel>(g, "EtiF")->text(), QStringLiteral("3"));
+    EXPECT_EQ(Control<QLabel>(g, "EtiA")->text(), QStringLiteral("7"));
+    EXPECT_EQ(Control<QLabel>(g, "CuadroErr")->height(), Pixeles(3600.0 / 11 * 3));
+    EXPECT_EQ(Control<QLabel>(g, "CuadroAci")->height(), Pixeles(3600.0 / 11 * 7));
   });
 }
 
@@ -87,16 +88,18 @@ TEST_F(Grafico, MedidoDesdeLaVentanaPrincipalYDispuestoDesdeSuPropioTamano) {
     struct Caja {
       QWidget* c;
       int izq, arr, ancho;
-    } cajas[] = {{g.EtiExp, 24, 29, 441},    {g.EtiErr, 29, 66, 177},   {g.EtiF, 228, 66, 49},
-                 {g.EtiAci, 292, 66, 193},   {g.EtiA, 525, 66, 49},     {g.CuadroErr, 81, 105, 108},
-                 {g.CuaTanPor, 260, 105, 65}, {g.CuadroAci, 361, 105, 108}, {g.CmdCan, 281, 432, 89}};
+    } cajas[] = {{Control<QLabel>(g, "EtiExp"), 24, 29, 441},      {Control<QLabel>(g, "EtiErr"), 29, 66, 177},
+                 {Control<QLabel>(g, "EtiF"), 228, 66, 49},        {Control<QLabel>(g, "EtiAci"), 292, 66, 193},
+                 {Control<QLabel>(g, "EtiA"), 525, 66, 49},        {Control<QLabel>(g, "CuadroErr"), 81, 105, 108},
+                 {Control<QLabel>(g, "CuaTanPor"), 260, 105, 65},  {Control<QLabel>(g, "CuadroAci"), 361, 105, 108},
+                 {Control<QPushButton>(g, "CmdCan"), 281, 432, 89}};
     for (const Caja& c : cajas) {
       SCOPED_TRACE(c.c->objectName().toStdString());
       EXPECT_EQ(c.c->x(), c.izq);
       EXPECT_EQ(c.c->y(), c.arr);
       EXPECT_EQ(c.c->width(), c.ancho);
     }
-    EXPECT_EQ(g.CuaTanPor->height(), 175);
+    EXPECT_EQ(Control<QLabel>(g, "CuaTanPor")->height(), 175);
   });
 }
 
@@ -118,7 +121,8 @@ TEST_F(Grafico, EnPantallaVerticalTodoQuedaDentroYLasCuentasJuntoASusRotulos) {
         EXPECT_TRUE(g.rect().contains(c->geometry())) << c->geometry().x() << ' ' << c->geometry().width();
       }
       // Caption, count, caption, count from left to right, each text whole and clear of the next.
-      QLabel* fila[] = {g.EtiErr, g.EtiF, g.EtiAci, g.EtiA};
+      QLabel* fila[] = {Control<QLabel>(g, "EtiErr"), Control<QLabel>(g, "EtiF"), Control<QLabel>(g, "EtiAci"),
+                        Control<QLabel>(g, "EtiA")};
       for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(fila[i]->objectName().toStdString());
         EXPECT_GE(fila[i]->width(), fila[i]->fontMetrics().horizontalAdvance(fila[i]->text()));
@@ -126,11 +130,11 @@ TEST_F(Grafico, EnPantallaVerticalTodoQuedaDentroYLasCuentasJuntoASusRotulos) {
           EXPECT_LE(fila[i]->x() + fila[i]->width(), fila[i + 1]->x());
         }
       }
-      EXPECT_EQ(g.EtiA->text(), QStringLiteral("7"));
+      EXPECT_EQ(Control<QLabel>(g, "EtiA")->text(), QStringLiteral("7"));
       // What fits keeps its formula: the red caption at H / 18 = 589.2 twips, the green bar at
       // W / 1.8 (4075 twips, 271.7 px, on the wider screen).
-      EXPECT_EQ(g.EtiErr->x(), 39);
-      EXPECT_EQ(g.CuadroAci->x(), caso.izqBarraVerde);
+      EXPECT_EQ(Control<QLabel>(g, "EtiErr")->x(), 39);
+      EXPECT_EQ(Control<QLabel>(g, "CuadroAci")->x(), caso.izqBarraVerde);
     });
   }
 }
@@ -146,9 +150,11 @@ TEST_F(Grafico, LasEtiquetasMuestranSusTextosColoresYCursivas) {
       QString texto;
       QColor color;
       double puntos;
-    } rotulos[] = {{g.EtiExp, Texto(55), Qt::black, 9.75}, {g.EtiErr, Texto(54), Qt::red, 12},
-                   {g.EtiAci, Texto(53), QColor(0, 255, 0), 12}, {g.EtiF, "0", Qt::red, 12},
-                   {g.EtiA, "0", QColor(0, 255, 0), 12}};
+    } rotulos[] = {{Control<QLabel>(g, "EtiExp"), Texto(55), Qt::black, 9.75},
+                   {Control<QLabel>(g, "EtiErr"), Texto(54), Qt::red, 12},
+                   {Control<QLabel>(g, "EtiAci"), Texto(53), QColor(0, 255, 0), 12},
+                   {Control<QLabel>(g, "EtiF"), "0", Qt::red, 12},
+                   {Control<QLabel>(g, "EtiA"), "0", QColor(0, 255, 0), 12}};
     for (const Rotulo& r : rotulos) {
       SCOPED_TRACE(r.e->objectName().toStdString());
       EXPECT_EQ(r.e->text(), r.texto);
@@ -157,10 +163,10 @@ TEST_F(Grafico, LasEtiquetasMuestranSusTextosColoresYCursivas) {
       EXPECT_TRUE(r.e->font().italic());
       EXPECT_DOUBLE_EQ(r.e->font().pointSizeF(), r.puntos);
     }
-    EXPECT_EQ(g.CmdCan->text(), Texto(8));
-    EXPECT_TRUE(g.CmdCan->isDefault());
-    EXPECT_FALSE(g.CuadroErr->hasScaledContents());
-    EXPECT_EQ(g.CuadroErr->alignment(), Qt::AlignLeft | Qt::AlignTop);
+    EXPECT_EQ(Control<QPushButton>(g, "CmdCan")->text(), Texto(8));
+    EXPECT_TRUE(Control<QPushButton>(g, "CmdCan")->isDefault());
+    EXPECT_FALSE(Control<QLabel>(g, "CuadroErr")->hasScaledContents());
+    EXPECT_EQ(Control<QLabel>(g, "CuadroErr")->alignment(), Qt::AlignLeft | Qt::AlignTop);
   });
 }
 
@@ -193,7 +199,8 @@ TEST_F(Grafico, CadaBarraLlenaSuCajaEnCualquierTamanoYEscala) {
       img.setDevicePixelRatio(c.escala);
       img.fill(Qt::white);
       g.render(&img);
-      for (const auto& [barra, color] : {std::pair{g.CuadroErr, QColor(Qt::red)}, std::pair{g.CuadroAci, QColor(Qt::green)}}) {
+      for (const auto& [barra, color] : {std::pair{Control<QLabel>(g, "CuadroErr"), QColor(Qt::red)},
+                                         std::pair{Control<QLabel>(g, "CuadroAci"), QColor(Qt::green)}}) {
         SCOPED_TRACE(barra->objectName().toStdString());
         const QRect r(barra->geometry().topLeft() * c.escala, barra->geometry().size() * c.escala);
         ASSERT_GT(r.width(), 8 * c.escala);

@@ -1,3 +1,5 @@
+#include "app/PlataformaReal.h"
+
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +10,14 @@
 #include <cstdlib>
 
 #include "platform/CarpetaPropia.h"
+#include "platform/DialogosQt.h"
 #include "platform/ImpresoraQt.h"
 #include "platform/Instancia.h"
 #include "platform/Plataforma.h"
 #include "platform/SonidoQt.h"
 #include "platform/UnidadesSistema.h"
 #include "platform/VisorAyudaProceso.h"
+#include "ui/MarcoDeDialogo.h"
 
 namespace {
 // The longest file name the program puts in its folder: a syllabus name of 40 and ".pre",
@@ -88,4 +92,8 @@ std::unique_ptr<Plataforma> CrearPlataformaReal(std::unique_ptr<Dialogos> dialog
     std::_Exit(*estado);
   };
   return p;
+}
+
+std::unique_ptr<Plataforma> CrearPlataformaReal() {
+  return CrearPlataformaReal(std::make_unique<DialogosQt>(&MarcoDeDialogo));
 }
