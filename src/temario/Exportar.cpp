@@ -80,7 +80,6 @@ int Ordenes::Exportar(const Argumentos& a) {
       texto.resize(0);
     }
   }
-  lector.Parar();
   if (entrada != 0) ::close(entrada);
   if (lector.Errno() != 0) {
     Error(QStringLiteral("no se ha podido leer %1: %2.").arg(a.archivos[0], Descripcion(lector.Errno())));

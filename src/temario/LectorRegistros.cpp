@@ -8,66 +8,8 @@
 
 #include "temario/Archivos.h"
 
-LectorRegistros::LectorRegistros(int fd, bool contarHuecos) : fd_(fd), huecos_(contarHuecos) {
-  constexpr qsizetype kTrozo = 216 * LongRegistro;
-  if (huecos_) {
-    trozo_.resize(kTrozo);
-    return;
-  }
-  for (Leido& p : piezas_) p.datos.resize(kTrozo);
-  hilo_ = std::thread([this] { LeerDelante(); });
-}
-
-LectorRegistros::~LectorRegistros() { Parar(); }
-
-void LectorRegistros::Parar() {
-  {
-    const std::lock_guard l(m_);
-    parar_ = true;
-  }
-  cv_.notify_all();
-  if (hilo_.joinable()) hilo_.join();
-}
-
-void LectorRegistros::LeerDelante() {
-  for (size_t k = 0;; ++k) {
-    {
-      std::unique_lock l(m_);
-      cv_.wait(l, [&] { return parar_ || k < devueltas_ + kPiezas; });
-      if (parar_) return;
-    }
-    Leido& p = piezas_[k % kPiezas];
-    p.n = Archivos::Leer(fd_, p.datos.data(), static_cast<qsizetype>(p.datos.size()));
-    p.error = p.n < 0 ? errno : 0;
-    {
-      const std::lock_guard l(m_);
-      leidas_ = k + 1;
-    }
-    cv_.notify_all();
-    if (p.n <= 0) return;
-  }
-}
-
-// The next read's bytes: straight from the file, or the next piece read ahead.
-qsizetype LectorRegistros::Leer(const char*& datos) {
-  if (huecos_) {
-    datos = trozo_.data();
-    return Archivos::Leer(fd_, trozo_.data(), static_cast<qsizetype>(trozo_.size()));
-  }
-  std::unique_lock l(m_);
-  if (enMano_) {
-    ++devueltas_;
-    enMano_ = false;
-    cv_.notify_all();
-  }
-  cv_.wait(l, [&] { return parar_ || leidas_ > devueltas_; });
-  if (leidas_ <= devueltas_) return 0;  // stopped
-  const Leido& p = piezas_[devueltas_ % kPiezas];
-  enMano_ = true;
-  datos = p.datos.data();
-  errno = p.error;
-  return p.n;
-}
+LectorRegistros::LectorRegistros(int fd, bool contarHuecos)
+    : fd_(fd), huecos_(contarHuecos), trozo_(216 * LongRegistro) {}
 
 bool LectorRegistros::Siguiente(Trozo& t) {
   t = Trozo{};
@@ -88,8 +30,7 @@ bool LectorRegistros::Siguiente(Trozo& t) {
     }
     if (t.ceros > 0) return true;
   }
-  const char* leido = nullptr;
-  const qsizetype r = Leer(leido);
+  const qsizetype r = Archivos::Leer(fd_, trozo_.data(), static_cast<qsizetype>(trozo_.size()));
   if (r < 0) {
     errno_ = errno;
     return false;
@@ -99,17 +40,17 @@ bool LectorRegistros::Siguiente(Trozo& t) {
   qsizetype i = 0;
   if (!resto_.isEmpty()) {
     i = std::min(r, LongRegistro - resto_.size());
-    resto_.append(leido, i);
+    resto_.append(trozo_.data(), i);
     if (resto_.size() == LongRegistro) {
       unido_.swap(resto_);
       resto_.clear();
       t.unido = unido_;
     }
   }
-  t.datos = leido + i;
+  t.datos = trozo_.data() + i;
   t.registros = (r - i) / LongRegistro;
   i += t.registros * LongRegistro;
-  if (i < r) resto_.append(leido + i, r - i);
+  if (i < r) resto_.append(trozo_.data() + i, r - i);
   return true;
 }
 
