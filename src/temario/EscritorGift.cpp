@@ -1,8 +1,13 @@
 #include "temario/EscritorGift.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "formato/RegPregunta.h"
 #include "formato/Windows1252.h"
@@ -77,10 +82,41 @@ void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numer
   constexpr qsizetype kLargo = 50;
   char principio[LongCampo];
   qsizetype np = 0;
+  const char* const pregunta = registro.data();
+#ifdef __SSE2__
+  // Most questions start with words between single blanks: then the start is the bytes as
+  // they are. Seen for the first 64 bytes at once, where the only blanks are " ", "\t"-"\r"
+  // and 0xA0, as in the code page's table (otherwise the loop below does it all).
+  static const bool kBlancosSabidos = [] {
+    for (int b = 0; b < 256; ++b)
+      if (kBlanco[b] != (b == ' ' || (b >= 0x09 && b <= 0x0D) || b == 0xA0)) return false;
+    return true;
+  }();
+  const qsizetype mirados = std::min<qsizetype>(largos[0], kLargo + 1);
+  if (kBlancosSabidos && mirados > 0) {
+    std::uint64_t blancos = 0, raros = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pregunta + 16 * k));
+      const __m128i raro = _mm_or_si128(
+          _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x08)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x0E))),
+          _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0))));
+      blancos |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))))
+                 << (16 * k);
+      raros |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(raro))) << (16 * k);
+    }
+    const std::uint64_t dentro = mirados >= 64 ? ~0ULL : (1ULL << mirados) - 1;
+    if (((raros | (blancos & (blancos >> 1)) | (blancos & 1)) & dentro) == 0) {
+      std::memcpy(principio, pregunta, static_cast<size_t>(mirados));
+      np = mirados;
+    }
+  }
+  if (np == 0)
+#endif
   {
-    const char* p = registro.data();
+    const char* p = pregunta;
     bool blanco = false;
-    for (qsizetype i = 0; i < largos[0]; ++i) {
+    // Only the first kLargo + 1 characters decide the title: the rest is not looked at.
+    for (qsizetype i = 0; i < largos[0] && np <= kLargo; ++i) {
       const auto b = static_cast<unsigned char>(p[i]);
       if (kBlanco[b]) {
         blanco = np > 0;
@@ -106,8 +142,28 @@ void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numer
     std::memcpy(o, t, static_cast<size_t>(n));
     o += n;
   };
-  const auto escapar = [&o, &poner](const char* p, qsizetype n, bool lineas) {
+  // p is readable for LongCampo bytes, whatever n: a load may reach into the padding.
+  const auto escapar = [&o](const char* p, qsizetype n, bool lineas) {
     for (qsizetype i = 0; i < n; ++i) {
+#ifdef __SSE2__
+      // Sixteen bytes copied at once, and kept up to the first that may need a look: a control
+      // below 0x0E (CR, LF), "#", ":", "=", "\\", 0x7B-0x7F ("{", "}", "~") or beyond ASCII.
+      // A plain byte taken for one ("|") is merely written below, as it is.
+      while (i < n && LongCampo - i >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i m = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x7A)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x0E))),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('#')), _mm_cmpeq_epi8(v, _mm_set1_epi8(':')))),
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+        const int mirar = _mm_movemask_epi8(m);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+        const qsizetype k = std::min<qsizetype>(mirar == 0 ? 16 : __builtin_ctz(static_cast<unsigned>(mirar)), n - i);
+        o += k;
+        i += k;
+        if (k < 16) break;
+      }
+      if (i >= n) break;
+#endif
       const auto b = static_cast<unsigned char>(p[i]);
       if (kTal[b]) {
         *o++ = static_cast<char>(b);
@@ -120,8 +176,8 @@ void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numer
         continue;
       }
       const auto& g = kGift[b];
-      if (g[0] == 1) *o++ = g[1];
-      else poner(g.data() + 1, g[0]);
+      std::memcpy(o, g.data() + 1, 3);  // at most three bytes; the room has more
+      o += g[0];
     }
   };
   poner("::", 2);
@@ -138,9 +194,10 @@ void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numer
   if (cortado) poner("\xE2\x80\xA6", 3);
   poner("::", 2);
   static const char* const kAntes[] = {"", " {\n=", "\n~", "\n~"};
+  static const qsizetype kLargoAntes[] = {0, 4, 2, 2};
   for (int c = 0; c < 4; ++c) {
     const char* p = registro.data() + InicioCampo(0, c);
-    poner(kAntes[c], static_cast<qsizetype>(std::strlen(kAntes[c])));
+    poner(kAntes[c], kLargoAntes[c]);
     // What Moodle would read as a format marker ("[html]") is marked plain text first. After a
     // "~" it reads a weight ("%50%"), so a wrong answer that starts with "%" gets one of its
     // own first; after a "=" it does not, so a right one goes as it is.
