@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a program and prints the milliseconds from its start to its first drawing in a window
 // of its own (the X server's damage report), then its resident memory a while later, in kB:
 //   arranque_pintado ESPERA_MS PROGRAMA [ARGUMENTOS...]

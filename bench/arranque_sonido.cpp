@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first answer's sound: how long the call that starts it holds the window, through the sound
 // module (loaded in the background when the session began, as the program does, or cold), and
 // with Qt Multimedia linked into the program as it was before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A full backup of N syllabi to a memory drive (tmpfs), beside `cp` of the same files in the
 // same run: time and peak memory of each (cp as a whole process, ours the backup command alone
 // inside a process that has started Qt), a first backup onto an empty drive and a second

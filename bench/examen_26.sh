@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # zorval-temario examen --modelos=26 of a syllabus of 10 questions beside its floor, a bare Qt
 # program drawing the same models' rows into a PDF (examen_suelo), each a whole process from
 # start to exit, in interleaved rounds; medians in ms and their ratio. With ANTES (another

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of zorval-temario examen: a bare Qt program that reads a syllabus and draws the
 // rows of N models (the printout's rows, formato/Hoja, for draws from a seed) into a PDF on
 // the same paper, margins, font and row pitch, a row after another, with no header, no key,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The printout of a syllabus of N questions (1,000 by default) beside its floor, in one run:
 # ZORVAL's print command from the real main window (the window is blocked until the document
 # has ended) and a bare Qt program drawing only the rows with text on the same pages

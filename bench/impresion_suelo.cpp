@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of a printout: a bare Qt program that reads a syllabus, wraps it as the program
 // does, and draws on the default printer only the rows with text, on the same pages (same
 // paper, margins, font and row pitch). Prints the milliseconds from the first record read to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 32 000 rows of CSV into a syllabus and its check, as `zorval-temario importar` and
 // `comprobar` do them (the file written and read aside). Run: build/bench/temario_32000
 #include <benchmark/benchmark.h>

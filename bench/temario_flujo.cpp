@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zorval-temario importar, comprobar and exportar, CSV and GIFT, over 32 000, 320 000 and
 // 640 000 rows, each beside its floor measured in the same run: reading the input and writing
 // a file of the syllabus's size (synced, as the tool syncs), and `cat` of the syllabus. Time

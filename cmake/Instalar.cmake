@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing for one user, in two parts, each with its own prefix:
 #   programa    the program folder (the executable, the help file, the sounds), where the
 #               program also keeps the user's syllabi; prefix: that folder.

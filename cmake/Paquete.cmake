@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package (debian/): the program installed once for every user of the machine.
 # debian/rules installs three components, so the package carries whatever ./instalar does:
 #   programa    prefix /usr/lib/zorval: the program folder as ./instalar makes it

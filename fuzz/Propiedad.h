@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A broken property is a crash, so libFuzzer keeps the input that shows it.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The syllabus tool's CSV reader over any bytes: no crash, and whatever it accepts makes a
 // syllabus the check finds clean and that comes back the same through its own export.
 #include "Propiedad.h"

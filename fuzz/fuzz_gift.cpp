@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GIFT and Aiken readers over any bytes: no crash; whatever they accept makes a syllabus
 // the check finds clean, and a syllabus read from GIFT comes back the same through GIFT.
 #include "Propiedad.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printout's word wrap on any 600-character field.
 #include <QStringList>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The syllabus name check on any name.
 #include "Propiedad.h"
 #include "store/Autoria.h"

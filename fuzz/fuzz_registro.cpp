@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A record from any bytes, and the file slot over a file of any bytes.
 #include <QDir>
 #include <QFile>

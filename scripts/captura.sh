@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real program under Xvfb with openbox, waits for its window and saves a screenshot.
 #   scripts/captura.sh [salida.png] [carpeta-de-programa]
 # With a display already set (DISPLAY), uses it instead of starting one.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the program's pictures into assets/imagenes/ (or the folder given).
 
 Each picture is drawn at its own size and again at twice its size ("@2x"), so a

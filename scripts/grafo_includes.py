@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The include graph of src/ between folders, checked against the layer order.
 
 Prints each folder with the folders it includes and how often, then every include that runs

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Makes the two answer sounds into assets/sonidos/ (or the folder given).
 
 Zorval1.wav, right answer: a rising three-note chime (C6, E6, G6), bright and short.

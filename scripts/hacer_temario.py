@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a syllabus file from a readable UTF-8 list of questions, and checks it.
 
     hacer_temario.py [fuente.txt [destino.pre]]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A small raster canvas with smooth edges and a PNG writer (standard library only).
 
 Shapes are functions of a point: inside or not. Each pixel is sampled on an

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures start-up time to the idle window painted, and idle resident memory, of ZORVAL beside a
 # bare Qt main window of the same size with a menu bar, built with the same flags, in interleaved
 # runs (medians); the bare window with Qt Print Support, Qt Network or Qt Multimedia loaded too

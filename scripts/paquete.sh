@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package zorval_<version>_<arch>.deb from the project's tracked files, in a
 # clean copy, so that nothing of a build folder or of files git does not know gets in.
 #   scripts/paquete.sh [OUTPUT_FOLDER]   (default: build-deb/ in the project)

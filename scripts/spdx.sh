@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Puts the licence's SPDX line at the head of every source file of the project that lacks
 # it, in that file's own comment form, after a shebang (or the DOCTYPE of a page, or a man
 # page's preprocessor line) where there is one. Running it again changes nothing.

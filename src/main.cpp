@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Aplicacion.h"
 #include "app/FrmPr.h"
 #include "app/PlataformaReal.h"

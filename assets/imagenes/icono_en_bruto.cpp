@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the program icon's pixels as C++ arrays (ARGB32, one uint32 a pixel), so
 // that the program sets its window icon at start without decoding a PNG file:
 //   icono_en_bruto SALIDA.cpp icono-16.png icono-32.png ...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The topics of the help file, each named once: X(number, name, page). The number is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's layout: its size at start-up, the places of its controls from the outer
 // size, and a border that is fixed.
 #include <QGuiApplication>

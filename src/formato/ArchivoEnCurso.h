@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A new file written whole or not at all, for the program's backups and for the command-line
 // tool: it has no name while it is written (O_TMPFILE) and takes its own only once complete

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rows of a syllabus printed as a paper test: the program's printout and the syllabus
 // tool's exam both make them here, so a model of an exam is the printout row for row.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formato/RegPregunta.h"
 
 #include "formato/Windows1252.h"

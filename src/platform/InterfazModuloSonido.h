@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the program and its sound module agree on: the module's file name in the program
 // folder and the one function it exports, which makes a Sonido owned by the caller.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the drives A: and B: are on this system. The folders named by ZORVAL_UNIDAD_A / _B
 // when set. Otherwise A is /media/floppy0 and B /media/floppy1 while a diskette is mounted

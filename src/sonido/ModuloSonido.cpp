@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The part of the program that plays sounds, in a module of its own: Qt Multimedia, PulseAudio
 // and their codecs are loaded only when a question session begins, not at every start.
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The files of the command-line tool: inputs opened without waiting and checked on their
 // descriptor, outputs written whole or not at all, the program's lock seen from outside.

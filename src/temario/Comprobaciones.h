@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The checks of questions: the fields read from a file to import, as a syllabus can hold
 // them, and the records of a syllabus file, for what the program would not have written.

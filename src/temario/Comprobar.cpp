@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // comprobar: what in each syllabus the program would not have written.
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The records of a syllabus file as CSV rows, as a spreadsheet reads them.
 #include <QByteArray>

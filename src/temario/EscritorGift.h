@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // GIFT written: each record of a syllabus as a multiple-choice question Moodle reads back
 // to the same texts, in a category of the syllabus's name.

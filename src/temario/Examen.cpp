@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // examen: a syllabus as a paper test in PDF: lettered models, row for row as the program
 // prints it but for the draw, each page with a header, and the keys after them.
 #include <sys/stat.h>

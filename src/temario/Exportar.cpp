@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // exportar: a syllabus as CSV or as GIFT for a question bank, to the standard output, a pipe
 // or a new file.
 #include <sys/stat.h>

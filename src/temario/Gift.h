@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // GIFT, the question-bank format of Moodle and other learning platforms: what its reader and
 // its writer share.

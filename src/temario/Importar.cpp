@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // importar: a CSV, GIFT or Aiken file as one syllabus or as several of ten questions; all of
 // it checked before any syllabus takes its place.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Aiken read: a question, its lettered options, and "ANSWER:" with the right one's letter.
 #include "temario/LectorTexto.h"

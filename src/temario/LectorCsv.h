@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CSV as spreadsheets write it (RFC 4180): an optional UTF-8 byte order mark, CR LF, LF or CR
 // line ends, fields in double quotes when they hold a separator, a quote or a line break.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // GIFT read as Moodle reads it: only multiple-choice questions of one right and two wrong
 // answers fit a syllabus (missing-word ones too, their answers a blank in the question); every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The records of a syllabus file, read in large pieces for exportar and comprobar alike.
 #include <sys/types.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the readers of Moodle's text formats (GIFT and Aiken) share: the lines of the input,
 // their decoding and the skipping of questions. The encoding is the whole file's, as for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // listar: the syllabi of a folder, in the program's order, with their questions.
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tool tells and the status it ends with: every order says things through here.
 #include <QString>

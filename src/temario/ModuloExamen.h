@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The exam's PDF: Qt Gui (the painter, the PDF writer, the fonts) is needed by this order
 // alone, so it lives in a module beside the tool, loaded only when an exam is made; every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The orders of zorval-temario, one file each, and what main's table hands them.
 #include <QHash>

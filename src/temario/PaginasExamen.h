@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pages of zorval-temario examen: lettered models of a syllabus that differ only in the
 // draw, each page with a header, and the key of every model after them.

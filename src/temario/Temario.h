@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every part of the command-line tool shares: a question's four texts, the record a
 // syllabus file holds for it, what every reader of questions gives, and the folder's names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zorval-temario: syllabi to and from a spreadsheet's CSV and Moodle's formats, checked, and
 // listed as the program lists them. No display needed. Everything streams: a row or a record
 // at a time. This file is the table of orders and their options; each order is a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help viewer, a program of its own so that it outlives the program that asked for it:
 //   zorval-visor --contenido ARCHIVO | --busqueda ARCHIVO PALABRA | --tema ARCHIVO NUMERO
 #include <unistd.h>

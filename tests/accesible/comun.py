@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the screen-reader tests share: the accessibility bus, a program folder of their own,
 the program's node in the AT-SPI tree, and stopping what they started."""
 

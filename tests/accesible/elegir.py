@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The chooser by keyboard, as a screen reader user meets it, through the AT-SPI tree.
 
     elegir.py PROGRAM_FOLDER

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads the real program as a screen reader does, through the AT-SPI tree.
 
     lector.py PROGRAM_FOLDER OUTPUT_FOLDER

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Studies by ear: the real Orca screen reader listens while the program is worked by keys.
 
     orca.py PROGRAM_FOLDER OUTPUT_FOLDER

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader is given for each control, as the program's state changes.
 #include <QAccessible>
 #include <QApplication>

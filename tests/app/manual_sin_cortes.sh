@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The manual pages never break a word or an option name across lines, at any terminal width.
 set -euo pipefail
 estado=0

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # ./run with no graphical session, or with a display that is not there, says so in Spanish
 # and stops before it builds anything.
 set -uo pipefail

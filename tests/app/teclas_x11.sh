@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Keys as a user meets them in the real windows under openbox: Esc and F2 first close an open
 # menu and leave the menu bar, Enter presses the focused button, the key after each kind of box
 # at a person's pace and fast, and typing that runs on from the chooser into the delete

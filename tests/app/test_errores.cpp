@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An error that no command traps reaches the application's last handler, which shows it.
 #include <gtest/gtest.h>
 

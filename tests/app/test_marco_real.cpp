@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window under a real window manager: the frame that openbox changes after the
 // Resize event of a maximise or restore. Runs only on a real display (ZORVAL_PRUEBA_X11=1).
 #include <QGuiApplication>

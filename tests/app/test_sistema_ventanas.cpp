@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which window system the program asks Qt for, on the desktops a user may have.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Enter on the main window's buttons, and the confirmation that lets running typing pass.
 // (Esc and F2 beside an open menu are tried in the real windows: teclas_x11.sh.)
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: start-up, the three modes, the Exit button, a second copy.
 #include <sys/wait.h>
 #include <unistd.h>

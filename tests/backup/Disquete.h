@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for the backup tests: what a drive folder holds and what the user was told.
 #include <QDir>

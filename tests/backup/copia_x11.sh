@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A full backup that meets a message, answered with Enter a second and a half later as a
 # reader does, through the real windows under openbox: the progress window never opens over
 # the box, the box keeps the keyboard, and the program is idle again after the last one. With

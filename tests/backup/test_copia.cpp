@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backing up syllabi to drive A: or B:, the drives being folders named by their variables.
 #include <QApplication>
 #include <QElapsedTimer>

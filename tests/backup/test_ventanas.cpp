@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A backup clicked through the real input and message boxes, as a user meets them.
 #include <QApplication>
 #include <QInputDialog>

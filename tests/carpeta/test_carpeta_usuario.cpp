@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder of his own that each user gets from a program installed for the whole system,
 // and the program folder that no one else may write.
 #include <gtest/gtest.h>

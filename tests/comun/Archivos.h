@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file's bytes and a folder's entries as the tests read and write them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The test bench: a temporary program folder, scripted dialogs, the real main window.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's controls as a test finds them: by the system's name, as a user sees them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one way a test runs itself again in a child process, and waits for it.
 #include <fcntl.h>

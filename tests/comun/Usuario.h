@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one driver for the real modal windows: a user who answers each window as it opens.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the scripts that drive the real windows on an X display share; sourced, never run.
 # Needs xdotool, xwininfo, xprop and ImageMagick's import.
 

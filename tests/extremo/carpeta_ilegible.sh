@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A program folder whose path the program cannot use as it stands (a byte the system's encoding
 # cannot read, a path longer than PATH_MAX): the program says so in a message of its own and
 # ends; it never works in "/" or in the folder it was started from instead.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A second copy refuses to start with its message and no window; the first is unaffected; after
 # the first dies by SIGKILL the program starts again.
 set -euo pipefail

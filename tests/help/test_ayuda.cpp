@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Help requests from the main window: which topic each way opens, in every mode; the About box.
 #include <QAction>
 #include <QDialog>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The channel to the help viewer: where its socket lives, and whom a request goes to.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

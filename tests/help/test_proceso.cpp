@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real viewer program beside the program: a viewer that is stopped, another user on the
 // machine, and who may talk to a viewer.
 #include <gtest/gtest.h>

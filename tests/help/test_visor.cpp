@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real help viewer over the help file the build makes.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The help viewer is a program of its own: it opens beside the real program, stays open after
 # the program ends, takes every later request in its one window, and is the only process that
 # loads Qt Help and its SQL driver.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install, start from the menu entry and from the command, upgrade, uninstall — in a
 # home folder of its own whose path has a blank in it, as many do.
 # Arguments: the source folder and a build folder with the program built.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package for real: built from a clean copy, checked by lintian and appstreamcli,
 # installed with apt-get, started by two ordinary users under the test display, upgraded,
 # removed and purged — and each user's syllabi are still there at the end. The machine is left

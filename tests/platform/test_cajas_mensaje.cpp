@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real message box of each style, answered with Enter as a user at the keyboard does.
 #include <gtest/gtest.h>
 

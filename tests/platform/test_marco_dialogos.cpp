@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every dialog under a real window manager: a fixed size and no minimise, maximise or resizing,
 // as the window manager reads them. Runs only on a real display (ZORVAL_PRUEBA_X11=1); with
 // ZORVAL_CAPTURAS=folder it also keeps a picture of each dialog with its title bar.

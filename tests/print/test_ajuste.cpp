@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cutting a 600-character field into printed lines.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print command, through the real main window, the chooser and a recording printer.
 #include <QFile>
 #include <QListWidget>

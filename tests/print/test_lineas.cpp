@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a text sent to the printer breaks into printed lines.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own pictures, sounds and example syllabus, as the windows and the
 // program folder receive them.
 #include <QDir>

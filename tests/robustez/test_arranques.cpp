@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What must differ from one start of the program to the next.
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program folder itself: read-only, or with accented letters and blanks in its path.
 #include <sys/mount.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Races and syncs made to happen on purpose: the child process runs with a preloaded library
 // that acts at the moment the program would least expect it.
 #include <sys/stat.h>

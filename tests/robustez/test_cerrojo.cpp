@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-copy lock against what a crash, a power cut or another computer leaves, and
 // against real copies started together.
 #include <fcntl.h>

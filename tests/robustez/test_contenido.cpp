@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Syllabus files whose bytes no one typed: what a session, a printout and a backup make of them.
 #include <QFile>
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entries of the program folder that are not plain syllabi: links, pipes, files replaced
 // while a message is open. No open waits, no write leaves the folder through a link, and a
 // failed save is undone on the file that was written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program killed at random moments while it saves question after question.
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names on disk that the program did not make: odd bytes, blanks at both ends, letter case.
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A syllabus replaced or removed by another process while a save waits at its question: the
 // record went into a file that no name leads to any more, so the save has failed.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the real program ends, seen from the process that started it (a launcher, a script):
 // the exit status, and what it made durable on the way.
 #include <QRegularExpression>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A drive that reports its write error only when the data must reach it (an I/O error, a full
 // quota on a stick or a network folder). The child process runs with fsync failing below one
 // folder; a kill test cannot show this, since the page cache outlives a killed process.

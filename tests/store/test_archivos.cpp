@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Syllabus files: the record format, the file slot, the fatal checks of opening and existence.
 #include <fcntl.h>
 #include <sys/file.h>

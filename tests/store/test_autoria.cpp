@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creating syllabi, saving questions and deleting syllabi, through the real main window.
 #include <QApplication>
 #include <QDir>

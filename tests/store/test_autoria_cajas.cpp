@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The question and answer boxes as the user fills them: the 597 limit, line breaks as two.
 #include <QApplication>
 #include <QClipboard>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving and deleting against real failures: a full disk, a read-only file system, a kill.
 // Each case runs again in a child process, some in their own user and mount namespace,
 // where a small tmpfs is mounted over the program folder.

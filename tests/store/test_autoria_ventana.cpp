@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name dialog as a real modal window: keys, close box, focus, placement.
 // Runs offscreen, or on a real display with a window manager (ZORVAL_PRUEBA_X11=1).
 #include <QApplication>

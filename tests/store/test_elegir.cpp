@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chooser: what it lists, and that only the user's own choice chooses.
 #include <QDialog>
 #include <QFile>

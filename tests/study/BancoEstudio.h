@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bench for sessions and reviews: answers by record, logs the verdicts shown.
 #include <QLabel>

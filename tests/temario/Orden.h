@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the zorval-temario that the build puts in the program folder, as a user would.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool among other programs and odd files: the program's lock held by a real process, a
 // real pipe, a link to /dev/zero, a sparse file, a kill half-way, /dev/full, links.
 #include <signal.h>

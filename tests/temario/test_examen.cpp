@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zorval-temario examen: the PDF read back as a teacher's printer would put it on paper.
 #include <sys/stat.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The learning platform's formats: GIFT both ways, Aiken in, each as Moodle reads and writes
 // it; what a syllabus cannot hold is refused with its line and why, or skipped with a word.
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool against odd files and odd systems, each the real thing: a mixed encoding, a
 // spreadsheet's Unicode text, a pipe whose writer comes late, thousands of parts, a sparse
 // file, a FAT drive through FUSE, btrfs; and the small slips of the file work.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program on a Wayland desktop: a weston of its own (headless backend, in a private runtime
 # folder), stopped again at the end.
 #   xwayland  both displays, as GNOME sets them up: the program started by its menu entry runs on

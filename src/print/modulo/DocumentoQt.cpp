@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printing module (libzorval-impresora.so): the only part of the program that links Qt
 // Print Support, loaded from the program folder with the first printed line.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exam's PDF module (libzorval-examen.so): the only part of zorval-temario that links Qt
 // Gui. Pages as the program's printout makes them: the paper chosen, the same margins, font
 // and row pitch (formato/Hoja.h), text drawn as text, so the PDF can be read and searched.

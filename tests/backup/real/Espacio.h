@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Backups onto real drives made for one test: each case runs twice. Outside, it starts a
 // namespace of its own, where a shell mounts what the case needs and runs the case again;

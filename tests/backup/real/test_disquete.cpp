@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backups onto real diskettes: small tmpfs file systems mounted in a private namespace.
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A backup killed at random moments, by a real signal to a real process: on a drive that keeps
 // a copy without a name until it is complete, nothing but whole copies ever carries a name.
 // A copy that replaces an older one takes a hidden name of the backup's own for a moment

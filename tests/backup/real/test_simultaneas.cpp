@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two program folders backed up to one drive at the same moment, by two real processes:
 // neither backup loses a copy to the other's clean-up, on a drive that keeps copies without
 // a name until they are complete (a memory drive) and on a FAT drive that cannot.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A private CUPS inside folder D, with a PDF queue "Prueba" as its default printer.
 # The system's own CUPS is never touched: every client must have CUPS_SERVER=D/cups.sock.
 #   cups_privado.sh iniciar D [generica|cups-pdf] [PAPEL]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures printing syllabi of growing size on a private CUPS PDF queue: the time the
 # command takes (to the end of the document), the time until the job has landed, the
 # largest memory of the printing process, and the pages of the PDF.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """temario_grande.py RUTA N: a syllabus of N questions of varied length, for the printout's measurements."""
 import sys
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printout on a real printer queue: a private cupsd with a PDF queue as the default
 // printer, the real main window printing in a child process, the PDF read back.
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preloaded into a test's child process to make races and syncs happen on purpose, each only
 // when its variable is set:
 //   ZORVAL_PAUSA_CERROJO=D   the first flock of a file named .zorval.lock waits between the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preloaded into a test's child process: fsync and fdatasync of regular files fail with EIO,
 // as on a drive that reports its write error only when the data must reach it. With
 // ZORVAL_FALLA_SYNC_EN set to a folder (its real path), only files below it fail.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A new user writes a syllabus in the real program, on a display of its own (Xvfb with
 // openbox and a Spanish keyboard), typing with xdotool as a person at that keyboard does:
 // Nuevo, a name, two questions with accents saved, Salir, then a session.

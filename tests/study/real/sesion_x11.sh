@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A new user's walk through the real windows: a session over the example syllabus answered by
 # mouse and by keys, every verdict closed another way, the end box, the chart, a review left with
 # Esc, and Esc again to end the program. Checks where each window stands and its size.

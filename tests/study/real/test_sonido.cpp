@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays the answer sounds through Qt Multimedia into a PulseAudio of the test's own and
 // tells them apart in what its null sink's monitor recorded.
 #include <QFile>

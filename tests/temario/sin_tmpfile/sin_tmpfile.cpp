@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preloaded into the tool: opening a nameless file (O_TMPFILE) fails with EOPNOTSUPP, as on a
 // file system that has none (FAT, many network drives). Every other open goes through.
 #include <dlfcn.h>

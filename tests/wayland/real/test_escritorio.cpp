@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real windows on a Wayland desktop (weston, started by weston.sh). Weston's headless backend
 // has no input devices and no way to inject any, so keys are given as the bench gives them, to the
 // real windows and through the program's own handlers. A question session goes through every kind

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints one syllabus from the real main window on the system's default printer, answering
 // the chooser and the confirmation as a user would, and reports in JSON what happened.
 //   imprimir_en_cola CARPETA TEMARIO [--sin-lineas] [--modulo CARPETA_MODULO]

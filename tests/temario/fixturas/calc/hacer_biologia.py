@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes biologia.fods: 25 biology questions under a natural header row, as a teacher types them."""
 from hacer_hoja import escribir_fods
 

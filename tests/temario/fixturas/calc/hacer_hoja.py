@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes hoja.fods: a sheet of three questions with a header row, as a teacher would type it."""
 from xml.sax.saxutils import escape
 
