@@ -31,7 +31,10 @@ extern char** environ;
 
 namespace {
 // ZORVAL_BANCO_RONDAS sets the number of rounds (3).
-int Rondas() { return qEnvironmentVariableIntValue("ZORVAL_BANCO_RONDAS") > 0 ? qEnvironmentVariableIntValue("ZORVAL_BANCO_RONDAS") : 3; }
+int Rondas() {
+  return qEnvironmentVariableIntValue("ZORVAL_BANCO_RONDAS") > 0 ? qEnvironmentVariableIntValue("ZORVAL_BANCO_RONDAS")
+                                                                 : 3;
+}
 
 // Answers as a user who wants drive A: and has a diskette in it; counts any other message.
 class DialogosDeBanco : public Dialogos {

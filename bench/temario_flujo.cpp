@@ -120,14 +120,40 @@ int main(int argc, char** argv) {
       std::function<void()> suelo;
       std::function<void()> antes;
     } tareas[] = {
-        {"importar", [&](const std::string& h) { Ejecutar({h, "importar", "--sin-limite", csv, pre}); },
+        {"importar",
+         [&](const std::string& h) {
+           Ejecutar({h, "importar", "--sin-limite", csv, pre});
+         },
          [&] { SueloImportar(csv, suelo, n); }, [&] { ::unlink(pre.c_str()); }},
-        {"comprobar", [&](const std::string& h) { Ejecutar({h, "comprobar", pre}); }, [&] { Ejecutar({"cat", pre}); }, [] {}},
-        {"exportar", [&](const std::string& h) { Ejecutar({h, "exportar", pre}); }, [&] { Ejecutar({"cat", pre}); }, [] {}},
-        {"imp. gift", [&](const std::string& h) { Ejecutar({h, "importar", "--sin-limite", gift, preGift}); },
+        {"comprobar",
+         [&](const std::string& h) {
+           Ejecutar({h, "comprobar", pre});
+         },
+         [&] {
+           Ejecutar({"cat", pre});
+         },
+         [] {}},
+        {"exportar",
+         [&](const std::string& h) {
+           Ejecutar({h, "exportar", pre});
+         },
+         [&] {
+           Ejecutar({"cat", pre});
+         },
+         [] {}},
+        {"imp. gift",
+         [&](const std::string& h) {
+           Ejecutar({h, "importar", "--sin-limite", gift, preGift});
+         },
          [&] { SueloImportar(gift, suelo, n); }, [&] { ::unlink(preGift.c_str()); }},
-        {"exp. gift", [&](const std::string& h) { Ejecutar({h, "exportar", "--formato=gift", pre}); },
-         [&] { Ejecutar({"cat", pre}); }, [] {}},
+        {"exp. gift",
+         [&](const std::string& h) {
+           Ejecutar({h, "exportar", "--formato=gift", pre});
+         },
+         [&] {
+           Ejecutar({"cat", pre});
+         },
+         [] {}},
     };
     for (Tarea& t : tareas) {
       std::vector<double> th, mh, ts, ms, ta, ma;
@@ -142,7 +168,10 @@ int main(int argc, char** argv) {
           ta.push_back(a.segundos), ma.push_back(a.megas);
         }
       }
-      filas.push_back({t.nombre, n, {Mediana(th), Mediana(mh)}, {Mediana(ts), Mediana(ms)},
+      filas.push_back({t.nombre,
+                       n,
+                       {Mediana(th), Mediana(mh)},
+                       {Mediana(ts), Mediana(ms)},
                        antes.empty() ? Medida{} : Medida{Mediana(ta), Mediana(ma)}});
     }
   }

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define PROPIEDAD(cond)                                                        \
-  do {                                                                         \
-    if (!(cond)) {                                                             \
+#define PROPIEDAD(cond) \
+  do { \
+    if (!(cond)) { \
       std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                            \
-    }                                                                          \
+      std::abort(); \
+    } \
   } while (0)
 
 // Each two bytes one UTF-16 unit, so any character (lone surrogates too) can be reached.

@@ -10,10 +10,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t n) {
   if (n == 0) return 0;
   // A field as read from a file (bytes of the code page) or as typed (any UTF-16 unit).
-  const QString campo = RegPregunta::Ajustar(
-      datos[0] & 1 ? TextoUtf16(datos + 1, n - 1)
-                   : Windows1252::Decodificar(QByteArray(reinterpret_cast<const char*>(datos + 1),
-                                                         static_cast<qsizetype>(n - 1))));
+  const QString campo =
+      RegPregunta::Ajustar(datos[0] & 1 ? TextoUtf16(datos + 1, n - 1)
+                                        : Windows1252::Decodificar(QByteArray(reinterpret_cast<const char*>(datos + 1),
+                                                                              static_cast<qsizetype>(n - 1))));
   const QString r = Impresion::PonerSalLinRetCar(campo);
   const QChar cr(13);
 

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   if (plataforma->carpetaPrograma.isEmpty()) return 1;
   Temarios mod(*plataforma);
   app.errorNoAtrapado = [&mod, &plataforma](int numero, const QString& descripcion) {
-    plataforma->dialogos->MsgBox(QStringLiteral("Error %1").arg(numero) + QChar(13) + QChar(13) + descripcion, Estilo::StopAceptar);
+    plataforma->dialogos->MsgBox(QStringLiteral("Error %1").arg(numero) + QChar(13) + QChar(13) + descripcion,
+                                 Estilo::StopAceptar);
     mod.Terminar(1);
   };
   FrmPr frm(mod, *plataforma);

@@ -53,8 +53,9 @@ void Accesibilidad::ModoCambiado(Modo modo) {
     const QString enunciado = TxbPe->toPlainText();
     QStringList respuestas;
     for (const CajaTexto* c : TxbRe) respuestas << c->toPlainText();
-    PonerAccesible(TxbPe, NombresAccesibles::Caja(0, false),
-                   NombresAccesibles::Planteamiento(instruccion, enunciado, CabeEnUnaLinea(TxbPe, enunciado), respuestas));
+    PonerAccesible(
+        TxbPe, NombresAccesibles::Caja(0, false),
+        NombresAccesibles::Planteamiento(instruccion, enunciado, CabeEnUnaLinea(TxbPe, enunciado), respuestas));
   }
   for (int i = 0; i < 3; ++i) {
     const QString tecla = editando ? QString() : QStringLiteral(" Se contesta con F%1.").arg(i + 2);

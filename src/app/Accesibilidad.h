@@ -40,4 +40,4 @@ QString Caja(int indice, bool editando);  // 0 the question, 1..3 the answer box
 // one line, as a reader speaks only the line at the caret.
 QString Planteamiento(const QString& instruccion, const QString& enunciado, bool enunciadoCabe,
                       const QStringList& respuestas);
-}
+}  // namespace NombresAccesibles

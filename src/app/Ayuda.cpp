@@ -40,9 +40,7 @@ void F1ConNumero(QPushButton* cmdHlp, int contexto) {
 
 void Ayuda::MenCon_Click() { visor_->AbrirContenido(temarios_.RutaApl + QStringLiteral("zorval.hlp")); }
 
-void Ayuda::MenBus_Click() {
-  visor_->AbrirBusqueda(temarios_.RutaApl + QStringLiteral("zorval.hlp"), QString());
-}
+void Ayuda::MenBus_Click() { visor_->AbrirBusqueda(temarios_.RutaApl + QStringLiteral("zorval.hlp"), QString()); }
 
 void Ayuda::MenVer_Click() { F1ConNumero(&cmdHlp_, Contexto::Version); }
 
@@ -58,8 +56,8 @@ void Ayuda::CmdHlp_Click() { F1ConNumero(&cmdHlp_, contextoBoton_); }
 
 void Ayuda::MenSob_Click() {
   const QString cr(QLatin1Char('\r'));
-  const QString texto = QStringLiteral(ZORVAL_PRODUCTO) + QLatin1Char(' ') + Texto(Txt::VersionBeta) + QLatin1Char(' ') +
-                        QString::number(ZORVAL_VERSION_MAYOR) + QLatin1Char('.') +
+  const QString texto = QStringLiteral(ZORVAL_PRODUCTO) + QLatin1Char(' ') + Texto(Txt::VersionBeta) +
+                        QLatin1Char(' ') + QString::number(ZORVAL_VERSION_MAYOR) + QLatin1Char('.') +
                         QString::number(ZORVAL_VERSION_MENOR) + QLatin1Char(' ') + Texto(Txt::Reducida) + cr +
                         QStringLiteral(ZORVAL_COMENTARIOS) + cr + cr + QStringLiteral(ZORVAL_COPYRIGHT) + cr + cr;
   dialogos_->MsgBox(texto, Estilo::InformacionAceptar);

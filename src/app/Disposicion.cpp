@@ -70,7 +70,9 @@ void FrmPr::resizeEvent(QResizeEvent* e) {
   QMainWindow::resizeEvent(e);
   Dimensiones();
   // A fixed border: maximise and restore, but a drag of the border is undone.
-  const auto normal = [this] { return isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)); };
+  const auto normal = [this] {
+    return isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+  };
   if (tamanoNormal_.isValid() && normal() && size() != tamanoNormal_) {
     QTimer::singleShot(0, this, [this, normal] {
       if (normal() && size() != tamanoNormal_) resize(tamanoNormal_);

@@ -263,9 +263,9 @@ namespace {
 struct Aspecto {
   unsigned fondo;
   bool menus;
-  bool cajas;        // the four boxes shown and enabled, CuaInt hidden
-  bool escribibles;  // the boxes take typing
-  bool guardar;      // CmdGuaPre shown and enabled
+  bool cajas;           // the four boxes shown and enabled, CuaInt hidden
+  bool escribibles;     // the boxes take typing
+  bool guardar;         // CmdGuaPre shown and enabled
   Txt::Numero textoLN;  // the instruction line, shown while the boxes are
   bool enfocarPregunta;
 };

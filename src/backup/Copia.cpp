@@ -33,18 +33,12 @@ bool PedirDisquete(Dialogos& dialogos) {
 bool TratarError(Temarios& mod, Dialogos& dialogos, const ErrorPlataforma& e, const QString& nombre) {
   mod.CerrarTodo();
   switch (e.Numero()) {
-    case Err::DiscoLleno:
-      dialogos.MsgBox(Texto(Txt::DiscoLleno), Estilo::StopAceptar);
-      return true;
-    case Err::DispositivoNoDisponible:
-      dialogos.MsgBox(Texto(Txt::SinDisquetera), Estilo::StopAceptar);
-      return false;
+    case Err::DiscoLleno: dialogos.MsgBox(Texto(Txt::DiscoLleno), Estilo::StopAceptar); return true;
+    case Err::DispositivoNoDisponible: dialogos.MsgBox(Texto(Txt::SinDisquetera), Estilo::StopAceptar); return false;
     case Err::ArchivoNoEncontrado:
       dialogos.MsgBox(Texto(Txt::FaltaArchivo) + Carpeta::Visible(nombre), Estilo::StopAceptarCancelar);
       return false;
-    default:
-      dialogos.MsgBox(TextoFalloGeneral(), Estilo::StopAceptar);
-      return false;
+    default: dialogos.MsgBox(TextoFalloGeneral(), Estilo::StopAceptar); return false;
   }
 }
 
@@ -54,10 +48,9 @@ void Avisar(Temarios& mod, Dialogos& dialogos, const TemarioNoCopiado& e, const 
   const QString visible = Carpeta::Visible(nombre);
   if (e.Cual() == TemarioNoCopiado::Motivo::NombreOcupado)
     dialogos.MsgBox(QStringLiteral("No se ha copiado %1: en esta unidad su nombre es el de %2, ya copiado.")
-                   .arg(visible, Carpeta::Visible(e.Anterior())),
-               Estilo::StopAceptar);
-  else
-    dialogos.MsgBox(Texto(Txt::AccesoInfructuoso) + QStringLiteral("  ") + visible, Estilo::StopAceptar);
+                        .arg(visible, Carpeta::Visible(e.Anterior())),
+                    Estilo::StopAceptar);
+  else dialogos.MsgBox(Texto(Txt::AccesoInfructuoso) + QStringLiteral("  ") + visible, Estilo::StopAceptar);
 }
 
 // What became of one syllabus.
@@ -148,9 +141,15 @@ class Avance {
 class DialogosEnCopia : public Dialogos {
  public:
   DialogosEnCopia(Dialogos& dentro, Avance& avance) : dentro_(dentro), avance_(avance) {}
-  int MsgBox(const QString& t, int e) override { return EnPausa([&] { return dentro_.MsgBox(t, e); }); }
-  int MsgBoxConfirmar(const QString& t, int e) override { return EnPausa([&] { return dentro_.MsgBoxConfirmar(t, e); }); }
-  QString InputBox(const QString& p, const QString& t) override { return EnPausa([&] { return dentro_.InputBox(p, t); }); }
+  int MsgBox(const QString& t, int e) override {
+    return EnPausa([&] { return dentro_.MsgBox(t, e); });
+  }
+  int MsgBoxConfirmar(const QString& t, int e) override {
+    return EnPausa([&] { return dentro_.MsgBoxConfirmar(t, e); });
+  }
+  QString InputBox(const QString& p, const QString& t) override {
+    return EnPausa([&] { return dentro_.InputBox(p, t); });
+  }
   void Mostrar(QDialog& d) override {
     EnPausa([&] {
       dentro_.Mostrar(d);

@@ -189,10 +189,8 @@ ArchivoEnCurso::Colocado ArchivoEnCurso::Colocar(const QByteArray& ruta, bool re
           ::unlinkat(carpeta_, t, 0);
         } else if (errno == EPERM || errno == EOPNOTSUPP) {  // nor links (FAT): look, then rename
           struct stat st {};
-          if (::fstatat(carpeta_, nombre.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-            errno = EEXIST;
-          else
-            r = ::renameat(carpeta_, t, carpeta_, nombre.constData());
+          if (::fstatat(carpeta_, nombre.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) errno = EEXIST;
+          else r = ::renameat(carpeta_, t, carpeta_, nombre.constData());
         }
       }
     }
@@ -234,7 +232,8 @@ bool ArchivoEnCurso::EsResto(const QByteArray& n, Restos restos) {
   const qsizetype prefijo = sizeof kPrefijoCerrojo - 1, sufijo = sizeof kSufijoCerrojo - 1;
   if (n.size() != prefijo + 16 + sufijo || !n.startsWith(kPrefijoCerrojo) || !n.endsWith(kSufijoCerrojo)) return false;
   const QByteArray cifras = n.mid(prefijo, 16);
-  return std::all_of(cifras.begin(), cifras.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return std::all_of(cifras.begin(), cifras.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 bool ArchivoEnCurso::QuitarRestos(int carpeta, Restos restos, const Espera& espera) {

@@ -77,7 +77,8 @@ QStringList Temarios(const QString& carpeta) {
   QStringList nombres = Enumerar(carpeta, QStringLiteral(".pre"));
   QCollator orden(QLocale(QLocale::Spanish, QLocale::Spain));
   orden.setCaseSensitivity(Qt::CaseInsensitive);
-  std::sort(nombres.begin(), nombres.end(), [&](const QString& a, const QString& b) { return orden.compare(a, b) < 0; });
+  std::sort(nombres.begin(), nombres.end(),
+            [&](const QString& a, const QString& b) { return orden.compare(a, b) < 0; });
   return nombres;
 }
 

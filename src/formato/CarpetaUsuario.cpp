@@ -13,8 +13,7 @@ QString Casa() {
   const QString home = qEnvironmentVariable("HOME");
   if (!home.isEmpty()) return home;
   // A session started without HOME (some service managers): the account's own.
-  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir)
-    return QFile::decodeName(pw->pw_dir);
+  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) return QFile::decodeName(pw->pw_dir);
   return {};
 }
 }  // namespace

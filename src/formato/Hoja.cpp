@@ -44,9 +44,21 @@ QString LineaEnunciado(qint16 NumPreg, const RegPregunta& reg) {
 std::array<QString, 3> LineasRespuestas(const RegPregunta& reg, qint16 PosCorrecta) {
   const QString* lugares[3];
   switch (PosCorrecta) {
-    case 1: lugares[0] = &reg.Correcta; lugares[1] = &reg.Falsa1; lugares[2] = &reg.Falsa2; break;
-    case 2: lugares[0] = &reg.Falsa1; lugares[1] = &reg.Correcta; lugares[2] = &reg.Falsa2; break;
-    default: lugares[0] = &reg.Falsa1; lugares[1] = &reg.Falsa2; lugares[2] = &reg.Correcta; break;
+    case 1:
+      lugares[0] = &reg.Correcta;
+      lugares[1] = &reg.Falsa1;
+      lugares[2] = &reg.Falsa2;
+      break;
+    case 2:
+      lugares[0] = &reg.Falsa1;
+      lugares[1] = &reg.Correcta;
+      lugares[2] = &reg.Falsa2;
+      break;
+    default:
+      lugares[0] = &reg.Falsa1;
+      lugares[1] = &reg.Falsa2;
+      lugares[2] = &reg.Correcta;
+      break;
   }
   return {QStringLiteral("A-") + PonerSalLinRetCar(*lugares[0]), QStringLiteral("B-") + PonerSalLinRetCar(*lugares[1]),
           QStringLiteral("C-") + PonerSalLinRetCar(*lugares[2])};

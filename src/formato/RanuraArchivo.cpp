@@ -147,7 +147,8 @@ void RanuraArchivo::Escribir(std::int64_t n, const RegPregunta& reg) {
 }
 
 bool RanuraArchivo::NombreLlevaAlArchivo() const {
-  struct stat abierto {}, nombre {};
+  struct stat abierto {
+  }, nombre{};
   if (::fstat(fd_, &abierto) != 0) return false;
   // Followed, as the slot follows a link to a syllabus.
   if (::stat(nombre_.constData(), &nombre) != 0) return false;

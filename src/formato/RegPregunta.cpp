@@ -17,8 +17,8 @@ QByteArray RegPregunta::ABytes() const {
 
 RegPregunta RegPregunta::DesdeBytes(const QByteArray& b) {
   RegPregunta r;
-  const QByteArray completo = b.size() >= LongRegistro ? b.left(LongRegistro)
-                                                       : b + QByteArray(LongRegistro - b.size(), ' ');
+  const QByteArray completo =
+      b.size() >= LongRegistro ? b.left(LongRegistro) : b + QByteArray(LongRegistro - b.size(), ' ');
   r.Enunciado = Windows1252::Decodificar(completo.mid(InicioCampo(0, 0), LongCampo));
   r.Correcta = Windows1252::Decodificar(completo.mid(InicioCampo(0, 1), LongCampo));
   r.Falsa1 = Windows1252::Decodificar(completo.mid(InicioCampo(0, 2), LongCampo));

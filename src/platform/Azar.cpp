@@ -5,8 +5,7 @@
 
 void AzarReloj::Reiniciar() {
   // Nanoseconds plus a running count: reseeds within one clock tick still differ.
-  const auto ns = static_cast<std::uint64_t>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  const auto ns = static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
   ++vueltas_;
   std::seed_seq semilla{static_cast<std::uint32_t>(ns), static_cast<std::uint32_t>(ns >> 32),
                         static_cast<std::uint32_t>(vueltas_), static_cast<std::uint32_t>(vueltas_ >> 32)};

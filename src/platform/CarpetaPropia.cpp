@@ -81,10 +81,8 @@ QString CarpetaPropia::Preparar(const QString& instalada, const QString& carpeta
   bool nueva = false;
   QDir().mkpath(QFileInfo(carpeta).absolutePath());
   // Made by the program: another user of the machine cannot look into it.
-  if (::mkdir(destino.constData(), 0700) == 0)
-    nueva = true;
-  else if (errno != EEXIST)
-    return PorQue(errno);
+  if (::mkdir(destino.constData(), 0700) == 0) nueva = true;
+  else if (errno != EEXIST) return PorQue(errno);
   if (const QString porQue = PorQueNoSirve(carpeta, true); !porQue.isEmpty()) return porQue;
 
   const QString origen = QDir(instalada).canonicalPath();

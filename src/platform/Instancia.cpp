@@ -131,7 +131,8 @@ bool Instancia::Adquirir() {
 }
 
 bool Instancia::NombreEsNuestro() const {
-  struct stat nuestro {}, nombre {};
+  struct stat nuestro {
+  }, nombre{};
   return fd_ >= 0 && ::fstat(fd_, &nuestro) == 0 && ::lstat(ruta_.constData(), &nombre) == 0 &&
          MismoArchivo(nuestro, nombre);
 }
@@ -151,8 +152,7 @@ bool Instancia::Sustituir(const QByteArray& ruta, int& salida) {
       return true;
     }
     if (errno != EISDIR && errno != ENOTEMPTY && errno != EEXIST) break;
-    const QByteArray apartado =
-        ruta + ".apartado-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    const QByteArray apartado = ruta + ".apartado-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
     struct stat hay {};
     if (::lstat(apartado.constData(), &hay) == 0 || ::rename(ruta.constData(), apartado.constData()) != 0) break;
   }
@@ -210,7 +210,8 @@ void Instancia::Soltar() {
     fd_ = -1;
   }
   if (privado_ >= 0) {
-    struct stat nuestro {}, nombre {};
+    struct stat nuestro {
+    }, nombre{};
     if (::fstat(privado_, &nuestro) == 0 && ::lstat(rutaPrivada_.constData(), &nombre) == 0 &&
         MismoArchivo(nuestro, nombre))
       ::unlink(rutaPrivada_.constData());

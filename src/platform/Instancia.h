@@ -41,9 +41,9 @@ class Instancia {
   bool NombreEsNuestro() const;
 
   QString carpeta_;
-  int fd_ = -1;        // the lock in the program folder
+  int fd_ = -1;  // the lock in the program folder
   QByteArray ruta_;
-  int privado_ = -1;   // the lock in this user's private folder
+  int privado_ = -1;  // the lock in this user's private folder
   QByteArray rutaPrivada_;
   int vigia_ = -1;  // inotify on the lock's folder
   std::unique_ptr<QSocketNotifier> aviso_;

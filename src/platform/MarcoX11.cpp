@@ -156,8 +156,8 @@ void SoloMoverYCerrar(QWidget* ventana) {
   // flags (functions, decorations), functions (move, close), decorations (border, title, menu),
   // input mode, status.
   const uint32_t pistas[5] = {0x1 | 0x2, 0x4 | 0x20, 0x2 | 0x8 | 0x10, 0, 0};
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(ventana->internalWinId()), motif, motif,
-                      32, 5, pistas);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(ventana->internalWinId()), motif, motif, 32,
+                      5, pistas);
   xcb_flush(c);
 }
 }  // namespace MarcoX11

@@ -13,8 +13,7 @@ QIcon IconoPrograma(int ladoMaximo) {
   for (int i = 0; i < kNumIconosEnBruto; ++i) {
     const IconoEnBruto& t = kIconosEnBruto[i];
     if (t.lado > ladoMaximo) continue;
-    const QImage imagen(reinterpret_cast<const uchar*>(t.pixeles), t.lado, t.lado, t.lado * 4,
-                        QImage::Format_ARGB32);
+    const QImage imagen(reinterpret_cast<const uchar*>(t.pixeles), t.lado, t.lado, t.lado * 4, QImage::Format_ARGB32);
     // Kept in the window system's format, so that setting the icon converts nothing.
     icono.addPixmap(QPixmap::fromImage(imagen, Qt::NoFormatConversion));
   }

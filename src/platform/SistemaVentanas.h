@@ -15,8 +15,7 @@ struct EntornoGrafico {
 };
 
 // What QT_QPA_PLATFORM should be set to, or empty to leave Qt's own choice.
-QByteArray PlataformaQtElegida(const EntornoGrafico& entorno,
-                               const std::function<bool(const QByteArray&)>& alcanzable);
+QByteArray PlataformaQtElegida(const EntornoGrafico& entorno, const std::function<bool(const QByteArray&)>& alcanzable);
 // Whether an X server answers on a local display such as ":1" or "unix:1.0"; a display on
 // another host, or in another form, counts as reachable (Qt falls back if it is not).
 bool PantallaXAlcanzable(const QByteArray& pantalla);

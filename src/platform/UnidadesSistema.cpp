@@ -155,10 +155,8 @@ class DestinoSistema : public DestinoCopia {
       const Entrada* copiado = nullptr;
       const Entrada* antigua = nullptr;
       for (const Entrada& e : grupo) {
-        if (copiados_.contains(e.nombre))
-          copiado = copiado ? copiado : &e;
-        else if (e.regular)
-          antigua = antigua ? antigua : &e;
+        if (copiados_.contains(e.nombre)) copiado = copiado ? copiado : &e;
+        else if (e.regular) antigua = antigua ? antigua : &e;
       }
       // A drive that folds letter case makes this the name of a twin copied earlier in this
       // backup: that copy is kept and this one is not made.
@@ -238,11 +236,11 @@ class DestinoSistema : public DestinoCopia {
   }
 
   QString letra_;
-  QSet<QString> gemelos_;  // keys of names that are twins in the program folder
-  int carpeta_ = -1;       // the drive's root, open while what was read of it holds
-  bool sin_nombre_ = false;                        // copies are made without a name
+  QSet<QString> gemelos_;                              // keys of names that are twins in the program folder
+  int carpeta_ = -1;                                   // the drive's root, open while what was read of it holds
+  bool sin_nombre_ = false;                            // copies are made without a name
   std::map<QString, std::vector<Entrada>> en_unidad_;  // syllabi on the drive, by key
-  QSet<QByteArray> copiados_;                      // names this backup put there
+  QSet<QByteArray> copiados_;                          // names this backup put there
 };
 }  // namespace
 

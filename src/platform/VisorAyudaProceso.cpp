@@ -22,7 +22,8 @@ VisorAyudaProceso::VisorAyudaProceso(const QString& carpetaPrograma, const QStri
     : carpeta_(carpetaPrograma), instalada_(carpetaInstalada), dialogos_(dialogos) {}
 
 void VisorAyudaProceso::AbrirContenido(const QString& archivo) {
-  Pedir({{QStringLiteral("operacion"), QStringLiteral("contenido")}, {QStringLiteral("archivo"), archivo}}, kReintentos);
+  Pedir({{QStringLiteral("operacion"), QStringLiteral("contenido")}, {QStringLiteral("archivo"), archivo}},
+        kReintentos);
 }
 
 void VisorAyudaProceso::AbrirBusqueda(const QString& archivo, const QString& palabra) {

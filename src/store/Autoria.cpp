@@ -112,8 +112,7 @@ void Autoria::MenEli_Click() {
     const QString pregunta =
         Texto(Txt::SeguroDeBorrar) + QLatin1Char(' ') + temarios_.Temario.toUpper() + QLatin1Char('?');
     // Keys still being typed for the chooser must not delete the syllabus.
-    if (dialogos_->MsgBoxConfirmar(pregunta, Estilo::PreguntaAceptarCancelar) != Respuesta::Aceptar)
-      return;
+    if (dialogos_->MsgBoxConfirmar(pregunta, Estilo::PreguntaAceptarCancelar) != Respuesta::Aceptar) return;
     const QByteArray ruta = QFile::encodeName(temarios_.Ruta(temarios_.Temario));
     if (::unlink(ruta.constData()) != 0) LanzarDesdeErrno(errno);
   } catch (const ErrorPlataforma&) {

@@ -29,8 +29,8 @@ void ListaArchivos::keyPressEvent(QKeyEvent* e) {
   }
   if (e->modifiers() & Qt::ControlModifier) {
     static const std::pair<int, CursorAction> movimientos[] = {
-        {Qt::Key_Up, MoveUp},       {Qt::Key_Down, MoveDown},         {Qt::Key_Left, MoveLeft},
-        {Qt::Key_Right, MoveRight}, {Qt::Key_Home, MoveHome},         {Qt::Key_End, MoveEnd},
+        {Qt::Key_Up, MoveUp},         {Qt::Key_Down, MoveDown},        {Qt::Key_Left, MoveLeft},
+        {Qt::Key_Right, MoveRight},   {Qt::Key_Home, MoveHome},        {Qt::Key_End, MoveEnd},
         {Qt::Key_PageUp, MovePageUp}, {Qt::Key_PageDown, MovePageDown}};
     for (const auto& [tecla, accion] : movimientos) {
       if (e->key() != tecla) continue;
@@ -48,20 +48,16 @@ void ListaArchivos::keyPressEvent(QKeyEvent* e) {
 
 QModelIndex ListaArchivos::moveCursor(CursorAction accion, Qt::KeyboardModifiers mods) {
   if (!currentIndex().isValid() && count() > 0) {
-    if (accion == MoveDown || accion == MoveRight || accion == MoveNext || accion == MoveHome ||
-        accion == MovePageDown)
+    if (accion == MoveDown || accion == MoveRight || accion == MoveNext || accion == MoveHome || accion == MovePageDown)
       return model()->index(0, 0);
-    if (accion == MoveUp || accion == MoveLeft || accion == MovePrevious || accion == MoveEnd ||
-        accion == MovePageUp)
+    if (accion == MoveUp || accion == MoveLeft || accion == MovePrevious || accion == MoveEnd || accion == MovePageUp)
       return model()->index(count() - 1, 0);
   }
   return QListWidget::moveCursor(accion, mods);
 }
 
 FrmCuadroLista::FrmCuadroLista(Temarios& temarios, QWidget* principal)
-    : QDialog(principal),
-      temarios_(temarios),
-      principal_(principal) {
+    : QDialog(principal), temarios_(temarios), principal_(principal) {
   MarcoDeDialogo(this);
   setObjectName(QStringLiteral("FrmCuadroLista"));
   PonerColores(this, Color::Verde, Color::Negro);

@@ -22,8 +22,8 @@ void AjustarLetra(QLabel* etiqueta) {
   const QRect caja = etiqueta->contentsRect();
   for (double puntos = f.pointSizeF(); puntos >= 6.0; puntos -= 0.5) {
     f.setPointSizeF(puntos);
-    const QRect ocupa = QFontMetrics(f).boundingRect(caja, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
-                                                     etiqueta->text());
+    const QRect ocupa =
+        QFontMetrics(f).boundingRect(caja, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, etiqueta->text());
     if (ocupa.height() <= caja.height() && ocupa.width() <= caja.width()) break;
   }
   etiqueta->setFont(f);
@@ -31,9 +31,7 @@ void AjustarLetra(QLabel* etiqueta) {
 }  // namespace
 
 FrmImpBox::FrmImpBox(Temarios& temarios, QWidget* principal)
-    : QDialog(principal),
-      temarios_(temarios),
-      principal_(principal) {
+    : QDialog(principal), temarios_(temarios), principal_(principal) {
   MarcoDeDialogo(this);
   setObjectName(QStringLiteral("FrmImpBox"));
   Twips::FijarTamanoInterior(this, 3945, 2310);

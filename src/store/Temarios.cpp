@@ -20,14 +20,17 @@ void Temarios::AbrirArchivo(const QString& nombre, int /*modo*/) {
     Txt::Numero texto = Txt::ErrorAlAbrir;
     switch (e.Numero()) {
       case Err::DemasiadosArchivos: texto = Txt::DemasiadosArchivos; break;
-      case Err::NombreONumeroArchivo: case Err::ArchivoNoEncontrado: case Err::ModoArchivo:
-      case Err::ArchivoYaAbierto: case Err::PermisoDenegado: case Err::AccesoRuta: case Err::RutaNoEncontrada:
-        texto = Txt::AccesoInfructuoso;
-        break;
+      case Err::NombreONumeroArchivo:
+      case Err::ArchivoNoEncontrado:
+      case Err::ModoArchivo:
+      case Err::ArchivoYaAbierto:
+      case Err::PermisoDenegado:
+      case Err::AccesoRuta:
+      case Err::RutaNoEncontrada: texto = Txt::AccesoInfructuoso; break;
       default: break;
     }
-    const QString msg = QStringLiteral("Error ") + e.Descripcion() + QChar(13) + Texto(texto) +
-                        QStringLiteral("  ") + nombre + QChar(13) + Texto(Txt::FinDelPrograma);
+    const QString msg = QStringLiteral("Error ") + e.Descripcion() + QChar(13) + Texto(texto) + QStringLiteral("  ") +
+                        nombre + QChar(13) + Texto(Txt::FinDelPrograma);
     MsgBox(msg, Estilo::Aceptar);
   }
   Terminar(1);

@@ -16,10 +16,10 @@ class Temarios {
  public:
   // Uses the platform's message boxes and its end of the program, nothing else of it.
   explicit Temarios(Plataforma& plataforma);
-  RegPregunta Reg;          // RegPregunta: every read and write passes through it
-  QString Temario;          // file name with ".pre", without folder; "" none or cancelled
-  QString RutaApl;          // program folder, ending in the separator
-  RanuraArchivo Ranura;     // file slot 1
+  RegPregunta Reg;       // RegPregunta: every read and write passes through it
+  QString Temario;       // file name with ".pre", without folder; "" none or cancelled
+  QString RutaApl;       // program folder, ending in the separator
+  RanuraArchivo Ranura;  // file slot 1
 
   // Opens RutaApl + nombre in the slot (mode 0: random access, 2400-byte records).
   // On failure shows the fatal message and ends the program.

@@ -137,8 +137,7 @@ void Estudio::SacarPregFalladas() {
   // A record the file no longer holds (the syllabus was made anew) is skipped.
   const std::int64_t cuenta = temarios_.Ranura.NumRegistros();
   auto existe = [cuenta](qint16 n) { return n >= 1 && n <= cuenta; };
-  while (pregunta.IndFallada <= sesion.NumFallos && !existe(sesion.Fallada(pregunta.IndFallada)))
-    ++pregunta.IndFallada;
+  while (pregunta.IndFallada <= sesion.NumFallos && !existe(sesion.Fallada(pregunta.IndFallada))) ++pregunta.IndFallada;
   if (pregunta.IndFallada > sesion.NumFallos) {
     temarios_.Ranura.Cerrar();
     FinRepaso();

@@ -104,8 +104,8 @@ FrmGRF::FrmGRF(const SesionEstudio& sesion, Temarios& temarios, QWidget* princip
   EtiAci = Rotulo(this, "EtiAci", Color::Verde, 12, 2895, 375);
   EtiA = Rotulo(this, "EtiA", Color::Verde, 12, 735, 495);
   CuadroErr = Barra(this, "CuadroErr", "barra-roja.png", Color::Rojo);
-  CuaTanPor = Ventanas::Cuadro(this, "CuaTanPor", Recursos::Imagen(QStringLiteral("porcentaje.png")), Color::Blanco,
-                               0, 0, 0, 0);
+  CuaTanPor = Ventanas::Cuadro(this, "CuaTanPor", Recursos::Imagen(QStringLiteral("porcentaje.png")), Color::Blanco, 0,
+                               0, 0, 0);
   CuadroAci = Barra(this, "CuadroAci", "barra-verde.png", Color::Verde);
   CmdCan = Ventanas::BotonCerrar(this, "CmdCan", 0, 0, 1335, 495);
 
@@ -203,7 +203,8 @@ void FrmGRF::DimensionesGRF() {
   const struct {
     QLabel* c;
     double izquierda, ancho, alto;
-  } cuadros[] = {{CuadroErr, W / 8, W / 6, H * 0}, {CuaTanPor, W / 2.5, W / 10, H / 3}, {CuadroAci, W / 1.8, W / 6, H * 0}};
+  } cuadros[] = {
+      {CuadroErr, W / 8, W / 6, H * 0}, {CuaTanPor, W / 2.5, W / 10, H / 3}, {CuadroAci, W / 1.8, W / 6, H * 0}};
   for (const auto& q : cuadros) {
     const Medidas m(q.c);
     m.Ancho(q.ancho);

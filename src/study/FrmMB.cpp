@@ -12,13 +12,12 @@
 #include "ui/Twips.h"
 #include "ui/Ventanas.h"
 
-FrmMB::FrmMB(QWidget* principal, qint16 errOAci, qint16 nuPre)
-    : QDialog(principal), ErrOAci(errOAci), NuPre(nuPre) {
+FrmMB::FrmMB(QWidget* principal, qint16 errOAci, qint16 nuPre) : QDialog(principal), ErrOAci(errOAci), NuPre(nuPre) {
   Ventanas::Preparar(this, "FrmMB", Color::Rojo, Color::Blanco);
   Twips::FijarTamanoInterior(this, 4485, 900);
   EtiEA = Ventanas::Etiqueta(this, "EtiEA", Color::Rojo, Color::Blanco, 120, 0, 4335, 255);
-  Picture1 = Ventanas::Cuadro(this, "Picture1", Recursos::Imagen(QStringLiteral("icono-32.png")), Color::Rojo, 240,
-                              360, 495, 495);
+  Picture1 = Ventanas::Cuadro(this, "Picture1", Recursos::Imagen(QStringLiteral("icono-32.png")), Color::Rojo, 240, 360,
+                              495, 495);
   CmdCC = Ventanas::BotonCerrar(this, "CmdCC", 2160, 480, 1215, 375);
   Form_Load(principal);
 }

@@ -15,8 +15,8 @@
 FrmStp::FrmStp(QWidget* principal) : QDialog(principal) {
   Ventanas::Preparar(this, "FrmStp", Color::Marron, Color::Blanco);
   Twips::FijarTamanoInterior(this, 5850, 2745);
-  CuaStp = Ventanas::Cuadro(this, "CuaStp", Recursos::Imagen(QStringLiteral("prohibido.png")), Color::VerdeOscuro,
-                            120, 120, 2655, 2415);
+  CuaStp = Ventanas::Cuadro(this, "CuaStp", Recursos::Imagen(QStringLiteral("prohibido.png")), Color::VerdeOscuro, 120,
+                            120, 2655, 2415);
   Etique = Ventanas::Etiqueta(this, "Etique", Color::Marron, Color::Blanco, 3000, 1200, 2655, 375);
   CmdCel = Ventanas::BotonCerrar(this, "CmdCel", 3720, 2040, 1335, 495);
   Form_Load(principal);

@@ -6,9 +6,9 @@
 
 // The record of the last question session: the review and the chart read it.
 struct SesionEstudio {
-  QString Temario;          // syllabus of the last session; "" none yet
-  qint16 NumPreguntas = 0;  // draws: one more than the questions answered
-  qint16 NumFallos = 0;     // wrong answers
+  QString Temario;               // syllabus of the last session; "" none yet
+  qint16 NumPreguntas = 0;       // draws: one more than the questions answered
+  qint16 NumFallos = 0;          // wrong answers
   std::vector<qint16> Falladas;  // the questions answered wrong, in that order
 
   // The k-th failure (1-based), 0 past the list.

@@ -42,10 +42,11 @@ int AbrirLectura(const QString& ruta, Admite admite, QString* error) {
   }
   const bool tuberia = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
   if (!S_ISREG(st.st_mode) && !(tuberia && admite == Admite::Tuberias)) {
-    *error = S_ISDIR(st.st_mode)   ? QStringLiteral("es una carpeta, no un archivo")
-             : tuberia            ? QStringLiteral("es una tubería, no un archivo normal; se salta")
-             : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? QStringLiteral("es un dispositivo, no un archivo normal; se salta")
-                                                         : QStringLiteral("no es un archivo normal; se salta");
+    *error = S_ISDIR(st.st_mode) ? QStringLiteral("es una carpeta, no un archivo")
+             : tuberia           ? QStringLiteral("es una tubería, no un archivo normal; se salta")
+             : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)
+                 ? QStringLiteral("es un dispositivo, no un archivo normal; se salta")
+                 : QStringLiteral("no es un archivo normal; se salta");
     ::close(fd);
     return -1;
   }
@@ -170,7 +171,8 @@ Destino Resolver(const QString& ruta) {
   const qsizetype bytes = Nativa(QFileInfo(d.nombre).fileName()).size();
   const long cabe = ::pathconf(CarpetaDe(d.final).constData(), _PC_NAME_MAX);
   if (bytes > (cabe > 0 ? cabe : NAME_MAX)) {
-    d.error = QStringLiteral("el nombre tiene %1 bytes y en su carpeta caben %2").arg(bytes).arg(cabe > 0 ? cabe : NAME_MAX);
+    d.error =
+        QStringLiteral("el nombre tiene %1 bytes y en su carpeta caben %2").arg(bytes).arg(cabe > 0 ? cabe : NAME_MAX);
     return d;
   }
   struct stat l {};
@@ -205,7 +207,8 @@ int Salida::Abrir(const QString& ruta, bool reemplazar, QString* error) {
     return Mensajes::Bien;
   }
   final_ = Nativa(ruta);
-  struct stat st {}, uno {};
+  struct stat st {
+  }, uno{};
   if (::stat(final_.constData(), &st) == 0) {
     if (::fstat(1, &uno) == 0 && uno.st_dev == st.st_dev && uno.st_ino == st.st_ino) {
       fd_ = 1;  // /dev/stdout and the like
@@ -241,7 +244,8 @@ int Salida::Abrir(const QString& ruta, bool reemplazar, QString* error) {
   QuitarRestos(CarpetaDe(final_));
   nuevo_ = std::make_unique<ArchivoNuevo>();
   if (!nuevo_->Crear(CarpetaDe(final_), Modo(final_))) {
-    *error = QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.").arg(ruta, Descripcion(nuevo_->Errno()));
+    *error = QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.")
+                 .arg(ruta, Descripcion(nuevo_->Errno()));
     return Mensajes::ArchivoInaccesible;
   }
   return Mensajes::Bien;
@@ -276,7 +280,8 @@ int Salida::Terminar(bool reemplazar, QString* error) {
       return Mensajes::YaExiste;
     case ArchivoNuevo::Colocado::Fallido: break;
   }
-  *error = QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.").arg(ruta_, Descripcion(nuevo_->Errno()));
+  *error = QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.")
+               .arg(ruta_, Descripcion(nuevo_->Errno()));
   return Mensajes::ArchivoInaccesible;
 }
 

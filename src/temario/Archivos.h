@@ -50,10 +50,10 @@ mode_t Modo(const QByteArray& final);
 
 // Where a syllabus is to be written, as the program would write it.
 struct Destino {
-  QString nombre;      // as told to the user
-  QByteArray final;    // the file to write: the target of a link
+  QString nombre;    // as told to the user
+  QByteArray final;  // the file to write: the target of a link
   bool existe = false;
-  QString error;       // not to be written, and why
+  QString error;  // not to be written, and why
 };
 Destino Resolver(const QString& ruta);
 

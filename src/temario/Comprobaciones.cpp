@@ -19,7 +19,9 @@ namespace {
 
 bool Control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-QString Unicode(char32_t c) { return QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper(); }
+QString Unicode(char32_t c) {
+  return QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+}
 
 QString NombreControl(char32_t c) {
   switch (c) {
@@ -38,9 +40,7 @@ bool Vacio(const QString& t) {
 
 // Bytes a syllabus written by the program does not hold: controls other than CR LF, and the
 // five that Windows-1252 leaves undefined.
-bool ByteDeControl(unsigned char b) {
-  return b < 0x20 || b == 0x7F || Windows1252::Indefinido(b);
-}
+bool ByteDeControl(unsigned char b) { return b < 0x20 || b == 0x7F || Windows1252::Indefinido(b); }
 
 QString NombreByte(unsigned char b) { return NombreControl(b >= 0x80 ? 0x80 : b); }
 
@@ -70,8 +70,8 @@ void ComprobarCampo(QByteArrayView campo, qsizetype pregunta, int columna, F&& a
     // The field's last bytes too, in a load that reaches into its padding: those are left out.
     while (i < largo && campo.size() - i >= 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(campo.data() + i));
-      const __m128i raro = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(_mm_xor_si128(v, signo), a0), _mm_cmplt_epi8(v, a0)),
-                                        _mm_cmpeq_epi8(v, del));
+      const __m128i raro = _mm_or_si128(
+          _mm_or_si128(_mm_cmplt_epi8(_mm_xor_si128(v, signo), a0), _mm_cmplt_epi8(v, a0)), _mm_cmpeq_epi8(v, del));
       const int mascara = largo - i >= 16 ? 0xFFFF : (1 << (largo - i)) - 1;
       if ((_mm_movemask_epi8(raro) & mascara) != 0) break;
       if ((_mm_movemask_epi8(_mm_cmpeq_epi8(v, blanco)) & mascara) != mascara) vacio = false;
@@ -107,9 +107,9 @@ void ComprobarCampo(QByteArrayView campo, qsizetype pregunta, int columna, F&& a
         pregunta, columna,
         QStringLiteral("tiene %1 caracteres; ZORVAL escribe como mucho %2").arg(largo).arg(LongMaxTexto)});
   if (columna <= 2 && vacio)
-    anadir(Temario::Problema{pregunta, columna,
-                             columna == 1 ? QStringLiteral("la pregunta está vacía")
-                                          : QStringLiteral("la respuesta correcta está vacía")});
+    anadir(Temario::Problema{
+        pregunta, columna,
+        columna == 1 ? QStringLiteral("la pregunta está vacía") : QStringLiteral("la respuesta correcta está vacía")});
 }
 
 constexpr int kMaxNombrados = 30;  // characters named in one line; beyond, only counted
@@ -122,7 +122,8 @@ __attribute__((target("avx2"))) qsizetype SinBlancosAvx2(const char* p, qsizetyp
   while (n >= 64) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n - 64));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n - 32));
-    if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, blancos), _mm256_cmpeq_epi8(b, blancos))) != -1) break;
+    if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, blancos), _mm256_cmpeq_epi8(b, blancos))) != -1)
+      break;
     n -= 64;
   }
   return n;
@@ -228,8 +229,9 @@ void Revisor::Anadir(const Problema& p) {
 void Revisor::Registro(QByteArrayView r, const qsizetype* largos) {
   const qsizetype k = ++rev_.preguntas;
   for (int c = 0; c < 4; ++c)
-    ComprobarCampo(r.sliced(InicioCampo(0, c), LongCampo), k, c + 1, [this](const Problema& p) { Anadir(p); },
-                   largos ? largos[c] : -1);
+    ComprobarCampo(
+        r.sliced(InicioCampo(0, c), LongCampo), k, c + 1, [this](const Problema& p) { Anadir(p); },
+        largos ? largos[c] : -1);
 }
 
 void Revisor::RegistrosCero(qsizetype n) {
@@ -266,8 +268,8 @@ Revision Revisor::Terminar(qsizetype cola) {
   }
   if (rev.preguntas == 0 && cola == 0) rev.avisos << QStringLiteral("no tiene ninguna pregunta");
   if (rev.preguntas > MaxPreg)
-    rev.avisos << QStringLiteral("tiene %1 preguntas: ZORVAL las pregunta todas, pero no deja añadir más")
-                      .arg(rev.preguntas);
+    rev.avisos
+        << QStringLiteral("tiene %1 preguntas: ZORVAL las pregunta todas, pero no deja añadir más").arg(rev.preguntas);
   return rev;
 }
 

@@ -34,7 +34,7 @@ struct Revision {
 class Revisor {
  public:
   void Registro(QByteArrayView registro, const qsizetype* largos = nullptr);  // the next record, LongRegistro bytes
-  void RegistrosCero(qsizetype n);         // n records of zero bytes (a hole in the file)
+  void RegistrosCero(qsizetype n);  // n records of zero bytes (a hole in the file)
   Revision Terminar(qsizetype cola);
   qsizetype Preguntas() const { return rev_.preguntas; }
 

@@ -45,7 +45,8 @@ int Ordenes::Comprobar(const Argumentos& a) {
       Decir(stdout, donde + QStringLiteral(": ") + p.texto);
     }
     if (rev.numProblemas > rev.problemas.size())
-      Decir(stdout, QStringLiteral("%1: ... y %2 problemas más.").arg(nombre).arg(rev.numProblemas - rev.problemas.size()));
+      Decir(stdout,
+            QStringLiteral("%1: ... y %2 problemas más.").arg(nombre).arg(rev.numProblemas - rev.problemas.size()));
     for (const QString& x : rev.avisos) Decir(stdout, nombre + QStringLiteral(": ") + x);
     if (rev.numProblemas == 0) {
       Decir(stdout, QStringLiteral("%1: %2, bien.").arg(nombre, Preguntas(rev.preguntas)));

@@ -48,8 +48,8 @@ void RegistroACsv(QByteArray& destino, QByteArrayView registro, char separador, 
       // Sixteen bytes copied at once, and kept as far as none needs a look.
       while (i < n && LongCampo - i >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const int mirar = _mm_movemask_epi8(
-            _mm_or_si128(v, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))));
+        const int mirar = _mm_movemask_epi8(_mm_or_si128(
+            v, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
         const qsizetype k = std::min<qsizetype>(mirar == 0 ? 16 : __builtin_ctz(static_cast<unsigned>(mirar)), n - i);
         o += k;

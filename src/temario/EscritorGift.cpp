@@ -17,7 +17,6 @@
 #include "temario/Gift.h"
 #include "temario/Temario.h"
 
-
 namespace Gift {
 
 QString Escapar(const QString& texto) {
@@ -55,7 +54,8 @@ void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numer
   // Bytes written as they are, whatever the field: most of them.
   static const auto kTal = [] {
     std::array<bool, 256> t{};
-    for (int b = 0; b < 256; ++b) t[b] = kGift[b][0] == 1 && kGift[b][1] == static_cast<char>(b) && b != '\n' && b != '\r';
+    for (int b = 0; b < 256; ++b)
+      t[b] = kGift[b][0] == 1 && kGift[b][1] == static_cast<char>(b) && b != '\n' && b != '\r';
     return t;
   }();
   // What QString::simplified() takes for blanks, among the code page's characters.
@@ -98,11 +98,12 @@ void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numer
     std::uint64_t blancos = 0, raros = 0;
     for (int k = 0; k < 4; ++k) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pregunta + 16 * k));
-      const __m128i raro = _mm_or_si128(
-          _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x08)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x0E))),
-          _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0))));
-      blancos |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))))
-                 << (16 * k);
+      const __m128i raro =
+          _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x08)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x0E))),
+                       _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0))));
+      blancos |=
+          static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))))
+          << (16 * k);
       raros |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(raro))) << (16 * k);
     }
     const std::uint64_t dentro = mirados >= 64 ? ~0ULL : (1ULL << mirados) - 1;

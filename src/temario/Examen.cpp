@@ -35,7 +35,8 @@ QString gSinModulo;
 
 QString Letras(int modelos) {
   if (modelos == 1) return QStringLiteral("modelo A");
-  return (modelos == 2 ? QStringLiteral("modelos A y %1") : QStringLiteral("modelos A a %1")).arg(QChar(u'A' + modelos - 1));
+  return (modelos == 2 ? QStringLiteral("modelos A y %1") : QStringLiteral("modelos A a %1"))
+      .arg(QChar(u'A' + modelos - 1));
 }
 
 // The folder of this executable: the module is installed beside it, never looked for elsewhere.
@@ -93,7 +94,8 @@ std::unique_ptr<QCoreApplication> Ordenes::Aplicacion(int& argc, char** argv) {
   if (EsExamen(argc, argv)) {
     const QString carpeta = CarpetaDelEjecutable();
     QLibrary modulo(carpeta + QLatin1Char('/') + QLatin1String(ModuloExamen::kArchivo));
-    const auto funcion = modulo.load() ? reinterpret_cast<ModuloExamen::Funcion>(modulo.resolve(ModuloExamen::kFuncion)) : nullptr;
+    const auto funcion =
+        modulo.load() ? reinterpret_cast<ModuloExamen::Funcion>(modulo.resolve(ModuloExamen::kFuncion)) : nullptr;
     if (funcion) {
       gModulo = funcion();
       return std::unique_ptr<QCoreApplication>(gModulo->aplicacion(argc, argv));
@@ -121,12 +123,13 @@ int Ordenes::Examen(const Argumentos& a) {
     bool ok = !v.isEmpty() && v.at(0).isDigit();
     if (ok) semilla = v.toULongLong(&ok);
     if (!ok)
-      return UsoMal(QStringLiteral("la semilla ha de ser un número entero de 0 a 18446744073709551615, no «%1».").arg(v));
+      return UsoMal(
+          QStringLiteral("la semilla ha de ser un número entero de 0 a 18446744073709551615, no «%1».").arg(v));
   } else {
     semilla = SorteoSembrado::SemillaNueva();
   }
   const auto papel = a.Valor(QStringLiteral("papel")) == QStringLiteral("carta") ? ModuloExamen::Papel::Carta
-                                                                                  : ModuloExamen::Papel::A4;
+                                                                                 : ModuloExamen::Papel::A4;
   const bool reemplazar = a.Tiene(QStringLiteral("reemplazar"));
   const QString& nombre = a.archivos[0];
 
@@ -163,7 +166,8 @@ int Ordenes::Examen(const Argumentos& a) {
   ::close(entrada);
   const qsizetype n = std::min<qsizetype>(datos.size() / LongRegistro, kMaxRegistros);
   if (n == 0) {
-    Error(QStringLiteral("%1 no es un temario: no tiene ninguna pregunta completa. No se ha escrito nada.").arg(nombre));
+    Error(
+        QStringLiteral("%1 no es un temario: no tiene ninguna pregunta completa. No se ha escrito nada.").arg(nombre));
     return Fallos;
   }
   Temario::Revisor revisor;
@@ -200,8 +204,8 @@ int Ordenes::Examen(const Argumentos& a) {
   Dispositivo dispositivo(salida);
   dispositivo.open(QIODevice::WriteOnly);
   {
-    const std::unique_ptr<ModuloExamen::DocumentoPdf> documento(gModulo->documento(
-        &dispositivo, papel, QStringLiteral("Examen de %1 (%2)").arg(temario, Letras(modelos))));
+    const std::unique_ptr<ModuloExamen::DocumentoPdf> documento(
+        gModulo->documento(&dispositivo, papel, QStringLiteral("Examen de %1 (%2)").arg(temario, Letras(modelos))));
     const auto registro = [&](qsizetype k) {
       return RegPregunta::DesdeBytes(datos.mid(static_cast<qsizetype>(InicioCampo(k, 0)), LongRegistro));
     };
@@ -219,7 +223,8 @@ int Ordenes::Examen(const Argumentos& a) {
         auto& pos = posiciones[static_cast<size_t>(m)];
         for (qsizetype k = 0; k < n; ++k) pos.push_back(sorteo.Posicion());
         for (size_t h = 0; bien && h < paginas.size(); ++h) {
-          QStringList pagina = ::Examen::Cabecera(temario, QChar(u'A' + m), static_cast<int>(h) + 1, static_cast<int>(paginas.size()));
+          QStringList pagina =
+              ::Examen::Cabecera(temario, QChar(u'A' + m), static_cast<int>(h) + 1, static_cast<int>(paginas.size()));
           for (const ::Examen::Tramo& t : paginas[h])
             pagina += Hoja::FilasDePregunta(static_cast<qint16>(t.pregunta + 1), registro(t.pregunta),
                                             pos[static_cast<size_t>(t.pregunta)])
@@ -228,7 +233,8 @@ int Ordenes::Examen(const Argumentos& a) {
         }
       }
       for (int m = 0; bien && m < modelos; ++m)
-        for (const QStringList& pagina : ::Examen::PaginasDeClave(temario, QChar(u'A' + m), posiciones[static_cast<size_t>(m)], filas))
+        for (const QStringList& pagina :
+             ::Examen::PaginasDeClave(temario, QChar(u'A' + m), posiciones[static_cast<size_t>(m)], filas))
           bien = bien && documento->Pagina(pagina) && !dispositivo.Fallado();
       bien = bien && documento->Terminar();
     }

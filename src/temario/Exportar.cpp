@@ -26,7 +26,8 @@ int Ordenes::Exportar(const Argumentos& a) {
   const char sep = a.Valor(QStringLiteral("separador")) == QStringLiteral(";") ? ';' : ',';
   const bool reemplazar = a.Tiene(QStringLiteral("reemplazar"));
   QString error;
-  const int entrada = Archivos::AbrirLectura(Archivos::Encontrar(a.archivos[0]), Archivos::Admite::SoloNormales, &error);
+  const int entrada =
+      Archivos::AbrirLectura(Archivos::Encontrar(a.archivos[0]), Archivos::Admite::SoloNormales, &error);
   if (entrada < 0) {
     Error(QStringLiteral("no se ha podido leer %1: %2.").arg(a.archivos[0], error));
     return ArchivoInaccesible;
@@ -59,7 +60,8 @@ int Ordenes::Exportar(const Argumentos& a) {
     nombre = QFileInfo(Archivos::Encontrar(a.archivos[0])).fileName();
     if (nombre.endsWith(QStringLiteral(".pre"), Qt::CaseInsensitive)) nombre.chop(4);
     struct stat st {};
-    if (::fstat(entrada, &st) == 0) cifras = static_cast<int>(QString::number(std::max<qint64>(st.st_size / LongRegistro, 1)).size());
+    if (::fstat(entrada, &st) == 0)
+      cifras = static_cast<int>(QString::number(std::max<qint64>(st.st_size / LongRegistro, 1)).size());
     texto += Gift::Categoria(nombre);
   }
   LectorRegistros lector(entrada, false);
@@ -73,8 +75,7 @@ int Ordenes::Exportar(const Argumentos& a) {
       if (gift) {
         Gift::RegistroAGift(texto, reg, revisor.Preguntas(), nombre, cifras, largos);
         if ((largos[2] == 0 || largos[3] == 0) && falsaVacia++ == 0) primeraVacia = revisor.Preguntas();
-      }
-      else Temario::RegistroACsv(texto, reg, sep, largos);
+      } else Temario::RegistroACsv(texto, reg, sep, largos);
     });
     if (texto.size() >= (1 << 16)) {
       escrito = salida.Escribir(texto);
@@ -99,8 +100,8 @@ int Ordenes::Exportar(const Argumentos& a) {
   if (falsaVacia > 0)
     Aviso(QStringLiteral("%1: %2 una respuesta falsa vacía (la primera, la pregunta %3): se escribe vacía («~»), y "
                          "en Moodle la pregunta puede quedar con menos respuestas.")
-              .arg(a.archivos[0],
-                   falsaVacia == 1 ? QStringLiteral("1 pregunta tiene") : QStringLiteral("%1 preguntas tienen").arg(falsaVacia))
+              .arg(a.archivos[0], falsaVacia == 1 ? QStringLiteral("1 pregunta tiene")
+                                                  : QStringLiteral("%1 preguntas tienen").arg(falsaVacia))
               .arg(primeraVacia));
   if (!salida.EsEstandar())
     Decir(stdout, QStringLiteral("%1 exportadas a %2.").arg(Preguntas(rev.preguntas), salida.Nombre()));

@@ -372,8 +372,7 @@ int Ordenes::Importar(const Argumentos& a) {
       else if (f.fila > 0) donde += QStringLiteral(": fila %1").arg(f.fila);
       if (f.columna >= 1 && f.columna <= 4)
         donde += QStringLiteral(", columna %1 (%2)").arg(f.columna).arg(Temario::Columnas()[f.columna - 1]);
-      else if (f.columna > 4)
-        donde += QStringLiteral(", columna %1").arg(f.columna);
+      else if (f.columna > 4) donde += QStringLiteral(", columna %1").arg(f.columna);
       Decir(stderr, donde + QStringLiteral(": ") + f.texto);
     }
     if (numFallos > fallos.size()) Decir(stderr, QStringLiteral("... y %1 fallos más.").arg(numFallos - fallos.size()));
@@ -387,7 +386,8 @@ int Ordenes::Importar(const Argumentos& a) {
     return Fallos;
   }
   if (errorEscritura != 0) {
-    Error(QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.").arg(fallidoEn, Descripcion(errorEscritura)));
+    Error(QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.")
+              .arg(fallidoEn, Descripcion(errorEscritura)));
     return ArchivoInaccesible;
   }
   // Every part checked before any takes its place.
@@ -397,10 +397,12 @@ int Ordenes::Importar(const Argumentos& a) {
       Error(QStringLiteral("no se ha escrito %1: %2.").arg(x.destino.nombre, x.destino.error));
       estado = std::max<int>(estado, ArchivoInaccesible);
     } else if (x.destino.existe && !o.reemplazar) {
-      Error(QStringLiteral("%1 ya existe; no se ha tocado. Use --reemplazar para escribir encima.").arg(x.destino.nombre));
+      Error(QStringLiteral("%1 ya existe; no se ha tocado. Use --reemplazar para escribir encima.")
+                .arg(x.destino.nombre));
       estado = std::max<int>(estado, YaExiste);
     } else if (x.destino.existe) {
-      for (const QByteArray& c : {Archivos::CarpetaDe(Archivos::Nativa(x.destino.nombre)), Archivos::CarpetaDe(x.destino.final)}) {
+      for (const QByteArray& c :
+           {Archivos::CarpetaDe(Archivos::Nativa(x.destino.nombre)), Archivos::CarpetaDe(x.destino.final)}) {
         if (!Archivos::ProgramaAbierto(c)) continue;
         if (!o.aunqueAbierto) {
           Error(QStringLiteral("ZORVAL está abierto en %1; no se ha tocado %2, en el que podría estar escribiendo. "
@@ -432,7 +434,8 @@ int Ordenes::Importar(const Argumentos& a) {
     switch (x.archivo->Colocar(x.destino.final, o.reemplazar)) {
       case Archivos::ArchivoNuevo::Colocado::Hecho: break;
       case Archivos::ArchivoNuevo::Colocado::Existe:
-        Error(QStringLiteral("%1 ya existe; no se ha tocado. Use --reemplazar para escribir encima.").arg(x.destino.nombre));
+        Error(QStringLiteral("%1 ya existe; no se ha tocado. Use --reemplazar para escribir encima.")
+                  .arg(x.destino.nombre));
         return YaExiste;
       case Archivos::ArchivoNuevo::Colocado::Fallido:
         Error(QStringLiteral("no se ha podido escribir %1: %2.%3")
@@ -446,7 +449,7 @@ int Ordenes::Importar(const Argumentos& a) {
     AvisarNombre(x.destino.nombre);
   }
   if (!o.dividir && total > MaxPreg)
-    Decir(stdout, QStringLiteral("Tiene más de %1: ZORVAL lo pregunta entero, pero no deja añadirle preguntas.").arg(MaxPreg));
+    Decir(stdout,
+          QStringLiteral("Tiene más de %1: ZORVAL lo pregunta entero, pero no deja añadirle preguntas.").arg(MaxPreg));
   return Bien;
 }
-

@@ -60,8 +60,10 @@ bool Importador::Siguiente(Temario::Pregunta& p) {
     if (!cerrada) porque = QStringLiteral("no tiene línea «ANSWER:» tras sus opciones");
     else if (porque.isEmpty() && opciones.size() != 3)
       porque = QStringLiteral("tiene %1; ZORVAL guarda tres: una correcta y dos falsas")
-                   .arg(opciones.size() == 1 ? QStringLiteral("1 opción") : QStringLiteral("%1 opciones").arg(opciones.size()));
-    const auto correcta = std::find_if(opciones.begin(), opciones.end(), [&](const auto& x) { return x.first == respuesta; });
+                   .arg(opciones.size() == 1 ? QStringLiteral("1 opción")
+                                             : QStringLiteral("%1 opciones").arg(opciones.size()));
+    const auto correcta =
+        std::find_if(opciones.begin(), opciones.end(), [&](const auto& x) { return x.first == respuesta; });
     if (porque.isEmpty() && correcta == opciones.end())
       porque = QStringLiteral("su respuesta, %1, no es ninguna de sus opciones").arg(respuesta);
     if (!porque.isEmpty()) {
@@ -71,7 +73,8 @@ bool Importador::Siguiente(Temario::Pregunta& p) {
     Temario::Pregunta r;
     r.campos[0] = pregunta;
     int k = 2;
-    for (auto it = opciones.begin(); it != opciones.end(); ++it) (it == correcta ? r.campos[1] : r.campos[k++]) = it->second;
+    for (auto it = opciones.begin(); it != opciones.end(); ++it)
+      (it == correcta ? r.campos[1] : r.campos[k++]) = it->second;
     if (!Cabe(r, linea)) continue;
     p = r;
     return true;

@@ -45,9 +45,10 @@ bool TituloDePregunta(const QString& t) {
 }
 bool TituloDeRespuesta(const QString& t) {
   return t.size() <= 40 && !t.contains(u'?') &&
-         TienePalabra(t, {"respuesta", "respuestas", "correcta", "correcto", "incorrecta", "incorrecto", "falsa",
-                          "falso", "erronea", "erroneo", "mala", "buena", "opcion", "distractor", "solucion",
-                          "answer", "correct", "incorrect", "wrong", "false", "right", "option"});
+         TienePalabra(
+             t, {"respuesta", "respuestas", "correcta", "correcto", "incorrecta", "incorrecto", "falsa",    "falso",
+                 "erronea",   "erroneo",    "mala",     "buena",    "opcion",     "distractor", "solucion", "answer",
+                 "correct",   "incorrect",  "wrong",    "false",    "right",      "option"});
 }
 
 // Four cells that name the columns: a word for the question first, words for answers after.
@@ -349,11 +350,11 @@ bool Importador::Siguiente(Pregunta& p) {
       if (opciones_.cabecera == Temario::Cabecera::Si || EsCabecera(celdas)) {
         cabecera_ = true;
         Avisar(QStringLiteral("la fila %1 (%2) se toma por cabecera y no se importa%3")
-                       .arg(f.numero)
-                       .arg(Citadas(vistas))
-                       .arg(opciones_.cabecera == Temario::Cabecera::Si
-                                ? QString()
-                                : QStringLiteral("; si es una pregunta, importe con --sin-cabecera")));
+                   .arg(f.numero)
+                   .arg(Citadas(vistas))
+                   .arg(opciones_.cabecera == Temario::Cabecera::Si
+                            ? QString()
+                            : QStringLiteral("; si es una pregunta, importe con --sin-cabecera")));
         for (const Csv::Fallo& x : deLaFila) Fallo(x);
         deLaFila.clear();
         continue;
@@ -366,19 +367,18 @@ bool Importador::Siguiente(Pregunta& p) {
       }
     } else if (!primera && EsCabecera(celdas)) {
       Avisar(QStringLiteral("la fila %1 parece una cabecera, pero solo la primera puede serlo: se importa "
-                                "como pregunta")
-                     .arg(f.numero));
+                            "como pregunta")
+                 .arg(f.numero));
     }
     QList<QPair<int, QString>> fallos;
     if (decodificada) ComprobarCampos(r, fallos, n);
     for (const auto& [columna, texto] : fallos) deLaFila << Csv::Fallo{f.numero, columna, texto + EnLinea(f)};
     for (int k = 0; k < n; ++k)
       if (f.largos[k] > Csv::kMaxCampo)
-        deLaFila << Csv::Fallo{f.numero, k + 1,
-                               QStringLiteral("tiene más de %1 bytes; caben %2 caracteres")
-                                       .arg(Csv::kMaxCampo)
-                                       .arg(LongMaxTexto) +
-                                   EnLinea(f)};
+        deLaFila << Csv::Fallo{
+            f.numero, k + 1,
+            QStringLiteral("tiene más de %1 bytes; caben %2 caracteres").arg(Csv::kMaxCampo).arg(LongMaxTexto) +
+                EnLinea(f)};
     if (f.numCampos < 4)
       deLaFila << Csv::Fallo{f.numero, n + 1,
                              QStringLiteral("falta el campo «%1»: la fila tiene %2 y hacen falta 4 (pregunta, "

@@ -32,7 +32,13 @@ qsizetype SinEscapar(const QString& t, QStringView s, qsizetype desde = 0) {
 
 bool Reservado(char16_t c) {
   switch (c) {
-    case u'~': case u'=': case u'#': case u'{': case u'}': case u':': case u'\\': return true;
+    case u'~':
+    case u'=':
+    case u'#':
+    case u'{':
+    case u'}':
+    case u':':
+    case u'\\': return true;
     default: return false;
   }
 }
@@ -71,7 +77,9 @@ bool QuitarMarca(QString& t, Formato& f) {
   static const struct {
     const char* marca;
     Formato formato;
-  } kMarcas[] = {{"[html]", Formato::Html}, {"[moodle]", Formato::Moodle}, {"[plain]", Formato::Plain},
+  } kMarcas[] = {{"[html]", Formato::Html},
+                 {"[moodle]", Formato::Moodle},
+                 {"[plain]", Formato::Plain},
                  {"[markdown]", Formato::Markdown}};
   for (const auto& m : kMarcas) {
     if (t.startsWith(QLatin1String(m.marca))) {
@@ -169,8 +177,8 @@ QString TextoDeHtml(const QString& html) {
   };
   for (qsizetype i = 0; i < html.size(); ++i) {
     const QChar c = html[i];
-    const bool etiqueta = c == u'<' && i + 1 < html.size() &&
-                          (html[i + 1].isLetter() || html[i + 1] == u'/' || html[i + 1] == u'!');
+    const bool etiqueta =
+        c == u'<' && i + 1 < html.size() && (html[i + 1].isLetter() || html[i + 1] == u'/' || html[i + 1] == u'!');
     if (!etiqueta) {
       r += c == u'\n' || c == u'\t' || c == u'\r' ? QChar(u' ') : c;  // line ends in HTML are blanks
       continue;
@@ -285,7 +293,8 @@ bool Importador::Siguiente(Temario::Pregunta& p) {
     const bool hueco = !despues.trimmed().isEmpty();
     const QString cuerpo = t.mid(abre + 1, cierra - abre - 1).trimmed();
     const qsizetype almohadilla = SinEscapar(cuerpo, u'#');
-    const QStringView sinComentario = (almohadilla < 0 ? QStringView(cuerpo) : QStringView(cuerpo).left(almohadilla)).trimmed();
+    const QStringView sinComentario =
+        (almohadilla < 0 ? QStringView(cuerpo) : QStringView(cuerpo).left(almohadilla)).trimmed();
     if (cuerpo.isEmpty()) {
       NoCabe(linea, QStringLiteral("es de redacción libre (no tiene respuestas)"));
       continue;
@@ -295,7 +304,8 @@ bool Importador::Siguiente(Temario::Pregunta& p) {
       continue;
     }
     // No upper case is shorter than its letters: a longer text is none of these.
-    if (sinComentario.size() <= 5 && QStringList{"T", "F", "TRUE", "FALSE"}.contains(sinComentario.toString().toUpper())) {
+    if (sinComentario.size() <= 5 &&
+        QStringList{"T", "F", "TRUE", "FALSE"}.contains(sinComentario.toString().toUpper())) {
       NoCabe(linea, QStringLiteral("es de verdadero o falso"));
       continue;
     }
@@ -325,7 +335,8 @@ bool Importador::Siguiente(Temario::Pregunta& p) {
     if (!antes.trimmed().isEmpty()) porque = QStringLiteral("tiene texto entre la llave y la primera respuesta");
     // Multiple choice when one answer is wrong ("~"): then a weight ("%50%") is read after a
     // "~" only; after a "=" it is the answer's text, as Moodle reads it and writes it.
-    const bool eleccion = std::any_of(respuestas.begin(), respuestas.end(), [](const Respuesta& x) { return !x.correcta; });
+    const bool eleccion =
+        std::any_of(respuestas.begin(), respuestas.end(), [](const Respuesta& x) { return !x.correcta; });
     int correctas = 0, falsas = 0;
     bool flecha = false;  // pairs are "=a -> b": with no wrong answer only
     QStringList textos[2];
@@ -355,10 +366,12 @@ bool Importador::Siguiente(Temario::Pregunta& p) {
       textos[x.correcta ? 0 : 1] << Plano(Desescapar(x.texto), deLaRespuesta);
     }
     if (porque.isEmpty() && falsas == 0)
-      porque = flecha ? QStringLiteral("es de emparejar") : QStringLiteral("es de respuesta corta (no tiene respuestas falsas)");
+      porque = flecha ? QStringLiteral("es de emparejar")
+                      : QStringLiteral("es de respuesta corta (no tiene respuestas falsas)");
     if (porque.isEmpty() && (correctas != 1 || falsas != 2))
       porque = QStringLiteral("tiene %1 y %2; ZORVAL guarda una correcta y dos falsas")
-                   .arg(correctas == 1 ? QStringLiteral("1 respuesta correcta") : QStringLiteral("%1 respuestas correctas").arg(correctas),
+                   .arg(correctas == 1 ? QStringLiteral("1 respuesta correcta")
+                                       : QStringLiteral("%1 respuestas correctas").arg(correctas),
                         falsas == 1 ? QStringLiteral("1 falsa") : QStringLiteral("%1 falsas").arg(falsas));
     if (!porque.isEmpty()) {
       NoCabe(linea, porque);
@@ -379,7 +392,8 @@ bool Importador::Siguiente(Temario::Pregunta& p) {
   if (numConFormato_ > 0)
     Avisar(QStringLiteral("%1 en HTML o Markdown (la primera, en la línea %2) se %3 como texto sin formato: sin "
                           "etiquetas, con cada párrafo o <br> como un salto de línea")
-               .arg(numConFormato_ == 1 ? QStringLiteral("1 pregunta") : QStringLiteral("%1 preguntas").arg(numConFormato_))
+               .arg(numConFormato_ == 1 ? QStringLiteral("1 pregunta")
+                                        : QStringLiteral("%1 preguntas").arg(numConFormato_))
                .arg(lineaConFormato_)
                .arg(numConFormato_ == 1 ? QStringLiteral("lee") : QStringLiteral("leen")));
   numConFormato_ = 0;

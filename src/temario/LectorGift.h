@@ -16,7 +16,7 @@ class Importador : public Moodle::LectorTexto {
  private:
   bool Bloque(QString& texto, qsizetype& linea);  // the next question's lines, comments left out
   QByteArray linea_;
-  QString bloque_;  // the lines of the question being read, their room kept
+  QString bloque_;                                     // the lines of the question being read, their room kept
   qsizetype numConFormato_ = 0, lineaConFormato_ = 0;  // questions made plain from HTML or Markdown
 };
 

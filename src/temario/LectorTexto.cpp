@@ -132,7 +132,8 @@ QString LectorTexto::Decodificar(const QByteArray& linea) {
     return QString::fromUtf8(linea);
   }
   if (TieneUtf8(linea))
-    mezcla(QStringLiteral("mezcla dos codificaciones: tiene texto UTF-8 y el %1, que no lo es. %2").arg(donde, kGuardelo));
+    mezcla(
+        QStringLiteral("mezcla dos codificaciones: tiene texto UTF-8 y el %1, que no lo es. %2").arg(donde, kGuardelo));
   else if (lineaUtf8_ != 0)
     mezcla(QStringLiteral("no es texto UTF-8 (%1), y la línea %2 sí lo es: el archivo mezcla dos codificaciones. %3")
                .arg(donde)

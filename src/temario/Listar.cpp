@@ -38,7 +38,8 @@ int Ordenes::Listar(const Argumentos& a) {
       estado = ArchivoInaccesible;
     } else {
       const qint64 n = e.bytes / LongRegistro;
-      linea += QString::number(n).rightJustified(cifras) + (n == 1 ? QStringLiteral(" pregunta") : QStringLiteral(" preguntas"));
+      linea += QString::number(n).rightJustified(cifras) +
+               (n == 1 ? QStringLiteral(" pregunta") : QStringLiteral(" preguntas"));
       if (n >= MaxPreg) linea += QStringLiteral(", lleno");
       if (e.bytes % LongRegistro) linea += QStringLiteral(", y %1 bytes sueltos al final").arg(e.bytes % LongRegistro);
     }

@@ -35,8 +35,6 @@ int Acabar(int estado) {
   return estado;
 }
 
-QString Preguntas(qsizetype n) {
-  return n == 1 ? QStringLiteral("1 pregunta") : QStringLiteral("%1 preguntas").arg(n);
-}
+QString Preguntas(qsizetype n) { return n == 1 ? QStringLiteral("1 pregunta") : QStringLiteral("%1 preguntas").arg(n); }
 
 }  // namespace Mensajes

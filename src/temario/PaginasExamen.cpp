@@ -18,7 +18,8 @@ QString Extremos(QString izquierda, const QString& derecha) {
 }  // namespace
 
 QStringList Cabecera(const QString& temario, QChar modelo, int pagina, int paginas) {
-  const QString fila1 = Extremos(temario, QStringLiteral("Modelo %1   Página %2 de %3").arg(modelo).arg(pagina).arg(paginas));
+  const QString fila1 =
+      Extremos(temario, QStringLiteral("Modelo %1   Página %2 de %3").arg(modelo).arg(pagina).arg(paginas));
   const QString izquierda = QStringLiteral("Nombre: ") + QString(50, QLatin1Char('_'));
   const QString derecha = QStringLiteral("Fecha: ");
   const QString fila2 = izquierda + QStringLiteral("   ") + derecha +
@@ -60,8 +61,9 @@ QList<QStringList> PaginasDeClave(const QString& temario, QChar modelo, const st
   const int hojas = std::max(1, (n + porPagina - 1) / porPagina);
   QList<QStringList> paginas;
   for (int h = 0; h < hojas; ++h) {
-    const QString titulo = hojas == 1 ? QStringLiteral("Clave del modelo %1").arg(modelo)
-                                      : QStringLiteral("Clave del modelo %1, hoja %2 de %3").arg(modelo).arg(h + 1).arg(hojas);
+    const QString titulo = hojas == 1
+                               ? QStringLiteral("Clave del modelo %1").arg(modelo)
+                               : QStringLiteral("Clave del modelo %1, hoja %2 de %3").arg(modelo).arg(h + 1).arg(hojas);
     QStringList pagina{Extremos(temario, titulo), QString()};
     const int base = h * porPagina;
     const int aqui = std::min(porPagina, n - base);

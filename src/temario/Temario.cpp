@@ -31,7 +31,6 @@ Fuente DesdeMemoria(QByteArrayView datos) {
   };
 }
 
-
 qsizetype PrimerByteNoUtf8(QByteArrayView b) {
   const qsizetype n = b.size();
   qsizetype i = 0;
@@ -164,7 +163,8 @@ bool NombreAceptado(const QString& nombre, QString* porque) {
       const QString t = QStringLiteral("«%1»").arg(c);
       if (!NombreTemario::CaracteresValidos(QString(c)) && !malos.contains(t)) malos << t;
     }
-    p = QStringLiteral("tiene %1; solo se aceptan letras sin acentuar, ñ y blancos").arg(malos.join(QStringLiteral(", ")));
+    p = QStringLiteral("tiene %1; solo se aceptan letras sin acentuar, ñ y blancos")
+            .arg(malos.join(QStringLiteral(", ")));
   }
   if (porque) *porque = p;
   return p.isEmpty();

@@ -26,40 +26,60 @@ struct Opcion {
 };
 
 const Opcion kOpciones[] = {
-    {"separador", {",", ";"}, "el separador ha de ser «,» o «;», no «%1».",
+    {"separador",
+     {",", ";"},
+     "el separador ha de ser «,» o «;», no «%1».",
      "  --separador=S   separador de campos, «,» o «;». Al exportar, «,» si no se da; al\n"
      "                  importar, si no se da, el de la primera fila («;» es el que usan las\n"
      "                  hojas de cálculo en español).\n"},
     {"cabecera", {}, nullptr, "  --cabecera      al importar, la primera fila es una cabecera.\n"},
     {"sin-cabecera", {}, nullptr, "  --sin-cabecera  al importar, la primera fila es una pregunta.\n"},
-    {"codificacion", {"utf-8", "utf8", "windows-1252", "cp1252"}, "la codificación ha de ser utf-8 o windows-1252, no «%1».",
+    {"codificacion",
+     {"utf-8", "utf8", "windows-1252", "cp1252"},
+     "la codificación ha de ser utf-8 o windows-1252, no «%1».",
      "  --codificacion=utf-8, --codificacion=windows-1252\n"
      "                  al importar, la codificación de la entrada, si no se quiere que se\n"
      "                  averigüe.\n"},
-    {"formato", {"csv", "gift", "aiken"}, "el formato ha de ser csv, gift o aiken, no «%1».",
+    {"formato",
+     {"csv", "gift", "aiken"},
+     "el formato ha de ser csv, gift o aiken, no «%1».",
      "  --formato=F     csv, gift o aiken (este, solo al importar).\n"},
-    {"saltar", {}, nullptr,
+    {"saltar",
+     {},
+     nullptr,
      "  --saltar        al importar GIFT o Aiken, saltar, diciéndolo, las preguntas que un\n"
      "                  temario no puede guardar, en lugar de no importar nada.\n"},
-    {"dividir", {}, nullptr,
+    {"dividir",
+     {},
+     nullptr,
      "  --dividir       importar en temarios de 10 preguntas: de Biologia.pre salen\n"
      "                  «Biologia A.pre», «Biologia B.pre»... (tras la Y, ZA, ZB..., y tras\n"
      "                  la ZY, ZZAA...), que ZORVAL lista en ese orden.\n"},
-    {"sin-limite", {}, nullptr,
+    {"sin-limite",
+     {},
+     nullptr,
      "  --sin-limite    importar más de 10 preguntas en un temario. ZORVAL pregunta e imprime\n"
      "                  el temario entero, pero no deja añadirle más preguntas.\n"},
-    {"reemplazar", {}, nullptr,
+    {"reemplazar",
+     {},
+     nullptr,
      "  --reemplazar    importar, exportar o hacer un examen sobre un archivo que ya existe\n"
      "                  (si no, no se toca).\n"
      "                  Un enlace a un temario se sigue: se reemplaza el temario al que lleva.\n"},
-    {"aunque-este-abierto", {}, nullptr,
+    {"aunque-este-abierto",
+     {},
+     nullptr,
      "  --aunque-este-abierto\n"
      "                  reemplazar un temario aunque ZORVAL esté abierto en su carpeta (si no,\n"
      "                  no se toca: el programa podría estar escribiendo en él).\n"},
     {"modelos", {}, nullptr, "  --modelos=N     al hacer un examen, N modelos (de 1 a 26; 1 si no se da).\n", true},
-    {"papel", {"a4", "carta"}, "el papel ha de ser a4 o carta, no «%1».",
+    {"papel",
+     {"a4", "carta"},
+     "el papel ha de ser a4 o carta, no «%1».",
      "  --papel=P       al hacer un examen, a4 (si no se da) o carta.\n"},
-    {"semilla", {}, nullptr,
+    {"semilla",
+     {},
+     nullptr,
      "  --semilla=S     al hacer un examen, el sorteo que nombra la semilla S (la que dijo otro\n"
      "                  examen): los mismos modelos otra vez. Sin ella, un sorteo nuevo.\n",
      true},
@@ -76,7 +96,9 @@ struct Orden {
 };
 
 const Orden kOrdenes[] = {
-    {"exportar", Ordenes::Exportar, {"separador", "formato", "reemplazar"},
+    {"exportar",
+     Ordenes::Exportar,
+     {"separador", "formato", "reemplazar"},
      "  exportar TEMARIO.pre [SALIDA.csv]\n"
      "      Escribe el temario como CSV (UTF-8, una fila por pregunta: pregunta, correcta,\n"
      "      falsa uno, falsa dos). Sin SALIDA.csv, o con -, lo escribe en la salida estándar;\n"
@@ -84,7 +106,8 @@ const Orden kOrdenes[] = {
      "      --formato=gift, en el formato GIFT de Moodle y otras plataformas de aprendizaje,\n"
      "      para un banco de preguntas: en una categoría con el nombre del temario, cada\n"
      "      pregunta con un título que lo nombra.\n"},
-    {"importar", Ordenes::Importar,
+    {"importar",
+     Ordenes::Importar,
      {"separador", "cabecera", "sin-cabecera", "codificacion", "formato", "saltar", "dividir", "sin-limite",
       "reemplazar", "aunque-este-abierto"},
      "  importar ENTRADA.csv TEMARIO.pre\n"
@@ -100,16 +123,22 @@ const Orden kOrdenes[] = {
      "      formato (y se dice). Solo caben las preguntas de una respuesta correcta y dos\n"
      "      falsas; cualquier otra se rechaza con su línea y el porqué, o se salta con\n"
      "      --saltar.\n"},
-    {"comprobar", Ordenes::Comprobar, {},
+    {"comprobar",
+     Ordenes::Comprobar,
+     {},
      "  comprobar TEMARIO.pre...\n"
      "      Revisa cada temario: preguntas completas, bytes sueltos al final, bytes que ZORVAL\n"
      "      no escribe (NUL y otros caracteres de control), textos demasiado largos, preguntas\n"
      "      o respuestas correctas vacías. Lo que no es un archivo normal se salta.\n"},
-    {"listar", Ordenes::Listar, {},
+    {"listar",
+     Ordenes::Listar,
+     {},
      "  listar [CARPETA]\n"
      "      Los temarios de la carpeta, con su número de preguntas, en el orden en que los\n"
      "      muestra ZORVAL. Sin CARPETA, la carpeta del programa (donde está esta orden).\n"},
-    {"examen", Ordenes::Examen, {"modelos", "papel", "semilla", "reemplazar"},
+    {"examen",
+     Ordenes::Examen,
+     {"modelos", "papel", "semilla", "reemplazar"},
      "  examen TEMARIO.pre EXAMEN.pdf\n"
      "      Hace del temario un examen en papel, en PDF: N modelos (A, B...), cada uno como lo\n"
      "      imprime ZORVAL, con las respuestas de cada pregunta en otro orden al azar, y en\n"
@@ -119,12 +148,11 @@ const Orden kOrdenes[] = {
      "      sorteo: con --semilla vuelven a salir los mismos modelos.\n"},
 };
 
-const char* const kCabecera =
-    "Uso: zorval-temario ORDEN [OPCIONES] ARCHIVOS\n"
-    "Pasa los temarios de ZORVAL (archivos .pre) a CSV y de CSV a temario, los comprueba,\n"
-    "los lista y hace con ellos exámenes en PDF con su clave, sin abrir el programa.\n"
-    "\n"
-    "Órdenes:\n";
+const char* const kCabecera = "Uso: zorval-temario ORDEN [OPCIONES] ARCHIVOS\n"
+                              "Pasa los temarios de ZORVAL (archivos .pre) a CSV y de CSV a temario, los comprueba,\n"
+                              "los lista y hace con ellos exámenes en PDF con su clave, sin abrir el programa.\n"
+                              "\n"
+                              "Órdenes:\n";
 
 const char* const kAntesDeOpciones =
     "\n"
@@ -137,25 +165,24 @@ const char* const kAntesDeOpciones =
     "Opciones (cada una, solo con las órdenes que la usan; con otra, la orden está mal\n"
     "escrita):\n";
 
-const char* const kPie =
-    "  -h, --help, --ayuda  esta ayuda.\n"
-    "  --version       la versión.\n"
-    "\n"
-    "Cada campo admite 597 caracteres (un salto de línea cuenta dos) y solo los caracteres\n"
-    "de Windows-1252, el juego de los temarios: letras con tilde, ñ, ü, ¿, ¡, €, comillas...\n"
-    "Cada carácter que no cabe se nombra. Un nombre de temario que la ventana de ZORVAL no\n"
-    "aceptaría (solo letras sin acentuar, ñ y blancos, hasta 40) se escribe, y se dice.\n"
-    "El temario se escribe sin nombre y solo al final ocupa su sitio: si algo falla, o la\n"
-    "orden se interrumpe, no queda nada a medias.\n"
-    "\n"
-    "Estado de salida:\n"
-    "  0  todo bien\n"
-    "  1  fallos en los datos: el CSV tiene fallos (no se ha escrito nada), o comprobar ha\n"
-    "     encontrado algo que ZORVAL no habría escrito, o el temario de un examen no lo es\n"
-    "  2  orden mal escrita (orden, opción o número de archivos)\n"
-    "  3  no se ha podido leer o escribir un archivo, una carpeta o la salida\n"
-    "  4  el archivo de destino ya existe y no se ha dado --reemplazar\n"
-    "  5  ZORVAL está abierto en la carpeta del temario y no se ha dado --aunque-este-abierto\n";
+const char* const kPie = "  -h, --help, --ayuda  esta ayuda.\n"
+                         "  --version       la versión.\n"
+                         "\n"
+                         "Cada campo admite 597 caracteres (un salto de línea cuenta dos) y solo los caracteres\n"
+                         "de Windows-1252, el juego de los temarios: letras con tilde, ñ, ü, ¿, ¡, €, comillas...\n"
+                         "Cada carácter que no cabe se nombra. Un nombre de temario que la ventana de ZORVAL no\n"
+                         "aceptaría (solo letras sin acentuar, ñ y blancos, hasta 40) se escribe, y se dice.\n"
+                         "El temario se escribe sin nombre y solo al final ocupa su sitio: si algo falla, o la\n"
+                         "orden se interrumpe, no queda nada a medias.\n"
+                         "\n"
+                         "Estado de salida:\n"
+                         "  0  todo bien\n"
+                         "  1  fallos en los datos: el CSV tiene fallos (no se ha escrito nada), o comprobar ha\n"
+                         "     encontrado algo que ZORVAL no habría escrito, o el temario de un examen no lo es\n"
+                         "  2  orden mal escrita (orden, opción o número de archivos)\n"
+                         "  3  no se ha podido leer o escribir un archivo, una carpeta o la salida\n"
+                         "  4  el archivo de destino ya existe y no se ha dado --reemplazar\n"
+                         "  5  ZORVAL está abierto en la carpeta del temario y no se ha dado --aunque-este-abierto\n";
 
 int Ayuda() {
   std::fputs(kCabecera, stdout);
@@ -190,7 +217,8 @@ const Opcion* BuscarOpcion(const QString& nombre) {
 int main(int argc, char** argv) {
   const std::unique_ptr<QCoreApplication> app = Ordenes::Aplicacion(argc, argv);
   const QStringList args = QCoreApplication::arguments().mid(1);
-  const QString falta = QStringLiteral("falta la orden: %1.").arg(Nombres().replace(QStringLiteral(" y "), QStringLiteral(" o ")));
+  const QString falta =
+      QStringLiteral("falta la orden: %1.").arg(Nombres().replace(QStringLiteral(" y "), QStringLiteral(" o ")));
   if (args.isEmpty()) return UsoMal(falta);
   Ordenes::Argumentos a;
   QString orden;

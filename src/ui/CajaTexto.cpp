@@ -38,9 +38,7 @@ void CajaTexto::FijarTexto(const QString& texto) {
 
 int CajaTexto::Longitud() const { return LongitudEnDisco(TextoTal(*this)); }
 
-int CajaTexto::LongitudEnDisco(const QString& t) {
-  return static_cast<int>(t.size() + t.count(QLatin1Char('\n')));
-}
+int CajaTexto::LongitudEnDisco(const QString& t) { return static_cast<int>(t.size() + t.count(QLatin1Char('\n'))); }
 
 QString CajaTexto::Almacenable(const QString& texto) {
   // Composed forms first, so that a pasted "e" + combining accent becomes the "é" the file can hold.

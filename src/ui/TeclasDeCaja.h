@@ -29,7 +29,7 @@ class TeclasDeCaja : public QObject {
 
  private:
   QWidget* ventana_;
-  QSet<int> pulsadas_;      // pressed in a box, not yet released
+  QSet<int> pulsadas_;       // pressed in a box, not yet released
   bool porTeclado_ = false;  // the last thing the user did in a box was a key
   QElapsedTimer cerrada_;    // since a box closed by a key; invalid after one closed otherwise
 };

@@ -10,8 +10,8 @@ class QPushButton;
 namespace Ventanas {
 // Fixed single border, close button only, the program's icon, caption "ZORVAL".
 void Preparar(QDialog* ventana, const char* nombre, unsigned fondo, unsigned texto);
-QLabel* Etiqueta(QWidget* padre, const char* nombre, unsigned fondo, unsigned texto, double izquierda,
-                 double arriba, double ancho, double alto);
+QLabel* Etiqueta(QWidget* padre, const char* nombre, unsigned fondo, unsigned texto, double izquierda, double arriba,
+                 double ancho, double alto);
 // A picture box: the picture from its top-left corner, cut at the box's size, never scaled.
 QLabel* Cuadro(QWidget* padre, const char* nombre, const QPixmap& imagen, unsigned fondo, double izquierda,
                double arriba, double ancho, double alto);

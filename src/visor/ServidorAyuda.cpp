@@ -16,9 +16,9 @@
 #include "platform/CanalAyuda.h"
 
 namespace {
-constexpr int kEsperaVida = 1000;       // a viewer starting beside this one decides in this time
-constexpr int kEsperaOtro = 5000;       // the viewer alive gets this long to listen
-constexpr int kEsperaPeticion = 5000;   // a client gets this long to send its line
+constexpr int kEsperaVida = 1000;      // a viewer starting beside this one decides in this time
+constexpr int kEsperaOtro = 5000;      // the viewer alive gets this long to listen
+constexpr int kEsperaPeticion = 5000;  // a client gets this long to send its line
 constexpr qsizetype kPeticionMaxima = 64 * 1024;
 
 // Puts the request into the socket of the viewer alive, which may only be starting to listen.
@@ -42,8 +42,8 @@ ServidorAyuda::~ServidorAyuda() {
 }
 
 bool ServidorAyuda::TomarVida() {
-  vida_ = ::open(QFile::encodeName(CanalAyuda::RutaVida(ruta_)).constData(),
-                 O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  vida_ = ::open(QFile::encodeName(CanalAyuda::RutaVida(ruta_)).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                 0600);
   if (vida_ < 0) return false;
   QElapsedTimer reloj;
   reloj.start();
@@ -78,7 +78,8 @@ void ServidorAyuda::Atender(const QJsonObject& p) {
   const QString operacion = p.value(QStringLiteral("operacion")).toString();
   const QString archivo = p.value(QStringLiteral("archivo")).toString();
   if (operacion == QLatin1String("contenido")) visor_.AbrirContenido(archivo);
-  else if (operacion == QLatin1String("busqueda")) visor_.AbrirBusqueda(archivo, p.value(QStringLiteral("palabra")).toString());
+  else if (operacion == QLatin1String("busqueda"))
+    visor_.AbrirBusqueda(archivo, p.value(QStringLiteral("palabra")).toString());
   else if (operacion == QLatin1String("tema")) visor_.AbrirTema(archivo, p.value(QStringLiteral("contexto")).toInt());
   // In a program of its own, closing the window ends the viewer.
   if (QWidget* ventana = visor_.Ventana()) ventana->setAttribute(Qt::WA_QuitOnClose, true);

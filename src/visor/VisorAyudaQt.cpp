@@ -95,7 +95,8 @@ void BorrarColeccionesHuerfanas(const QString& carpeta) {
     bool ok = false;
     const qint64 pid = n.mid(8).toLongLong(&ok);
     if (!ok || pid == ::getpid()) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH) QDir(carpeta + QLatin1Char('/') + n).removeRecursively();
+    if (::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH)
+      QDir(carpeta + QLatin1Char('/') + n).removeRecursively();
   }
 }
 }  // namespace
@@ -260,8 +261,7 @@ VisorAyudaQt::Estado::Preparado VisorAyudaQt::Estado::PrepararMotor(const QStrin
 void VisorAyudaQt::Estado::SoltarMotor() {
   if (!motor) return;
   const QDeadlineTimer plazo(10000);  // they read a small local file; never an endless wait
-  while ((motor->contentModel()->isCreatingContents() || motor->indexModel()->isCreatingIndex()) &&
-         !plazo.hasExpired())
+  while ((motor->contentModel()->isCreatingContents() || motor->indexModel()->isCreatingIndex()) && !plazo.hasExpired())
     QThread::msleep(1);
   motor.reset();
 }
@@ -286,7 +286,8 @@ bool VisorAyudaQt::Estado::Cargar(const QString& pedido) {
   if (!fi.isFile()) {
     Descargar();
     Aviso(QStringLiteral("No se encuentra el archivo de ayuda <b>%1</b>.</p><p>Compruebe que está en la "
-                         "carpeta del programa.").arg(Escapar(QDir::toNativeSeparators(pedido))));
+                         "carpeta del programa.")
+              .arg(Escapar(QDir::toNativeSeparators(pedido))));
     return false;
   }
   const QString nueva = fi.canonicalFilePath() + QLatin1Char('|') + QString::number(fi.size()) + QLatin1Char('|') +

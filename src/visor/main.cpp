@@ -20,8 +20,7 @@ int main(int argc, char** argv) {
   CargarTraducciones(app);
   const QJsonObject peticion = CanalAyuda::DeArgumentos(app.arguments().mid(1));
   if (peticion.isEmpty()) {
-    std::fputs("uso: zorval-visor --contenido ARCHIVO | --busqueda ARCHIVO PALABRA | --tema ARCHIVO NUMERO\n",
-               stderr);
+    std::fputs("uso: zorval-visor --contenido ARCHIVO | --busqueda ARCHIVO PALABRA | --tema ARCHIVO NUMERO\n", stderr);
     return 2;
   }
   ServidorAyuda servidor(CarpetaUsuario::CarpetaDelPrograma(QCoreApplication::applicationDirPath()));

@@ -143,7 +143,8 @@ TEST_F(Lector, LaPreguntaDiceLasRespuestasEnElOrdenDePantallaConSusTeclas) {
   QTest::keyClick(frm.get(), Qt::Key_F2);
   Esperar();
   ASSERT_EQ(PreguntaActual().NumPreg, 2);
-  EXPECT_EQ(Oir(Control<CajaTexto>(*frm, "TxbPe")).descripcion, esperado(larga.Enunciado.simplified() + QLatin1Char(' ')));
+  EXPECT_EQ(Oir(Control<CajaTexto>(*frm, "TxbPe")).descripcion,
+            esperado(larga.Enunciado.simplified() + QLatin1Char(' ')));
 }
 
 // No screen reader: the focus stays where the user left it, but not on a button, which Enter

@@ -37,8 +37,8 @@ TEST(ErrorNoAtrapado, LlegaAlUltimoManejadorConSuNumero) {
 }
 
 TEST(ErrorNoAtrapado, ErrnoANumeroDelSistema) {
-  const std::pair<int, int> casos[] = {{ENOENT, 53}, {ENOSPC, 61}, {EROFS, 70}, {EACCES, 70}, {EMFILE, 67},
-                                       {ENOTDIR, 76}, {EISDIR, 75}, {EIO, 57}, {ENXIO, 71}, {ENODEV, 68}};
+  const std::pair<int, int> casos[] = {{ENOENT, 53},  {ENOSPC, 61}, {EROFS, 70}, {EACCES, 70}, {EMFILE, 67},
+                                       {ENOTDIR, 76}, {EISDIR, 75}, {EIO, 57},   {ENXIO, 71},  {ENODEV, 68}};
   for (const auto& [e, n] : casos) EXPECT_EQ(NumeroDesdeErrno(e), n) << e;
 }
 

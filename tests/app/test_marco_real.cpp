@@ -15,7 +15,8 @@ namespace {
 // The frame as the window manager states it, read apart from Qt: left, right, top, bottom.
 QMargins MarcoSegunXprop(const QWidget* v) {
   QProcess p;
-  p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(v->winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
+  p.start(QStringLiteral("xprop"),
+          {QStringLiteral("-id"), QString::number(v->winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
   if (!p.waitForFinished(5000)) return {};
   const QString salida = QString::fromLatin1(p.readAllStandardOutput());
   const QStringList n = salida.section(QLatin1Char('='), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -31,7 +32,8 @@ void ComprobarDisposicion(const FrmPr& f, double W, double H, const char* cuando
   EXPECT_NEAR(TxbRe(f)[2]->y(), px((H - TxbRe(f)[2]->height() * 15.0) / 1.4), 1.01) << cuando << ' ' << vez;
   EXPECT_NEAR(Control<QPushButton>(f, "CmdHlp")->x(), px((W - 1815) / 1.2), 1.01) << cuando << ' ' << vez;
   EXPECT_NEAR(Control<QPushButton>(f, "CmdSalir")->y(), px((H - 495) / 1.14), 1.01) << cuando << ' ' << vez;
-  EXPECT_NEAR(Control<QLabel>(f, "CuaInt")->x() + Control<QLabel>(f, "CuaInt")->width(), px(W / 2), 1.01) << cuando << ' ' << vez;
+  EXPECT_NEAR(Control<QLabel>(f, "CuaInt")->x() + Control<QLabel>(f, "CuaInt")->width(), px(W / 2), 1.01)
+      << cuando << ' ' << vez;
 }
 }  // namespace
 
@@ -72,10 +74,12 @@ TEST_F(MarcoReal, AlArrancarTieneYaSuTamanoExterior) {
 // The title bar's sizes go with the window, the large ones once it is painted: all are there.
 TEST_F(MarcoReal, ElIconoDeLaVentanaLlevaTodosSusTamanos) {
   QProcess p;
-  p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(frm->winId()), QStringLiteral("_NET_WM_ICON")});
+  p.start(QStringLiteral("xprop"),
+          {QStringLiteral("-id"), QString::number(frm->winId()), QStringLiteral("_NET_WM_ICON")});
   ASSERT_TRUE(p.waitForFinished(5000));
   const QString salida = QString::fromUtf8(p.readAllStandardOutput());
-  for (int lado : {16, 32, 48, 64, 128}) EXPECT_TRUE(salida.contains(QStringLiteral("Icon (%1 x %1)").arg(lado))) << lado;
+  for (int lado : {16, 32, 48, 64, 128})
+    EXPECT_TRUE(salida.contains(QStringLiteral("Icon (%1 x %1)").arg(lado))) << lado;
 }
 
 TEST_F(MarcoReal, MaximizarYRestaurarNueveVecesDejanLaDisposicionExacta) {

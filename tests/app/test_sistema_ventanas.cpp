@@ -72,7 +72,8 @@ TEST(SistemaVentanas, UnaPantallaLocalSoloCuentaSiSuServidorEscucha) {
   {
     ServidorFalso servidor(numero);
     ASSERT_TRUE(servidor.ok());
-    for (const QByteArray& p : {":" + n, ":" + n + ".0", "unix:" + n}) EXPECT_TRUE(PantallaXAlcanzable(p)) << p.constData();
+    for (const QByteArray& p : {":" + n, ":" + n + ".0", "unix:" + n})
+      EXPECT_TRUE(PantallaXAlcanzable(p)) << p.constData();
     EXPECT_FALSE(PantallaXAlcanzable(":" + QByteArray::number(numero + 1)));
   }
   EXPECT_FALSE(PantallaXAlcanzable(":" + n));

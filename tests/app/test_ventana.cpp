@@ -62,8 +62,8 @@ TEST_F(Ventana, ArrancaEnReposoConSusTextos) {
   EXPECT_EQ(arriba, QStringList({"&Temarios", "&Estudio", "Esta&dística", "&Ayuda"}));
   QStringList temarios;
   for (QAction* a : Control<QMenu>(*frm, "MenArc")->actions()) temarios << (a->isSeparator() ? "-" : a->text());
-  EXPECT_EQ(temarios, QStringList({"&Nuevo...", "&Eliminar...", "-", "&Añadir preguntas...", "-", "I&mprimir...",
-                                   "-", "&Copia de seguridad", "-", "&Salir"}));
+  EXPECT_EQ(temarios, QStringList({"&Nuevo...", "&Eliminar...", "-", "&Añadir preguntas...", "-", "I&mprimir...", "-",
+                                   "&Copia de seguridad", "-", "&Salir"}));
   EXPECT_EQ(Control<QAction>(*frm, "MenCopTot")->text(), "C&ompleta");
   EXPECT_EQ(Control<QAction>(*frm, "MenCopPar")->text(), "&Parcial");
   EXPECT_EQ(Control<QAction>(*frm, "MenRepFal")->text(), "&Repetir preguntas falladas");

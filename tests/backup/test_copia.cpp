@@ -105,11 +105,7 @@ TEST_F(CopiaSeguridad, SoloLasCuatroLetrasExactasSirvenYLoDemasSePreguntaOtraVez
     const char* letra;  // the letter the copy uses, as typed; "" for no copy
   };
   const std::vector<Caso> casos = {
-      {{"a"}, "a"},
-      {{"A"}, "A"},
-      {{"b"}, "b"},
-      {{"B"}, "B"},
-      {{"a:", " a", "a ", "c", "ab", "A:\\", "b"}, "b"},
+      {{"a"}, "a"},         {{"A"}, "A"}, {{"b"}, "b"}, {{"B"}, "B"}, {{"a:", " a", "a ", "c", "ab", "A:\\", "b"}, "b"},
       {{""}, ""},  // cancel or an empty box: nothing else happens
       {{"x", "1", ""}, ""},
   };
@@ -285,7 +281,8 @@ TEST_F(CopiaSeguridad, LaVentanaDeAvanceNuncaTapaUnaCajaDeLaCopia) {
     leyendo.start();
     while (leyendo.elapsed() < 1500) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      for (QWidget* w : QApplication::topLevelWidgets()) tapada = tapada || (qobject_cast<QProgressDialog*>(w) && w->isVisible());
+      for (QWidget* w : QApplication::topLevelWidgets())
+        tapada = tapada || (qobject_cast<QProgressDialog*>(w) && w->isVisible());
     }
   });
   dialogos->entradas = {"a"};

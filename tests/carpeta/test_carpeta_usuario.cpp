@@ -41,7 +41,9 @@ struct Instalacion {
 };
 
 // Where the entry leads, or "" if it is no link.
-QString Enlace(const QString& ruta) { return QFileInfo(ruta).isSymLink() ? QFileInfo(ruta).symLinkTarget() : QString(); }
+QString Enlace(const QString& ruta) {
+  return QFileInfo(ruta).isSymLink() ? QFileInfo(ruta).symLinkTarget() : QString();
+}
 
 TEST(CarpetaUsuario, LaPrimeraVezSeHaceSoloParaElConElEjemploYLosEnlaces) {
   Instalacion i;
@@ -49,8 +51,8 @@ TEST(CarpetaUsuario, LaPrimeraVezSeHaceSoloParaElConElEjemploYLosEnlaces) {
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(i.carpeta).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_EQ(Listado(i.carpeta), (QStringList{"Cultura general.pre", "ZORVAL.HLP", "Zorval1.wav", "Zorval2.wav",
-                                            "zorval", "zorval-visor"}));
+  EXPECT_EQ(Listado(i.carpeta),
+            (QStringList{"Cultura general.pre", "ZORVAL.HLP", "Zorval1.wav", "Zorval2.wav", "zorval", "zorval-visor"}));
   // The help file and the sounds are read through the links, beside the program.
   EXPECT_EQ(Enlace(i.En("ZORVAL.HLP")), i.instalada + QStringLiteral("/ZORVAL.HLP"));
   EXPECT_EQ(Contenido(i.En("Zorval2.wav")), QByteArray("instalado Zorval2.wav"));
@@ -82,8 +84,7 @@ TEST(CarpetaUsuario, TrasActualizarSigueLoInstaladoYNoVuelveElEjemplo) {
   ASSERT_TRUE(QFile::remove(i.instalada + QStringLiteral("/zorval-visor")));
   Escribir(i.instalada + QStringLiteral("/modulo.so"), "nuevo");
   ASSERT_EQ(i.Preparar(), QString());
-  EXPECT_EQ(Listado(i.carpeta),
-            (QStringList{"ZORVAL.HLP", "Zorval1.wav", "Zorval2.wav", "modulo.so", "zorval"}));
+  EXPECT_EQ(Listado(i.carpeta), (QStringList{"ZORVAL.HLP", "Zorval1.wav", "Zorval2.wav", "modulo.so", "zorval"}));
 }
 
 TEST(CarpetaUsuario, DicePorQueNoPuedePrepararla) {
@@ -109,7 +110,8 @@ TEST(CarpetaUsuario, LaRutaEsLaPedidaOLaDeSuCasa) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.ruta.toStdString());
     qputenv("HOME", c.home);
-    if (c.pedida) qputenv("ZORVAL_CARPETA", c.pedida); else qunsetenv("ZORVAL_CARPETA");
+    if (c.pedida) qputenv("ZORVAL_CARPETA", c.pedida);
+    else qunsetenv("ZORVAL_CARPETA");
     EXPECT_EQ(CarpetaUsuario::Ruta(), c.ruta);
   }
   // Without HOME, the account's own home folder.
@@ -170,8 +172,9 @@ TEST(CarpetaUsuario, NoUsaUnaCarpetaDondeOtroPuedeEscribir) {
       ASSERT_EQ(::chown(QFile::encodeName(i.carpeta).constData(), kOtro, kOtro), 0);
     }
     if (c.modo & S_IWOTH) {
-      ComoOtro(QStringLiteral("printf '#!/bin/sh\ntouch %1/ejecutado\n' > '%2/zorval-visor' && chmod 755 '%2/zorval-visor'")
-                   .arg(i.raiz.path(), i.carpeta));
+      ComoOtro(
+          QStringLiteral("printf '#!/bin/sh\ntouch %1/ejecutado\n' > '%2/zorval-visor' && chmod 755 '%2/zorval-visor'")
+              .arg(i.raiz.path(), i.carpeta));
     }
     const QString porQue = i.Preparar();
     if (c.porQue) {
@@ -202,8 +205,8 @@ TEST(CarpetaUsuario, LoQueOtroDejoDondeVaUnEnlaceNoSeQueda) {
   EXPECT_EQ(Enlace(i.En("zorval-visor")), i.instalada + QStringLiteral("/zorval-visor"));
   EXPECT_EQ(Enlace(i.En("ZORVAL.HLP")), i.instalada + QStringLiteral("/ZORVAL.HLP"));
   EXPECT_EQ(Contenido(i.En("Historia.pre")), QByteArray(2400, 'h'));
-  EXPECT_EQ(Listado(i.carpeta), (QStringList{"Historia.pre", "ZORVAL.HLP", "Zorval1.wav", "Zorval2.wav", "zorval",
-                                            "zorval-visor"}));
+  EXPECT_EQ(Listado(i.carpeta),
+            (QStringList{"Historia.pre", "ZORVAL.HLP", "Zorval1.wav", "Zorval2.wav", "zorval", "zorval-visor"}));
 
   ASSERT_TRUE(QFile::remove(i.En("zorval-visor")));
   Modo(i.carpeta, 01777);
@@ -220,7 +223,8 @@ TEST(CarpetaUsuario, LaCarpetaDelEjecutableNoPuedeSerDeTodos) {
     mode_t modo;
     bool ajena;
     bool sirve;
-  } casos[] = {{0755, false, true}, {0775, false, true}, {0755, true, true}, {0777, false, false}, {01777, false, false}};
+  } casos[] = {
+      {0755, false, true}, {0775, false, true}, {0755, true, true}, {0777, false, false}, {01777, false, false}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.modo);
     if (c.ajena && !HayOtroUsuario()) continue;
@@ -263,7 +267,7 @@ TEST(CarpetaUsuario, ElProgramaNoArrancaEnUnaCarpetaDeTodos) {
   p.kill();
   p.waitForFinished(5000);
   EXPECT_TRUE(error.contains("No se puede preparar la carpeta de ZORVAL " + QFile::encodeName(compartida) +
-                               ": otros usuarios pueden escribir en ella"))
+                             ": otros usuarios pueden escribir en ella"))
       << error.toStdString();
   EXPECT_FALSE(QFile::exists(compartida + QStringLiteral("/.zorval.lock"))) << "it started";
   EXPECT_FALSE(QFile::exists(d.filePath(QStringLiteral("ejecutado"))));

@@ -245,9 +245,7 @@ void EscribirTemario(const QString& ruta, int n) {
   for (const RegPregunta& r : PreguntasNumeradas(n)) f.write(r.ABytes());
 }
 
-void Banco::EsperarFin(const std::function<void()>& f) {
-  EXPECT_THROW(f(), ProgramaTerminado);
-}
+void Banco::EsperarFin(const std::function<void()>& f) { EXPECT_THROW(f(), ProgramaTerminado); }
 
 const DialogosGuion::Mensaje& Banco::UltimoMensaje() const {
   static const DialogosGuion::Mensaje vacio{};

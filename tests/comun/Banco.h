@@ -39,7 +39,7 @@ class DialogosGuion : public Dialogos {
   std::vector<QString> preguntas;
   std::deque<QString> entradas;  // next InputBox answers; when empty, ""
   using Accion = std::function<void(QDialog&)>;
-  std::deque<Accion> acciones;  // what the user does in the next window; when empty, close it
+  std::deque<Accion> acciones;     // what the user does in the next window; when empty, close it
   std::vector<QString> mostrados;  // objectName of each window shown
 
   int MsgBox(const QString& texto, int estilo) override;
@@ -93,8 +93,7 @@ class ImpresoraRegistro : public Impresora {
 };
 
 // A question of short texts.
-RegPregunta Pregunta(const QString& enunciado, const QString& correcta, const QString& falsa1,
-                     const QString& falsa2);
+RegPregunta Pregunta(const QString& enunciado, const QString& correcta, const QString& falsa1, const QString& falsa2);
 // Text of a field with its trailing blanks removed.
 QString SinBlancos(const QString& campo);
 

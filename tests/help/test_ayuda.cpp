@@ -100,8 +100,10 @@ TEST_F(AyudaPr, VersionAbreSuTemaDondeEsteElFoco) {
 
 TEST_F(AyudaPr, F1EnUnControlAbreElTemaDeLaVentana) {
   PonerModo(2);
-  for (QWidget* w : std::initializer_list<QWidget*>{Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[2], Control<QPushButton>(*frm, "CmdGuaPre"),
-                                                    Control<QPushButton>(*frm, "CmdSalir"), Control<QPushButton>(*frm, "CmdHlp"), Control<QLabel>(*frm, "LN"), frm.get()}) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[2],
+                                       Control<QPushButton>(*frm, "CmdGuaPre"), Control<QPushButton>(*frm, "CmdSalir"),
+                                       Control<QPushButton>(*frm, "CmdHlp"), Control<QLabel>(*frm, "LN"), frm.get()}) {
     SCOPED_TRACE(w->objectName().toStdString());
     EXPECT_EQ(F1En(w), 1);
   }
@@ -142,7 +144,9 @@ TEST_F(AyudaPr, F1EnUnMenuResaltadoAbreSuNumero) {
     SCOPED_TRACE(nombre);
     QAction* accion = Control<QAction>(*frm, nombre);  // a submenu: its menu action
     QMenu* menu = nullptr;
-    for (QMenu* m : {Control<QMenu>(*frm, "MenArc"), Control<QMenu>(*frm, "MenCopSeg"), Control<QMenu>(*frm, "MenOpciones"), Control<QMenu>(*frm, "MenEstdis"), Control<QMenu>(*frm, "MenHlp")})
+    for (QMenu* m :
+         {Control<QMenu>(*frm, "MenArc"), Control<QMenu>(*frm, "MenCopSeg"), Control<QMenu>(*frm, "MenOpciones"),
+          Control<QMenu>(*frm, "MenEstdis"), Control<QMenu>(*frm, "MenHlp")})
       if (m->actions().contains(accion)) menu = m;
     ASSERT_NE(menu, nullptr);
     menu->popup(QPoint(10, 10));

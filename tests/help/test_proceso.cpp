@@ -207,9 +207,7 @@ QByteArray Hablar(const QString& ruta, const QByteArray& linea) {
   return respuesta;
 }
 
-void DarA(const QString& ruta, uid_t uid) {
-  ASSERT_EQ(::chown(QFile::encodeName(ruta).constData(), uid, uid), 0);
-}
+void DarA(const QString& ruta, uid_t uid) { ASSERT_EQ(::chown(QFile::encodeName(ruta).constData(), uid, uid), 0); }
 
 // A viewer run by another user answers nobody but that user, even one who can reach its
 // socket (root here): the request never reaches its window.
@@ -237,7 +235,9 @@ TEST(VisorProceso, UnVisorSoloAtiendeASuUsuario) {
     return runtime.path() + "/" + QFileInfo(CanalAyuda::Ruta(c.programa)).fileName();
   }();
   ASSERT_TRUE(Esperar([&] { return Escucha(ruta); })) << visor.readAllStandardError().toStdString();
-  const QByteArray linea = R"({"operacion":"tema","archivo":")" + QFile::encodeName(c.programa) + R"(/zorval.hlp","contexto":60})" "\n";
+  const QByteArray linea = R"({"operacion":"tema","archivo":")" + QFile::encodeName(c.programa) +
+                           R"(/zorval.hlp","contexto":60})"
+                           "\n";
   EXPECT_EQ(Hablar(ruta, linea), QByteArray()) << "the viewer took a request from another user";
   // The program's own side refuses a viewer of another user as well.
   EXPECT_FALSE(CanalAyuda::Entregar(ruta, CanalAyuda::DeArgumentos({"--tema", c.programa + "/zorval.hlp", "60"})));
@@ -260,8 +260,10 @@ TEST(VisorProceso, OtroUsuarioNoApagaLaAyuda) {
   QTemporaryDir compartida, casa;
   ASSERT_EQ(::chmod(QFile::encodeName(compartida.path()).constData(), 01777), 0);
   const QString uid = QString::number(::getuid());
-  ComoOtro({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("777"), compartida.filePath("zorval-" + uid)});
-  ComoOtro({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("755"), compartida.filePath("zorval-ayuda-" + uid)});
+  ComoOtro(
+      {QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("777"), compartida.filePath("zorval-" + uid)});
+  ComoOtro({QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("755"),
+            compartida.filePath("zorval-ayuda-" + uid)});
   VariableDeEntorno temporal("TMPDIR", QFile::encodeName(compartida.path()));
   VariableDeEntorno runtime("XDG_RUNTIME_DIR", "");
   VariableDeEntorno personal("HOME", QFile::encodeName(casa.path()));

@@ -59,7 +59,9 @@ const struct {
     {"copia-parcial.html", "Copia de seguridad parcial", "un solo"},
 };
 
-QString Normal(QString s) { return s.replace(QChar::LineSeparator, QLatin1Char('\n')).replace(QChar::ParagraphSeparator, QLatin1Char('\n')); }
+QString Normal(QString s) {
+  return s.replace(QChar::LineSeparator, QLatin1Char('\n')).replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
 
 class Visor : public ::testing::Test {
  protected:
@@ -165,7 +167,8 @@ TEST_F(Visor, BusquedaPorPalabraEmpiezaVaciaYEncuentra) {
   ASSERT_TRUE(Esperar([&] { return indice->currentIndex().isValid(); }));
   EXPECT_TRUE(indice->currentIndex().data().toString().contains(QStringLiteral("disquete"), Qt::CaseInsensitive));
   for (int i = 0; i < indice->model()->rowCount(); ++i)
-    EXPECT_TRUE(indice->model()->index(i, 0).data().toString().contains(QStringLiteral("disquete"), Qt::CaseInsensitive));
+    EXPECT_TRUE(
+        indice->model()->index(i, 0).data().toString().contains(QStringLiteral("disquete"), Qt::CaseInsensitive));
   QTest::keyClick(buscar, Qt::Key_Return);
   EXPECT_TRUE(Muestra(QStringLiteral("copia.html")));
 
@@ -297,8 +300,8 @@ TEST(ArchivoDeAyuda, LosEnlacesLlevanAPaginasDelArchivo) {
     const QString html = QString::fromUtf8(motor.fileData(pagina));
     for (auto m = enlace.globalMatch(html); m.hasNext();) {
       const QUrl destino = pagina.resolved(QUrl(m.next().captured(1)));
-      EXPECT_FALSE(motor.fileData(destino).isEmpty()) << pagina.toString().toStdString() << " -> "
-                                                      << destino.toString().toStdString();
+      EXPECT_FALSE(motor.fileData(destino).isEmpty())
+          << pagina.toString().toStdString() << " -> " << destino.toString().toStdString();
     }
   }
   // Each number is one identifier only.

@@ -39,8 +39,11 @@ void Capturar(const QWidget* v) {
 void ComprobarMarco(QWidget* v, const std::string& cual) {
   SCOPED_TRACE(cual);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(v));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Xprop(v, {QStringLiteral("_NET_WM_ALLOWED_ACTIONS")}).contains(
-                                            QLatin1String("_NET_WM_ACTION_CLOSE")); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return Xprop(v, {QStringLiteral("_NET_WM_ALLOWED_ACTIONS")}).contains(QLatin1String("_NET_WM_ACTION_CLOSE"));
+      },
+      3000));
   QTest::qWait(100);
   const QString motif = Xprop(v, {QStringLiteral("_MOTIF_WM_HINTS")});
   // Functions: move and close only; decorations: border, title and its menu, no resize handle

@@ -71,8 +71,9 @@ class Imprimir : public Banco {
   static std::vector<RegPregunta> Preguntas(int n) {
     std::vector<RegPregunta> v;
     for (int k = 1; k <= n; ++k)
-      v.push_back(Pregunta(QStringLiteral("¿Cuál es la capital número %1?").arg(k), QStringLiteral("Correcta %1").arg(k),
-                           QStringLiteral("Falsa uno %1").arg(k), QStringLiteral("Falsa dos %1").arg(k)));
+      v.push_back(Pregunta(QStringLiteral("¿Cuál es la capital número %1?").arg(k),
+                           QStringLiteral("Correcta %1").arg(k), QStringLiteral("Falsa uno %1").arg(k),
+                           QStringLiteral("Falsa dos %1").arg(k)));
     return v;
   }
 };

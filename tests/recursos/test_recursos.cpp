@@ -32,12 +32,19 @@ const QRgb Negro = qRgb(0, 0, 0), Blanco = qRgb(255, 255, 255);
 const std::vector<Imagen>& Imagenes() {
   static const std::vector<Imagen> tabla = {
       // dark green corners, white bar across the middle, red disc above and below it
-      {"prohibido", 186, 162, {{0, 0, qRgb(0, 128, 0)}, {185, 161, qRgb(0, 128, 0)}, {93, 81, Blanco},
-                               {93, 40, qRgb(214, 0, 0)}, {93, 120, qRgb(214, 0, 0)}}},
-      {"barra-roja", 149, 368, {{0, 0, Negro}, {148, 367, Negro}, {74, 184, qRgb(255, 0, 0)},
-                                {1, 1, qRgb(255, 0, 0)}}},
-      {"barra-verde", 149, 368, {{0, 0, Negro}, {148, 367, Negro}, {74, 184, qRgb(0, 255, 0)},
-                                 {147, 366, qRgb(0, 255, 0)}}},
+      {"prohibido",
+       186,
+       162,
+       {{0, 0, qRgb(0, 128, 0)},
+        {185, 161, qRgb(0, 128, 0)},
+        {93, 81, Blanco},
+        {93, 40, qRgb(214, 0, 0)},
+        {93, 120, qRgb(214, 0, 0)}}},
+      {"barra-roja", 149, 368, {{0, 0, Negro}, {148, 367, Negro}, {74, 184, qRgb(255, 0, 0)}, {1, 1, qRgb(255, 0, 0)}}},
+      {"barra-verde",
+       149,
+       368,
+       {{0, 0, Negro}, {148, 367, Negro}, {74, 184, qRgb(0, 255, 0)}, {147, 366, qRgb(0, 255, 0)}}},
       {"porcentaje", 122, 271, {{0, 0, Blanco}, {121, 270, Blanco}, {60, 135, Blanco}}},
   };
   return tabla;
@@ -150,7 +157,7 @@ Onda LeerOnda(const QString& ruta) {
 TEST(Sonidos, EnLaCarpetaDelProgramaYDistintosAlOido) {
   struct Caso {
     const char* nombre;
-    double desde, hasta;           // seconds
+    double desde, hasta;            // seconds
     double cruces_min, cruces_max;  // zero crossings per second: how high it sounds
   };
   // Right answer: a bright chime above 1 kHz; wrong answer: a low buzz.
@@ -172,8 +179,8 @@ TEST(Sonidos, EnLaCarpetaDelProgramaYDistintosAlOido) {
     }
     EXPECT_GE(cruces / segundos, c.cruces_min);
     EXPECT_LE(cruces / segundos, c.cruces_max);
-    EXPECT_GT(pico, 8000);   // audible
-    EXPECT_LT(pico, 32767);  // never clipped
+    EXPECT_GT(pico, 8000);                             // audible
+    EXPECT_LT(pico, 32767);                            // never clipped
     EXPECT_LT(std::abs(int(o.muestras.back())), 200);  // ends quietly, no click
   }
 }

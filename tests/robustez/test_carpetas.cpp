@@ -76,7 +76,8 @@ TEST(Carpetas, UnaCarpetaDeSoloLecturaSeLeeYNoSeEscribe) {
   if (!EnHijo()) {
     if (!HayEspaciosDeUsuario()) GTEST_SKIP() << "user and mount namespaces are not available";
     const QString salida = carpeta.filePath(QStringLiteral("salida.txt"));
-    const int estado = EsperarHijo(LanzarHijo(salida, {"ZORVAL_CARPETA_RO=" + QFile::encodeName(carpeta.path())}, true));
+    const int estado =
+        EsperarHijo(LanzarHijo(salida, {"ZORVAL_CARPETA_RO=" + QFile::encodeName(carpeta.path())}, true));
     EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << Contenido(salida).toStdString();
     return;
   }

@@ -119,9 +119,9 @@ TEST(Carreras, LaLimpiezaDeOtraCopiaRespetaLaCopiaQueEspera) {
   Escribir(unidad.filePath(QStringLiteral("t.pre")), "copia antigua");
   EscribirTemario(otra.filePath(QStringLiteral("o.pre")), 1);
   const QString salida = pausa.filePath(QStringLiteral("salida.txt"));
-  const pid_t hijo = LanzarHijo(salida, {"LD_PRELOAD=" CARRERAS, "ZORVAL_PAUSA_RENOMBRE=" + Nativo(pausa.path()),
-                                         "ZORVAL_CARPETA_PRUEBA=" + Nativo(carpeta.path()),
-                                         "ZORVAL_UNIDAD_A=" + Nativo(unidad.path())});
+  const pid_t hijo = LanzarHijo(
+      salida, {"LD_PRELOAD=" CARRERAS, "ZORVAL_PAUSA_RENOMBRE=" + Nativo(pausa.path()),
+               "ZORVAL_CARPETA_PRUEBA=" + Nativo(carpeta.path()), "ZORVAL_UNIDAD_A=" + Nativo(unidad.path())});
   ASSERT_GT(hijo, 0);
   for (int i = 0; i < 3000 && !QFile::exists(pausa.filePath(QStringLiteral("en-pausa"))); ++i) ::usleep(10000);
   const bool enPausa = QFile::exists(pausa.filePath(QStringLiteral("en-pausa")));

@@ -53,7 +53,8 @@ TEST(Cerrojo, UnCerrojoQueNadieSostieneNoCierraElPaso) {
       {"de otro equipo, con un número de proceso vivo aquí",
        [](const QString& c) { Escribir(c, "1\nzorval\notro-equipo-que-no-es-este\n"); }},
       {"una carpeta con ese nombre", [](const QString& c) { ASSERT_TRUE(QDir().mkdir(c)); }},
-      {"un enlace a otro sitio", [&](const QString& c) {
+      {"un enlace a otro sitio",
+       [&](const QString& c) {
          const QByteArray destino = QFile::encodeName(fuera.filePath("cerrojo"));
          ASSERT_EQ(::symlink(destino.constData(), QFile::encodeName(c).constData()), 0);
        }},
@@ -67,8 +68,10 @@ TEST(Cerrojo, UnCerrojoQueNadieSostieneNoCierraElPaso) {
     // Whatever was there before, the lock file says who holds it and nothing more.
     const QFileInfo cerrojo(carpeta.filePath(".zorval.lock"));
     if (cerrojo.isFile() && !cerrojo.isSymLink()) {
-      EXPECT_EQ(Contenido(cerrojo.filePath()),
-                QStringLiteral("%1\nzorval\n%2\n").arg(QCoreApplication::applicationPid()).arg(QSysInfo::machineHostName()).toUtf8());
+      EXPECT_EQ(Contenido(cerrojo.filePath()), QStringLiteral("%1\nzorval\n%2\n")
+                                                   .arg(QCoreApplication::applicationPid())
+                                                   .arg(QSysInfo::machineHostName())
+                                                   .toUtf8());
     }
     Programa segunda(carpeta.path(), true);
     EXPECT_FALSE(segunda.cargado);
@@ -105,11 +108,13 @@ TEST(Cerrojo, SeisCopiasALaVezDanUnaYLaMuertaNoCierraElPaso) {
     hijos.push_back(pid);
   }
   Escribir(d.filePath("adelante"), "");
-  const bool todos = Esperar([&] {
-    for (int i = 0; i < kCopias; ++i)
-      if (!Existe(d.filePath(QStringLiteral("hijo%1").arg(i)))) return false;
-    return true;
-  }, 60);
+  const bool todos = Esperar(
+      [&] {
+        for (int i = 0; i < kCopias; ++i)
+          if (!Existe(d.filePath(QStringLiteral("hijo%1").arg(i)))) return false;
+        return true;
+      },
+      60);
   int arrancadas = 0;
   pid_t viva = -1;
   for (int i = 0; i < kCopias; ++i)
@@ -157,10 +162,12 @@ void Papel(const QString& papel) {
   Escribir(d + "/" + papel + ".tmp", p->cargado ? "1" : "0");
   ::rename(QFile::encodeName(d + "/" + papel + ".tmp").constData(), QFile::encodeName(d + "/" + papel).constData());
   if (papel == QLatin1String("titular"))
-    Esperar([&] {
-      QCoreApplication::processEvents();
-      return Existe(d + "/fin");
-    }, 60);
+    Esperar(
+        [&] {
+          QCoreApplication::processEvents();
+          return Existe(d + "/fin");
+        },
+        60);
 }
 
 pid_t Lanzar(const QString& d, const char* papel, std::vector<QByteArray> mas = {}) {
@@ -180,7 +187,8 @@ TEST(Cerrojo, ElCerrojoQuitadoOSustituidoVuelveASuNombre) {
   ASSERT_TRUE(QDir().mkpath(programa));
   const pid_t titular = Lanzar(d.path(), "titular");
   ASSERT_GT(titular, 0);
-  ASSERT_TRUE(Esperar([&] { return Existe(d.filePath("titular")); }, 60)) << Contenido(d.filePath("salida.txt")).toStdString();
+  ASSERT_TRUE(Esperar([&] { return Existe(d.filePath("titular")); }, 60))
+      << Contenido(d.filePath("salida.txt")).toStdString();
   ASSERT_EQ(Contenido(d.filePath("titular")), "1");
 
   const struct {
@@ -188,7 +196,8 @@ TEST(Cerrojo, ElCerrojoQuitadoOSustituidoVuelveASuNombre) {
     std::function<void()> hacer;
   } casos[] = {
       {"borrado", [&] { ASSERT_TRUE(QFile::remove(cerrojo)); }},
-      {"un enlace puesto encima", [&] {
+      {"un enlace puesto encima",
+       [&] {
          const QByteArray temporal = QFile::encodeName(programa + "/enlace");
          ASSERT_EQ(::symlink("/nada/de/nada", temporal.constData()), 0);
          ASSERT_EQ(::rename(temporal.constData(), QFile::encodeName(cerrojo).constData()), 0);
@@ -225,13 +234,12 @@ TEST(Cerrojo, LoQueSePoneEnSuNombreNoDaDosCopias) {
   if (EnHijo()) return Papel(qEnvironmentVariable("ZORVAL_CERROJO_PAPEL"));
   const struct {
     const char* caso;
-    std::function<void(const QByteArray& cerrojo)> antes, durante;
+    std::function<void(const QByteArray&cerrojo)> antes, durante;
   } casos[] = {
       {"una FIFO al arrancar, quitada después",
        [](const QByteArray& c) { ASSERT_EQ(::mkfifo(c.constData(), 0644), 0); },
        [](const QByteArray& c) { ASSERT_EQ(::unlink(c.constData()), 0); }},
-      {"una carpeta en su lugar de un golpe",
-       [](const QByteArray&) {},
+      {"una carpeta en su lugar de un golpe", [](const QByteArray&) {},
        [](const QByteArray& c) { ASSERT_TRUE(::unlink(c.constData()) == 0 && ::mkdir(c.constData(), 0755) == 0); }},
   };
   for (const auto& c : casos) {
@@ -242,7 +250,8 @@ TEST(Cerrojo, LoQueSePoneEnSuNombreNoDaDosCopias) {
     ASSERT_TRUE(QDir().mkpath(programa));
     c.antes(QFile::encodeName(cerrojo));
     const pid_t titular = Lanzar(d.path(), "titular");
-    ASSERT_TRUE(Esperar([&] { return Existe(d.filePath("titular")); }, 60)) << Contenido(d.filePath("salida.txt")).toStdString();
+    ASSERT_TRUE(Esperar([&] { return Existe(d.filePath("titular")); }, 60))
+        << Contenido(d.filePath("salida.txt")).toStdString();
     ASSERT_EQ(Contenido(d.filePath("titular")), "1");
     EXPECT_TRUE(Cerrado(cerrojo)) << "no lock at the name for other tools";
     c.durante(QFile::encodeName(cerrojo));
@@ -268,7 +277,8 @@ TEST(Cerrojo, UnaCopiaDetenidaAntesDeCerrarNoSeQuedaConUnCerrojoMuerto) {
   ASSERT_EQ(Contenido(d.filePath("titular")), "1");
   const pid_t segunda =
       Lanzar(d.path(), "segunda", {"LD_PRELOAD=" CARRERAS, "ZORVAL_PAUSA_CERROJO=" + QFile::encodeName(d.path())});
-  ASSERT_TRUE(Esperar([&] { return Existe(d.filePath("en-pausa")); }, 60)) << Contenido(d.filePath("salida.txt")).toStdString();
+  ASSERT_TRUE(Esperar([&] { return Existe(d.filePath("en-pausa")); }, 60))
+      << Contenido(d.filePath("salida.txt")).toStdString();
   Escribir(d.filePath("fin"), "");
   EXPECT_GE(EsperarHijoHasta(titular, 30), 0);
   {
@@ -293,21 +303,26 @@ TEST(Cerrojo, OtroUsuarioNoCierraElPasoDesdeLaCarpetaTemporal) {
   // The program folder cannot hold the lock: a folder stands at its name.
   ASSERT_TRUE(QDir().mkdir(programa.filePath(QStringLiteral(".zorval.lock"))));
   const QString clave = QString::fromLatin1(
-      QCryptographicHash::hash(QDir(programa.path()).absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+      QCryptographicHash::hash(QDir(programa.path()).absolutePath().toUtf8(), QCryptographicHash::Sha1)
+          .toHex()
+          .left(16));
   const QString usuario = QString::fromLocal8Bit(qgetenv("USER").isEmpty() ? "root" : qgetenv("USER"));
   const QString ajeno = compartida.filePath(QStringLiteral("zorval-%1.lock").arg(clave));
   const QString script = QStringLiteral("mkdir -m 777 '%1' '%2' && touch '%3' && exec flock -n -o '%3' sleep 30")
                              .arg(compartida.filePath("runtime-" + usuario), compartida.filePath("zorval-0"), ajeno);
   QProcess otro;
-  otro.start(QStringLiteral("/usr/bin/setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                                  QStringLiteral("--clear-groups"), QStringLiteral("sh"),
-                                                  QStringLiteral("-c"), script});
-  ASSERT_TRUE(Esperar([&] {
-    const int fd = ::open(QFile::encodeName(ajeno).constData(), O_RDONLY | O_CLOEXEC);
-    const bool tomado = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    if (fd >= 0) ::close(fd);
-    return tomado;
-  }, 10)) << otro.readAllStandardError().toStdString();
+  otro.start(QStringLiteral("/usr/bin/setpriv"),
+             {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+              QStringLiteral("sh"), QStringLiteral("-c"), script});
+  ASSERT_TRUE(Esperar(
+      [&] {
+        const int fd = ::open(QFile::encodeName(ajeno).constData(), O_RDONLY | O_CLOEXEC);
+        const bool tomado = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0) ::close(fd);
+        return tomado;
+      },
+      10))
+      << otro.readAllStandardError().toStdString();
 
   VariableDeEntorno temporal("TMPDIR", QFile::encodeName(compartida.path()));
   VariableDeEntorno sinRuntime("XDG_RUNTIME_DIR", "");

@@ -48,9 +48,7 @@ bool Iguales(const QString& a, const QString& b) {
 
 class Danados : public Banco {
  protected:
-  Danados() {
-    qputenv("ZORVAL_UNIDAD_A", QFile::encodeName(unidad.path()));
-  }
+  Danados() { qputenv("ZORVAL_UNIDAD_A", QFile::encodeName(unidad.path())); }
   ~Danados() override { qunsetenv("ZORVAL_UNIDAD_A"); }
 
   void Escribir(const QString& nombre, const QByteArray& datos) {
@@ -146,7 +144,8 @@ TEST_F(Danados, UnEspacioDuroSeGuardaYMuestraComoTal) {
   Control<QPushButton>(*frm, "CmdGuaPre")->click();
   const QByteArray guardado = Leer(QStringLiteral("nbsp.pre"));
   ASSERT_EQ(guardado.size(), LongRegistro);
-  EXPECT_EQ(guardado.left(12), QByteArray("Cap\xedtulo\xa0" "3 \xbf"));
+  EXPECT_EQ(guardado.left(12), QByteArray("Cap\xedtulo\xa0"
+                                          "3 \xbf"));
   frm->CmdSalir_Click();
 
   Elegir(QStringLiteral("nbsp.pre"));

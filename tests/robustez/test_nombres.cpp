@@ -80,8 +80,8 @@ class Nombres : public Banco {
 TEST_F(Nombres, UnNombreQueLaCodificacionNoEscribeSeRespetaYSeCopia) {
   CrearTemario(QStringLiteral("bien.pre"), 1);
   const QByteArray raro = QFile::encodeName(carpeta.path()) + "/caf\xe9.pre";
-  const QByteArray datos = Pregunta(QStringLiteral("Oculta"), QStringLiteral("a"), QStringLiteral("b"),
-                                    QStringLiteral("c")).ABytes();
+  const QByteArray datos =
+      Pregunta(QStringLiteral("Oculta"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")).ABytes();
   const int fd = ::open(raro.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::write(fd, datos.constData(), datos.size()), datos.size());

@@ -57,13 +57,14 @@ TEST(Reemplazo, UnaPreguntaGuardadaEnUnArchivoSustituidoNoSeDaPorGuardada) {
     ASSERT_TRUE(p.cargado);
     QByteArray alPreguntar;
     bool hecho = false, existia = false;
-    p.plataforma->dialogos = std::make_unique<DialogosAlAvisar>(std::move(p.plataforma->dialogos), [&](const QString& t) {
-      if (t != pregunta || hecho) return;
-      hecho = true;
-      c.hacer(carpeta.path(), ruta);
-      existia = QFile::exists(ruta);
-      alPreguntar = Contenido(ruta);
-    });
+    p.plataforma->dialogos =
+        std::make_unique<DialogosAlAvisar>(std::move(p.plataforma->dialogos), [&](const QString& t) {
+          if (t != pregunta || hecho) return;
+          hecho = true;
+          c.hacer(carpeta.path(), ruta);
+          existia = QFile::exists(ruta);
+          alPreguntar = Contenido(ruta);
+        });
     GuardarEscrita(p);
 
     ASSERT_EQ(p.dialogos->mensajes.size(), 2u);
@@ -109,13 +110,20 @@ TEST(Reemplazo, ElMismoInodoEnOtraUnidadEsOtroArchivo) {
   // Unmounted before the folders go, also when the test fails half-way.
   struct Desmontar {
     QString a, b;
-    ~Desmontar() { [[maybe_unused]] const int r = std::system(QStringLiteral("umount '%1' '%2' 2>/dev/null").arg(a, b).toUtf8().constData()); }
+    ~Desmontar() {
+      [[maybe_unused]] const int r =
+          std::system(QStringLiteral("umount '%1' '%2' 2>/dev/null").arg(a, b).toUtf8().constData());
+    }
   } desmontar{a, b};
-  ASSERT_EQ(std::system(QStringLiteral("mount -t tmpfs tmpfs '%1' && mount -t tmpfs tmpfs '%2'").arg(a, b).toUtf8().constData()), 0);
+  ASSERT_EQ(
+      std::system(
+          QStringLiteral("mount -t tmpfs tmpfs '%1' && mount -t tmpfs tmpfs '%2'").arg(a, b).toUtf8().constData()),
+      0);
   const QString enA = QDir(a).filePath(QStringLiteral("t.pre")), enB = QDir(b).filePath(QStringLiteral("t.pre"));
   EscribirTemario(enA, 1);
   EscribirTemario(enB, 1);
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   ASSERT_EQ(::stat(QFile::encodeName(enA).constData(), &sa), 0);
   ASSERT_EQ(::stat(QFile::encodeName(enB).constData(), &sb), 0);
   ASSERT_EQ(sa.st_ino, sb.st_ino) << "the two drives numbered their first files apart";

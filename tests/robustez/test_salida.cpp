@@ -82,8 +82,9 @@ TEST(Salida, ElPrimerGuardadoDeUnTemarioNuevoSincronizaLaCarpeta) {
   ASSERT_TRUE(QDir().mkpath(carpeta));
   const QString traza = base.filePath(QStringLiteral("traza.txt"));
   const QString salida = base.filePath(QStringLiteral("salida.txt"));
-  const pid_t pid = LanzarHijoCon({"strace", "-f", "-qq", "-e", "trace=openat,fsync,fdatasync", "-o", QFile::encodeName(traza)},
-                                  salida, {"ZORVAL_SALIDA_CARPETA=" + QFile::encodeName(carpeta), "ZORVAL_SALIDA_ACCION=guardar"});
+  const pid_t pid =
+      LanzarHijoCon({"strace", "-f", "-qq", "-e", "trace=openat,fsync,fdatasync", "-o", QFile::encodeName(traza)},
+                    salida, {"ZORVAL_SALIDA_CARPETA=" + QFile::encodeName(carpeta), "ZORVAL_SALIDA_ACCION=guardar"});
   ASSERT_GT(pid, 0) << "strace cannot be started";
   const int estado = EsperarHijoHasta(pid, 60);
   ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << Contenido(salida).toStdString();

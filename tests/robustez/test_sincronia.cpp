@@ -69,7 +69,8 @@ TEST(Sincronia, UnaCopiaQueNoLlegaAlDisqueteNoDejaCopia) {
     QTemporaryDir carpeta, unidad;
     EnHijoSinSincronia(unidad.path(), {"ZORVAL_CARPETA_SYNC=" + QFile::encodeName(carpeta.path()),
                                        "ZORVAL_UNIDAD_A=" + QFile::encodeName(unidad.path())});
-    EXPECT_TRUE(QDir(unidad.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(
+        QDir(unidad.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
     return;
   }
   const QString carpeta = qEnvironmentVariable("ZORVAL_CARPETA_SYNC");

@@ -21,13 +21,14 @@ TEST(Registro, CamposFijosDe600EnWindows1252) {
   RegPregunta r = Pregunta(QStringLiteral("¿Año?"), QStringLiteral("ñu"), QString(), QString(700, 'x'));
   const QByteArray b = r.ABytes();
   ASSERT_EQ(b.size(), 2400);
-  EXPECT_EQ(b.mid(0, 5), QByteArray("\xBF" "A\xF1o?"));  // one byte each for ¿ and ñ
+  EXPECT_EQ(b.mid(0, 5), QByteArray("\xBF"
+                                    "A\xF1o?"));  // one byte each for ¿ and ñ
   EXPECT_EQ(b.mid(5, 595), QByteArray(595, ' '));
   EXPECT_EQ(b.mid(600, 2), QByteArray("\xF1u"));
-  EXPECT_EQ(b.mid(1200, 600), QByteArray(600, ' '));    // empty text: 600 blanks
-  EXPECT_EQ(b.mid(1800, 600), QByteArray(600, 'x'));    // cut to its first 600
+  EXPECT_EQ(b.mid(1200, 600), QByteArray(600, ' '));  // empty text: 600 blanks
+  EXPECT_EQ(b.mid(1800, 600), QByteArray(600, 'x'));  // cut to its first 600
   const RegPregunta leido = RegPregunta::DesdeBytes(b);
-  EXPECT_EQ(leido.Enunciado.size(), 600);               // read back whole, blanks included
+  EXPECT_EQ(leido.Enunciado.size(), 600);  // read back whole, blanks included
   EXPECT_EQ(SinBlancos(leido.Enunciado), QStringLiteral("¿Año?"));
   EXPECT_EQ(leido.Falsa2, QString(600, 'x'));
 }
@@ -178,16 +179,19 @@ TEST(ArchivoEnCurso, CadaReglaQuitaSoloLoQueDejoQuienYaNoEscribe) {
   const QByteArray libre = ".zorval-copia-8f3a0c21d9e4b7f6.tmp", tomado = ".zorval-copia-0123456789abcdef.tmp";
   const QList<QByteArray> quedan = {".zorval-temario-" + propio + "-abcdefgh", ".zorval-temario-1-abcdefgh",
                                     ".zorval-temario-notas", ".zorval-copia-8F3A0C21D9E4B7F6.tmp", tomado};
-  for (const QByteArray& n : quedan + QList<QByteArray>{".zorval-temario-" + QByteArray::number(muerto) + "-abcdefgh", libre})
+  for (const QByteArray& n :
+       quedan + QList<QByteArray>{".zorval-temario-" + QByteArray::number(muerto) + "-abcdefgh", libre})
     Escribir(d.filePath(QString::fromLatin1(n)), "x");
   const int carpeta = open(QFile::encodeName(d.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const int escribiendo = open(QFile::encodeName(d.filePath(QString::fromLatin1(tomado))).constData(), O_RDONLY | O_CLOEXEC);
+  const int escribiendo =
+      open(QFile::encodeName(d.filePath(QString::fromLatin1(tomado))).constData(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(flock(escribiendo, LOCK_EX), 0);
 
   const int otro = open(QFile::encodeName(d.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_EQ(flock(otro, LOCK_SH), 0);  // another backup creating its copy
   int esperas = 0;
-  EXPECT_FALSE(ArchivoEnCurso::QuitarRestos(carpeta, ArchivoEnCurso::Restos::PorCerrojo, [&] { return ++esperas < 3; }));
+  EXPECT_FALSE(
+      ArchivoEnCurso::QuitarRestos(carpeta, ArchivoEnCurso::Restos::PorCerrojo, [&] { return ++esperas < 3; }));
   EXPECT_EQ(esperas, 3);
   EXPECT_TRUE(QFile::exists(d.filePath(QString::fromLatin1(libre))));
   close(otro);

@@ -37,7 +37,8 @@ class PruebaAutoria : public Banco {
       auto* caja = d.findChild<QLineEdit*>(QStringLiteral("CuaT"));
       ASSERT_NE(caja, nullptr);
       EXPECT_TRUE(caja->text().isEmpty()) << "the name dialog opens empty";
-      EXPECT_FALSE(Control<QMenu>(*frm, "MenArc")->menuAction()->isEnabled()) << "menus are off while the dialog is shown";
+      EXPECT_FALSE(Control<QMenu>(*frm, "MenArc")->menuAction()->isEnabled())
+          << "menus are off while the dialog is shown";
       EXPECT_EQ(frm->ModoActual(), Modo::Reposo);
       caja->setText(nombre);
       d.findChild<QPushButton*>(QStringLiteral("CmdAcep"))->click();
@@ -55,10 +56,14 @@ class PruebaAutoria : public Banco {
     dialogos->acciones.push_back([](QDialog& d) { d.close(); });
   }
 
-  std::array<CajaTexto*, 4> Cajas() const { return {Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[1], TxbRe(*frm)[2]}; }
+  std::array<CajaTexto*, 4> Cajas() const {
+    return {Control<CajaTexto>(*frm, "TxbPe"), TxbRe(*frm)[0], TxbRe(*frm)[1], TxbRe(*frm)[2]};
+  }
 
   // Text put into the four boxes as the user would paste it.
-  void Escribir(const QString& e, const QString& c, const QString& f1, const QString& f2) { Teclear(*frm, e, c, f1, f2); }
+  void Escribir(const QString& e, const QString& c, const QString& f1, const QString& f2) {
+    Teclear(*frm, e, c, f1, f2);
+  }
 
   // Editing, as entering it leaves the window: the focus in the question box.
   void EsperarEdicion() {
@@ -125,7 +130,8 @@ TEST_F(PruebaAutoria, ElTemarioNuevoPideOtraVezSinAvisoHastaUnNombreValido) {
   // The help button is put back where the layout puts it.
   const QSizeF W = Twips::TamanoExterior(frm.get());
   const double tx = Twips::PorPixelX(frm.get()), ty = Twips::PorPixelY(frm.get());
-  const double w = Control<QPushButton>(*frm, "CmdHlp")->width() * tx, h = Control<QPushButton>(*frm, "CmdHlp")->height() * ty;
+  const double w = Control<QPushButton>(*frm, "CmdHlp")->width() * tx,
+               h = Control<QPushButton>(*frm, "CmdHlp")->height() * ty;
   EXPECT_EQ(Control<QPushButton>(*frm, "CmdHlp")->x(), std::lround((W.width() - w) / 1.2 / tx));
   EXPECT_EQ(Control<QPushButton>(*frm, "CmdHlp")->y(), std::lround((W.height() - h) / 1.14 / ty));
   // No file until the first save; leaving at once leaves none behind.
@@ -251,8 +257,10 @@ TEST_F(PruebaAutoria, LaDecimaPreguntaEsLaUltimaYAcabaLaEdicion) {
   EXPECT_EQ(dialogos->mensajes[0].estilo, 36);
   EXPECT_EQ(dialogos->mensajes[1].texto, Texto(45));
   EXPECT_EQ(dialogos->mensajes[1].estilo, 16);
-  EXPECT_EQ(Leer(QStringLiteral("bio.pre")),
-            Registros(9) + Pregunta(QStringLiteral("Diez"), QStringLiteral("c"), QStringLiteral("f"), QStringLiteral("g")).ABytes());
+  EXPECT_EQ(
+      Leer(QStringLiteral("bio.pre")),
+      Registros(9) +
+          Pregunta(QStringLiteral("Diez"), QStringLiteral("c"), QStringLiteral("f"), QStringLiteral("g")).ABytes());
   EsperarReposo();
   EXPECT_EQ(Control<QLabel>(*frm, "LN")->text(), Texto(13));
 }

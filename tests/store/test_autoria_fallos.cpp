@@ -51,12 +51,12 @@ bool HayEspaciosDeUsuario() {
   return r == 0;
 }
 
-#define EN_HIJO_EN_ESPACIO_PROPIO()                                                              \
-  if (!EnHijo()) {                                                                               \
+#define EN_HIJO_EN_ESPACIO_PROPIO() \
+  if (!EnHijo()) { \
     if (!HayEspaciosDeUsuario()) GTEST_SKIP() << "user and mount namespaces are not available"; \
-    const FinHijo fin = EjecutarEnHijo(true, carpeta.path());                                     \
+    const FinHijo fin = EjecutarEnHijo(true, carpeta.path()); \
     EXPECT_TRUE(WIFEXITED(fin.estado) && WEXITSTATUS(fin.estado) == 0) << fin.salida.toStdString(); \
-    return;                                                                                      \
+    return; \
   }
 
 class FallosAutoria : public Banco {

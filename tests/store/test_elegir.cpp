@@ -59,7 +59,8 @@ TEST_F(Elegir, LaPrimeraFlechaEligeLaPrimeraEntrada) {
 }
 
 TEST_F(Elegir, CtrlMueveLaEntradaActualSinElegirYEspacioEligeLaActual) {
-  for (const char* n : {"Historia de España.pre", "Historia del arte.pre", "Historia universal.pre"}) CrearTemario(n, 1);
+  for (const char* n : {"Historia de España.pre", "Historia del arte.pre", "Historia universal.pre"})
+    CrearTemario(n, 1);
   FrmCuadroLista d(*mod, frm.get());
   d.show();
   Control<QListWidget>(d, "CuadList")->setFocus();

@@ -58,14 +58,11 @@ TEST_F(Cajas, CadaCuadroSeCierraDeTodasLasManeras) {
   CrearTemario(QStringLiteral("t.pre"), 0);
   HacerSesion(QStringLiteral("t.pre"));
   const std::function<std::unique_ptr<QDialog>()> hacer[] = {
-      [&] { return std::make_unique<FrmMB>(frm.get(), 4); },
-      [&] { return std::make_unique<FrmStp>(frm.get()); },
+      [&] { return std::make_unique<FrmMB>(frm.get(), 4); }, [&] { return std::make_unique<FrmStp>(frm.get()); },
       [&] { return std::make_unique<FrmGRF>(RegistroSesion(), *mod, frm.get()); }};
   const std::function<void(QDialog&)> maneras[] = {
-      [](QDialog& d) { d.findChild<QPushButton*>()->click(); },
-      [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Return); },
-      [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); },
-      [](QDialog& d) { d.close(); }};
+      [](QDialog& d) { d.findChild<QPushButton*>()->click(); }, [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Return); },
+      [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, [](QDialog& d) { d.close(); }};
   for (const auto& h : hacer) {
     for (int m = 0; m < 4; ++m) {
       auto d = h();

@@ -207,7 +207,8 @@ TEST_F(Grafico, CadaBarraLlenaSuCajaEnCualquierTamanoYEscala) {
         ASSERT_GT(r.width(), 8 * c.escala);
         const int medio = r.center().y();
         int otros = 0;
-        for (int x = r.left() + 4 * c.escala; x <= r.right() - 2 * c.escala; ++x) otros += img.pixelColor(x, medio) != color;
+        for (int x = r.left() + 4 * c.escala; x <= r.right() - 2 * c.escala; ++x)
+          otros += img.pixelColor(x, medio) != color;
         EXPECT_EQ(otros, 0) << "pixels of another colour inside the bar";
         // The border is one colour on every side, corners included.
         const QColor borde = img.pixelColor(r.left(), medio);
@@ -216,7 +217,8 @@ TEST_F(Grafico, CadaBarraLlenaSuCajaEnCualquierTamanoYEscala) {
                                QPoint(r.center().x(), r.top()), QPoint(r.center().x(), r.bottom())})
           EXPECT_EQ(img.pixelColor(p), borde) << p.x() << ',' << p.y();
         for (int x = r.right() + 1; x <= r.right() + 3 * c.escala; ++x)
-          for (int y = r.top(); y <= r.bottom(); ++y) ASSERT_EQ(img.pixelColor(x, y), QColor(Qt::white)) << x << ',' << y;
+          for (int y = r.top(); y <= r.bottom(); ++y)
+            ASSERT_EQ(img.pixelColor(x, y), QColor(Qt::white)) << x << ',' << y;
       }
     });
   }

@@ -11,7 +11,8 @@ class Repaso : public BancoEstudio {
   void SesionFallando(int n, std::initializer_list<int> fallar) {
     CrearTemario(QStringLiteral("t.pre"), n);
     Empezar(QStringLiteral("t.pre"));
-    while (frm->ModoActual() == Modo::Preguntas) Responder(std::find(fallar.begin(), fallar.end(), PreguntaActual().NumPreg) == fallar.end());
+    while (frm->ModoActual() == Modo::Preguntas)
+      Responder(std::find(fallar.begin(), fallar.end(), PreguntaActual().NumPreg) == fallar.end());
   }
   // Answers the review through, alternately right and wrong; the questions asked.
   std::vector<int> RepasarHastaElFin(int maximo = 1000) {

@@ -29,15 +29,15 @@ TEST_F(Sesion, BienMalBienAnotaLaFalladaYAcabaEnReposo) {
     esperados.push_back(bien ? kBien : Mal(PreguntaActual().PosCorrecta));
     LeerVeredicto();
     // While the verdict is on screen nothing has been recorded yet.
-    dialogos->acciones.back() = [this, antes = RegistroSesion().NumFallos, leer = dialogos->acciones.back()](QDialog& d) {
+    dialogos->acciones.back() = [this, antes = RegistroSesion().NumFallos,
+                                 leer = dialogos->acciones.back()](QDialog& d) {
       EXPECT_EQ(RegistroSesion().NumFallos, antes);
       leer(d);
     };
     Responder(bien);
   }
   EXPECT_EQ(veredictos, esperados);
-  EXPECT_EQ(dialogos->mostrados,
-            (std::vector<QString>{"FrmCuadroLista", "FrmMB", "FrmMB", "FrmMB", "FrmStp"}));
+  EXPECT_EQ(dialogos->mostrados, (std::vector<QString>{"FrmCuadroLista", "FrmMB", "FrmMB", "FrmMB", "FrmStp"}));
   EXPECT_EQ(RegistroSesion().NumPreguntas, 4);
   EXPECT_EQ(RegistroSesion().NumFallos, 1);
   EXPECT_EQ(RegistroSesion().Fallada(1), 2);
@@ -47,9 +47,8 @@ TEST_F(Sesion, BienMalBienAnotaLaFalladaYAcabaEnReposo) {
   EXPECT_FALSE(mod->Ranura.Abierta());
 
   const QString r = carpeta.path() + QStringLiteral("/");
-  EXPECT_EQ(sonido->reproducidos,
-            (std::vector<QString>{r + "Zorval1.wav", r + "Zorval2.wav", r + "Zorval1.wav"}));
-  EXPECT_EQ(sonido->paradas, 3);  // each sound first stops the one before
+  EXPECT_EQ(sonido->reproducidos, (std::vector<QString>{r + "Zorval1.wav", r + "Zorval2.wav", r + "Zorval1.wav"}));
+  EXPECT_EQ(sonido->paradas, 3);         // each sound first stops the one before
   EXPECT_EQ(azar->registro, "RPRPRPR");  // a fresh seed before every question and before the end
 }
 
@@ -181,10 +180,10 @@ TEST_F(Sesion, LasTeclasDeFuncionContestanSoloAlPreguntar) {
     Qt::Key tecla;
     Qt::KeyboardModifiers mods;
     int caja;  // box answered, -1 none
-  } casos[] = {{1, Qt::Key_F3, Qt::ShiftModifier, 1},   {1, Qt::Key_F2, Qt::ControlModifier, 0},
-               {1, Qt::Key_F4, Qt::AltModifier, 2},     {1, Qt::Key_F2, Qt::NoModifier, 0},
-               {1, Qt::Key_F5, Qt::NoModifier, -1},     {1, Qt::Key_Return, Qt::NoModifier, -1},
-               {0, Qt::Key_F3, Qt::NoModifier, -1},     {2, Qt::Key_F3, Qt::NoModifier, -1}};
+  } casos[] = {{1, Qt::Key_F3, Qt::ShiftModifier, 1}, {1, Qt::Key_F2, Qt::ControlModifier, 0},
+               {1, Qt::Key_F4, Qt::AltModifier, 2},   {1, Qt::Key_F2, Qt::NoModifier, 0},
+               {1, Qt::Key_F5, Qt::NoModifier, -1},   {1, Qt::Key_Return, Qt::NoModifier, -1},
+               {0, Qt::Key_F3, Qt::NoModifier, -1},   {2, Qt::Key_F3, Qt::NoModifier, -1}};
   azar->posiciones = std::deque<int>(10, 2);
   Empezar(QStringLiteral("t.pre"));
   for (const Caso& c : casos) {

@@ -19,8 +19,9 @@ struct Salida {
   QString error;   // standard error
 };
 
-inline Salida ZorvalTemario(const QStringList& args, const QByteArray& entrada = {}, const QString& programa = ZORVAL_TEMARIO,
-                           const QProcessEnvironment& entorno = QProcessEnvironment::systemEnvironment()) {
+inline Salida ZorvalTemario(const QStringList& args, const QByteArray& entrada = {},
+                            const QString& programa = ZORVAL_TEMARIO,
+                            const QProcessEnvironment& entorno = QProcessEnvironment::systemEnvironment()) {
   QProcess p;
   p.setProcessEnvironment(entorno);
   p.start(programa, args);
@@ -40,7 +41,8 @@ inline Salida ZorvalTemario(const QStringList& args, const QByteArray& entrada =
 inline Salida PorShell(const QString& orden, const QStringList& args = {}) {
   QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
   e.insert(QStringLiteral("T"), QStringLiteral(ZORVAL_TEMARIO));
-  return ZorvalTemario(QStringList{QStringLiteral("-c"), orden, QStringLiteral("sh")} + args, {}, QStringLiteral("/bin/sh"), e);
+  return ZorvalTemario(QStringList{QStringLiteral("-c"), orden, QStringLiteral("sh")} + args, {},
+                       QStringLiteral("/bin/sh"), e);
 }
 
 inline QString Fixtura(const QString& nombre) { return QStringLiteral(FIXTURAS "/") + nombre; }

@@ -25,8 +25,9 @@ class Cerrojo {
  public:
   explicit Cerrojo(const QString& carpeta) {
     // One process that holds it, so that killing it lets it go.
-    p_.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 9>\"$1\" && flock -n 9 && echo tomado && exec sleep 120"),
-                                    QStringLiteral("sh"), QDir(carpeta).filePath(QStringLiteral(".zorval.lock"))});
+    p_.start(QStringLiteral("sh"),
+             {QStringLiteral("-c"), QStringLiteral("exec 9>\"$1\" && flock -n 9 && echo tomado && exec sleep 120"),
+              QStringLiteral("sh"), QDir(carpeta).filePath(QStringLiteral(".zorval.lock"))});
     tomado_ = p_.waitForReadyRead(10000) && p_.readAll().startsWith("tomado");
   }
   ~Cerrojo() {
@@ -44,18 +45,22 @@ class Cerrojo {
 TEST_F(ArchivosRaros, NoSeReemplazaUnTemarioConElProgramaAbierto) {
   Escribir(Ruta(QStringLiteral("Test.pre")), Registro("Vieja"));
   Escribir(Ruta(QStringLiteral("dos.csv")), "Nueva,C,F1,F2\n");
-  const QStringList importar = {QStringLiteral("importar"), QStringLiteral("--reemplazar"), Ruta(QStringLiteral("dos.csv")),
-                                Ruta(QStringLiteral("Test.pre"))};
+  const QStringList importar = {QStringLiteral("importar"), QStringLiteral("--reemplazar"),
+                                Ruta(QStringLiteral("dos.csv")), Ruta(QStringLiteral("Test.pre"))};
   {
     Cerrojo abierto(dir.path());
     ASSERT_TRUE(abierto.Tomado());
     Salida s = ZorvalTemario(importar);
     EXPECT_EQ(s.estado, 5);
-    EXPECT_TRUE(s.error.contains(QStringLiteral("ZORVAL está abierto en %1; no se ha tocado %2").arg(dir.path(), Ruta(QStringLiteral("Test.pre")))))
+    EXPECT_TRUE(s.error.contains(QStringLiteral("ZORVAL está abierto en %1; no se ha tocado %2")
+                                     .arg(dir.path(), Ruta(QStringLiteral("Test.pre")))))
         << s.error.toStdString();
     EXPECT_EQ(Contenido(Ruta(QStringLiteral("Test.pre"))), Registro("Vieja"));
     // A new syllabus takes nothing from the running program.
-    EXPECT_EQ(ZorvalTemario({QStringLiteral("importar"), Ruta(QStringLiteral("dos.csv")), Ruta(QStringLiteral("Otro.pre"))}).estado, 0);
+    EXPECT_EQ(
+        ZorvalTemario({QStringLiteral("importar"), Ruta(QStringLiteral("dos.csv")), Ruta(QStringLiteral("Otro.pre"))})
+            .estado,
+        0);
 
     s = ZorvalTemario(QStringList(importar) << QStringLiteral("--aunque-este-abierto"));
     EXPECT_EQ(s.estado, 0) << s.error.toStdString();
@@ -74,8 +79,8 @@ TEST_F(ArchivosRaros, UnaSincroniaFallidaEsUnFallo) {
   Escribir(Ruta(QStringLiteral("n.csv")), "Nueva,C,F1,F2\n");
   QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
   e.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FALLA_SINCRONIA));
-  const Salida s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--reemplazar"), Ruta(QStringLiteral("n.csv")),
-                                  Ruta(QStringLiteral("t.pre"))},
+  const Salida s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--reemplazar"),
+                                  Ruta(QStringLiteral("n.csv")), Ruta(QStringLiteral("t.pre"))},
                                  {}, QStringLiteral(ZORVAL_TEMARIO), e);
   EXPECT_EQ(s.estado, 3);
   EXPECT_TRUE(s.error.contains(QStringLiteral("No se ha escrito nada."))) << s.error.toStdString();
@@ -97,17 +102,21 @@ TEST_F(ArchivosRaros, LoQueNoEsUnArchivoNormalSeSalta) {
   }
   QElapsedTimer reloj;
   reloj.start();
-  const Salida s = ZorvalTemario({QStringLiteral("comprobar"), Ruta(QStringLiteral("a.pre")), Ruta(QStringLiteral("tubo.pre")),
-                                  Ruta(QStringLiteral("cero.pre")), Ruta(QStringLiteral("hueco.pre")), Ruta(QStringLiteral("b.pre"))});
+  const Salida s = ZorvalTemario({QStringLiteral("comprobar"), Ruta(QStringLiteral("a.pre")),
+                                  Ruta(QStringLiteral("tubo.pre")), Ruta(QStringLiteral("cero.pre")),
+                                  Ruta(QStringLiteral("hueco.pre")), Ruta(QStringLiteral("b.pre"))});
   EXPECT_LT(reloj.elapsed(), 20000);
   EXPECT_EQ(s.estado, 3);
-  EXPECT_TRUE(s.error.contains(Ruta(QStringLiteral("tubo.pre")) + QStringLiteral(": es una tubería, no un archivo normal; se salta.")))
+  EXPECT_TRUE(s.error.contains(Ruta(QStringLiteral("tubo.pre")) +
+                               QStringLiteral(": es una tubería, no un archivo normal; se salta.")))
       << s.error.toStdString();
-  EXPECT_TRUE(s.error.contains(Ruta(QStringLiteral("cero.pre")) + QStringLiteral(": es un dispositivo, no un archivo normal; se salta.")));
+  EXPECT_TRUE(s.error.contains(Ruta(QStringLiteral("cero.pre")) +
+                               QStringLiteral(": es un dispositivo, no un archivo normal; se salta.")));
   const QStringList lineas = s.salida.split(u'\n', Qt::SkipEmptyParts);
   ASSERT_GE(lineas.size(), 3);
   EXPECT_EQ(lineas.first(), Ruta(QStringLiteral("a.pre")) + QStringLiteral(": 1 pregunta, bien."));
-  EXPECT_TRUE(lineas.contains(Ruta(QStringLiteral("hueco.pre")) + QStringLiteral(": 12500000 preguntas, con 100000000 problemas.")))
+  EXPECT_TRUE(lineas.contains(Ruta(QStringLiteral("hueco.pre")) +
+                              QStringLiteral(": 12500000 preguntas, con 100000000 problemas.")))
       << s.salida.left(400).toStdString();
   EXPECT_TRUE(lineas.contains(Ruta(QStringLiteral("hueco.pre")) + QStringLiteral(": ... y 99999900 problemas más.")));
   EXPECT_TRUE(lineas.contains(Ruta(QStringLiteral("hueco.pre")) +
@@ -159,7 +168,10 @@ TEST_F(ArchivosRaros, UnaOrdenInterrumpidaNoDejaNada) {
   }
   // The finished parts of the killed run wait under hidden names; the next run removes them.
   EXPECT_TRUE(Listado(dir.path()).first().startsWith(QStringLiteral(".zorval-temario-")));
-  ASSERT_EQ(ZorvalTemario({QStringLiteral("importar"), QStringLiteral("-"), Ruta(QStringLiteral("u.pre"))}, "P,C,F1,F2\n").estado, 0);
+  ASSERT_EQ(
+      ZorvalTemario({QStringLiteral("importar"), QStringLiteral("-"), Ruta(QStringLiteral("u.pre"))}, "P,C,F1,F2\n")
+          .estado,
+      0);
   EXPECT_EQ(Listado(dir.path()), QStringList{QStringLiteral("u.pre")});
 }
 
@@ -174,7 +186,8 @@ TEST_F(ArchivosRaros, EnlacesTuberiasYSalidaEstandar) {
   ASSERT_TRUE(QFile::link(otra.filePath(QStringLiteral("notas.txt")), Ruta(QStringLiteral("notas.pre"))));
   ASSERT_TRUE(QFile::link(otra.filePath(QStringLiteral("nada.pre")), Ruta(QStringLiteral("roto.pre"))));
   auto importar = [&](const QString& destino) {
-    return ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--reemplazar"), Ruta(QStringLiteral("uno.csv")), Ruta(destino)});
+    return ZorvalTemario(
+        {QStringLiteral("importar"), QStringLiteral("--reemplazar"), Ruta(QStringLiteral("uno.csv")), Ruta(destino)});
   };
   Salida s = importar(QStringLiteral("enlace.pre"));
   EXPECT_EQ(s.estado, 0) << s.error.toStdString();

@@ -37,7 +37,8 @@ QString Ejecutar(const QString& programa, const QStringList& args) {
 // pdftotext -tsv puts its words.
 std::vector<QStringList> Paginas(const QString& pdf) {
   std::vector<QStringList> paginas;
-  const QStringList textos = Ejecutar(QStringLiteral("pdftotext"), {"-layout", "-fixed", "6", pdf, "-"}).split(QChar(12));
+  const QStringList textos =
+      Ejecutar(QStringLiteral("pdftotext"), {"-layout", "-fixed", "6", pdf, "-"}).split(QChar(12));
   std::map<int, std::vector<double>> alturas;  // page → the tops of its rows, top to bottom
   for (const QString& linea : Ejecutar(QStringLiteral("pdftotext"), {"-tsv", pdf, "-"}).split(QLatin1Char('\n'))) {
     const QStringList c = linea.split(QLatin1Char('\t'));
@@ -92,23 +93,31 @@ class OrdenExamen : public EnCarpetaTemporal {
     QByteArray filas;
     for (int k = 0; k < 199; ++k) filas += "x\r\n";
     const QByteArray frase = "En un lugar de la Mancha, de cuyo nombre no quiero acordarme, no ha mucho tiempo que "
-                             "viv\xed" "a un hidalgo de los de lanza en astillero, adarga antigua, roc\xed" "n flaco y galgo corredor.";
+                             "viv\xed"
+                             "a un hidalgo de los de lanza en astillero, adarga antigua, roc\xed"
+                             "n flaco y galgo corredor.";
     QByteArray datos;
     for (int k = 1; k <= 10; ++k) {
       const QByteArray n = QByteArray::number(k);
-      QByteArray enunciado = "\xbf" "Pregunta n\xfamero " + n + "?";
+      QByteArray enunciado = "\xbf"
+                             "Pregunta n\xfamero " +
+                             n + "?";
       if (k == 2) enunciado = largo;
-      if (k == 3) enunciado = "Complete:\r\n\xab" "Quien madruga\x85\xbb";
+      if (k == 3)
+        enunciado = "Complete:\r\n\xab"
+                    "Quien madruga\x85\xbb";
       if (k == 5) enunciado = frase + " " + frase;
-      datos += Registro(enunciado, k == 7 ? filas : "Correcta " + n, k == 4 ? frase : "Falsa uno " + n,
-                        "Falsa dos " + n);
+      datos +=
+          Registro(enunciado, k == 7 ? filas : "Correcta " + n, k == 4 ? frase : "Falsa uno " + n, "Falsa dos " + n);
     }
     Escribir(Ruta(QStringLiteral("Historia.pre")), datos);
-    for (qsizetype k = 0; k < 10; ++k) regs.push_back(RegPregunta::DesdeBytes(datos.mid(k * LongRegistro, LongRegistro)));
+    for (qsizetype k = 0; k < 10; ++k)
+      regs.push_back(RegPregunta::DesdeBytes(datos.mid(k * LongRegistro, LongRegistro)));
   }
 
   Salida Hacer(const QStringList& opciones, const QString& pdf) {
-    return ZorvalTemario(QStringList{QStringLiteral("examen")} + opciones + QStringList{Ruta(QStringLiteral("Historia.pre")), pdf});
+    return ZorvalTemario(QStringList{QStringLiteral("examen")} + opciones +
+                         QStringList{Ruta(QStringLiteral("Historia.pre")), pdf});
   }
 
   // Reads a whole exam back: every model's pages, as the printout lays them out for the draw
@@ -123,7 +132,8 @@ class OrdenExamen : public EnCarpetaTemporal {
     for (int m = 0; m < modelos; ++m) {
       const QStringList& c = paginas[deModelos + static_cast<size_t>(m)];
       EXPECT_TRUE(c.value(0).startsWith(QStringLiteral("Historia "))) << c.value(0).toStdString();
-      EXPECT_TRUE(c.value(0).endsWith(QStringLiteral("Clave del modelo ") + QChar(u'A' + m))) << c.value(0).toStdString();
+      EXPECT_TRUE(c.value(0).endsWith(QStringLiteral("Clave del modelo ") + QChar(u'A' + m)))
+          << c.value(0).toStdString();
       QString letras;
       for (int k = 1; k <= 10; ++k) {
         const QString fila = c.value(1 + k);
@@ -140,7 +150,8 @@ class OrdenExamen : public EnCarpetaTemporal {
       std::vector<QStringList> preguntas;
       for (int k = 0; k < 10; ++k) {
         const qint16 pos = static_cast<qint16>(claves[static_cast<size_t>(m)].at(k).unicode() - u'A' + 1);
-        preguntas.push_back(Recortadas(Hoja::FilasDePregunta(static_cast<qint16>(k + 1), regs[static_cast<size_t>(k)], pos)));
+        preguntas.push_back(
+            Recortadas(Hoja::FilasDePregunta(static_cast<qint16>(k + 1), regs[static_cast<size_t>(k)], pos)));
       }
       int k = 0, r = 0;  // the next row: row r of question k
       const size_t primera = p;
@@ -163,7 +174,8 @@ class OrdenExamen : public EnCarpetaTemporal {
           if (aqui.size() == resto.size() || i + resto.size() <= cuerpo) {
             // Whole on this page, the blank rows at its end perhaps past the page's last drawing.
             EXPECT_EQ(aqui, resto.mid(0, aqui.size())) << "pregunta " << k + 1;
-            for (const QString& f : resto.mid(aqui.size())) EXPECT_EQ(f, QString()) << "pregunta " << k + 1 << " cortada";
+            for (const QString& f : resto.mid(aqui.size()))
+              EXPECT_EQ(f, QString()) << "pregunta " << k + 1 << " cortada";
             i += static_cast<int>(resto.size());
             ++k;
             r = 0;
@@ -183,7 +195,8 @@ class OrdenExamen : public EnCarpetaTemporal {
       }
       EXPECT_EQ(k, 10);
       for (size_t q = primera; q < p; ++q)
-        EXPECT_TRUE(paginas[q].value(0).endsWith(QStringLiteral(" de %1").arg(numPaginas))) << paginas[q].value(0).toStdString();
+        EXPECT_TRUE(paginas[q].value(0).endsWith(QStringLiteral(" de %1").arg(numPaginas)))
+            << paginas[q].value(0).toStdString();
     }
     EXPECT_EQ(p, deModelos);
     return claves;
@@ -193,7 +206,8 @@ class OrdenExamen : public EnCarpetaTemporal {
 };
 
 quint64 SemillaDicha(const Salida& s) {
-  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("con --semilla=(\\d+) salen los mismos")).match(s.salida);
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral("con --semilla=(\\d+) salen los mismos")).match(s.salida);
   return m.hasMatch() ? m.captured(1).toULongLong() : 0;
 }
 
@@ -205,7 +219,8 @@ TEST_F(OrdenExamen, CadaModeloEsLaImpresionDeSuSorteoConSuClave) {
   const Salida s = Hacer({QStringLiteral("--modelos=3")}, pdf);
   ASSERT_EQ(s.estado, 0) << s.error.toStdString();
   EXPECT_EQ(s.error, QString());
-  EXPECT_TRUE(s.salida.startsWith(pdf + QStringLiteral(" escrito: modelos A a C de 10 preguntas, con sus claves al final.")))
+  EXPECT_TRUE(
+      s.salida.startsWith(pdf + QStringLiteral(" escrito: modelos A a C de 10 preguntas, con sus claves al final.")))
       << s.salida.toStdString();
   EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Page size")), QStringLiteral("595 x 842 pts (A4)"));
   EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Title")), QStringLiteral("Examen de Historia (modelos A a C)"));
@@ -221,9 +236,10 @@ TEST_F(OrdenExamen, CadaModeloEsLaImpresionDeSuSorteoConSuClave) {
 
   const QString carta = Ruta(QStringLiteral("carta.pdf"));
   // Options before the order and values apart from their names, as the tool takes them elsewhere.
-  const Salida otra = ZorvalTemario({QStringLiteral("--modelos"), QStringLiteral("3"), QStringLiteral("examen"),
-                                     QStringLiteral("--papel"), QStringLiteral("carta"), QStringLiteral("--semilla=%1").arg(semilla),
-                                     Ruta(QStringLiteral("Historia.pre")), carta});
+  const Salida otra =
+      ZorvalTemario({QStringLiteral("--modelos"), QStringLiteral("3"), QStringLiteral("examen"),
+                     QStringLiteral("--papel"), QStringLiteral("carta"), QStringLiteral("--semilla=%1").arg(semilla),
+                     Ruta(QStringLiteral("Historia.pre")), carta});
   ASSERT_EQ(otra.estado, 0) << otra.error.toStdString();
   EXPECT_EQ(SemillaDicha(otra), semilla);
   EXPECT_EQ(PdfInfo(carta, QStringLiteral("Page size")), QStringLiteral("612 x 792 pts (letter)"));
@@ -239,7 +255,8 @@ TEST_F(OrdenExamen, VeintiseisModelosDeLaAALaZ) {
   ASSERT_EQ(claves.size(), 26u);
   QString todas;
   for (const QString& c : claves) todas += c;
-  for (const QChar l : {QChar(u'A'), QChar(u'B'), QChar(u'C')}) EXPECT_GT(todas.count(l), 40) << QString(l).toStdString();
+  for (const QChar l : {QChar(u'A'), QChar(u'B'), QChar(u'C')})
+    EXPECT_GT(todas.count(l), 40) << QString(l).toStdString();
 }
 
 // Questions go to the next page rather than be cut; one taller than a page runs on.
@@ -273,7 +290,9 @@ TEST_F(OrdenExamen, LosFallosSeDicenYNoDejanNada) {
     int estado;
     QString mensaje;
   } casos[] = {
-      {{"vacio.pre", "x.pdf"}, 1, "vacio.pre no es un temario: no tiene ninguna pregunta completa. No se ha escrito nada."},
+      {{"vacio.pre", "x.pdf"},
+       1,
+       "vacio.pre no es un temario: no tiene ninguna pregunta completa. No se ha escrito nada."},
       {{"corto.pre", "x.pdf"}, 1, "corto.pre no es un temario: no tiene ninguna pregunta completa."},
       {{"foto.pre", "x.pdf"}, 1, "foto.pre no es un temario como lo escribe ZORVAL"},
       {{"carpeta", "x.pdf"}, 3, "no se ha podido leer carpeta: es una carpeta"},
@@ -283,7 +302,9 @@ TEST_F(OrdenExamen, LosFallosSeDicenYNoDejanNada) {
       {{"Historia.pre", "/dev/full"}, 3, "no se ha podido escribir /dev/full: Disco lleno."},
       {{"Historia.pre", "no-hay/x.pdf"}, 3, "no se ha podido escribir no-hay/x.pdf"},
       {{"Historia.pre", "ya.pdf"}, 4, "ya.pdf ya existe; no se ha tocado. Use --reemplazar para escribir encima."},
-      {{"Historia.pre", "Historia.pre", "--reemplazar"}, 2, "Historia.pre es el temario; el examen no se escribe encima."},
+      {{"Historia.pre", "Historia.pre", "--reemplazar"},
+       2,
+       "Historia.pre es el temario; el examen no se escribe encima."},
       {{"Historia.pre"}, 2, "examen necesita TEMARIO.pre y EXAMEN.pdf."},
       {{"--modelos=27", "Historia.pre", "x.pdf"}, 2, "el número de modelos ha de ser de 1 a 26, no «27»."},
       {{"--modelos=0", "Historia.pre", "x.pdf"}, 2, "el número de modelos ha de ser de 1 a 26, no «0»."},
@@ -312,9 +333,10 @@ TEST_F(OrdenExamen, UnDiscoLlenoNoDejaNadaAMedias) {
   QDir().mkdir(Ruta(QStringLiteral("disco")));
   const QString orden = QStringLiteral(
       "mount -t tmpfs -o size=16k tmpfs \"$1\" && \"$2\" examen --modelos=26 \"$3\" \"$1/e.pdf\"; e=$?; ls -A \"$1\"; exit $e");
-  const Salida s = ZorvalTemario({QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), orden, QStringLiteral("sh"),
-                                  Ruta(QStringLiteral("disco")), QStringLiteral(ZORVAL_TEMARIO), Ruta(QStringLiteral("Historia.pre"))},
-                                 {}, QStringLiteral("unshare"));
+  const Salida s = ZorvalTemario(
+      {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), orden, QStringLiteral("sh"),
+       Ruta(QStringLiteral("disco")), QStringLiteral(ZORVAL_TEMARIO), Ruta(QStringLiteral("Historia.pre"))},
+      {}, QStringLiteral("unshare"));
   EXPECT_EQ(s.estado, 3);
   EXPECT_TRUE(s.error.contains(QStringLiteral("Disco lleno. No se ha escrito nada."))) << s.error.toStdString();
   EXPECT_EQ(s.salida, QString());  // the folder is empty
@@ -341,10 +363,12 @@ TEST_F(OrdenExamen, SoloElExamenCargaElModuloDelPdf) {
                           Ruta(QStringLiteral("libzorval-examen.so"))));
   QProcess sola;
   sola.setWorkingDirectory(dir.path());
-  sola.start(Ruta(QStringLiteral("sola/zorval-temario")), {QStringLiteral("examen"), QStringLiteral("Historia.pre"), QStringLiteral("x.pdf")});
+  sola.start(Ruta(QStringLiteral("sola/zorval-temario")),
+             {QStringLiteral("examen"), QStringLiteral("Historia.pre"), QStringLiteral("x.pdf")});
   ASSERT_TRUE(sola.waitForFinished(20000));
   EXPECT_EQ(sola.exitCode(), 3);
-  EXPECT_TRUE(QString::fromUtf8(sola.readAllStandardError()).contains(QStringLiteral("falta libzorval-examen.so junto a zorval-temario")));
+  EXPECT_TRUE(QString::fromUtf8(sola.readAllStandardError())
+                  .contains(QStringLiteral("falta libzorval-examen.so junto a zorval-temario")));
   EXPECT_FALSE(QFileInfo::exists(Ruta(QStringLiteral("x.pdf"))));
 }
 

@@ -35,10 +35,13 @@ TEST_F(Formatos, GiftIdaYVueltaExacta) {
     QByteArray registro;
     QString gift;  // the question as written, when it matters how
   } casos[] = {
-      {Registro("\xbf" "a{b}c ~ d = e # f : g \\ h?\r\nDos l\xedneas\r\n", "=uno", "~dos", "//tres"),
+      {Registro("\xbf"
+                "a{b}c ~ d = e # f : g \\ h?\r\nDos l\xedneas\r\n",
+                "=uno", "~dos", "//tres"),
        "::t 1\\: ¿a\\{b\\}c \\~ d \\= e \\# f \\: g \\\\ h? Dos líneas::¿a\\{b\\}c \\~ d \\= e \\# f \\: g \\\\ "
        "h?\\nDos líneas\\n {\n=\\=uno\n~\\~dos\n~//tres\n}\n"},
-      {Registro("::T\xedtulo:: [html]", "a->b", "c", "d"), "::t 2\\: \\:\\:Título\\:\\: [html]::\\:\\:Título\\:\\: [html] {\n"},
+      {Registro("::T\xedtulo:: [html]", "a->b", "c", "d"),
+       "::t 2\\: \\:\\:Título\\:\\: [html]::\\:\\:Título\\:\\: [html] {\n"},
       {Registro("[markdown]*P*"), "::t 3\\: [markdown]*P*::[plain][markdown]*P* {\n"},
       // A weight after "=" is text to Moodle: a right answer goes as it is, with no "\%".
       {Registro("P", "%50%", "b", "c"), "{\n=%50%\n~b\n~c\n}\n"},
@@ -52,13 +55,16 @@ TEST_F(Formatos, GiftIdaYVueltaExacta) {
   };
   QByteArray temario, esperado;
   for (const auto& c : casos) temario += c.registro;
-  for (const QByteArray& t : {Contenido(QStringLiteral(ZORVAL_FUENTE "/assets/ejemplo/Cultura general.pre")), temario}) {
+  for (const QByteArray& t :
+       {Contenido(QStringLiteral(ZORVAL_FUENTE "/assets/ejemplo/Cultura general.pre")), temario}) {
     Escribir(Ruta(QStringLiteral("t.pre")), t);
-    const Salida gift = ZorvalTemario({QStringLiteral("exportar"), QStringLiteral("--formato=gift"), Ruta(QStringLiteral("t.pre")),
-                                       Ruta(QStringLiteral("t.gift")), QStringLiteral("--reemplazar")});
+    const Salida gift =
+        ZorvalTemario({QStringLiteral("exportar"), QStringLiteral("--formato=gift"), Ruta(QStringLiteral("t.pre")),
+                       Ruta(QStringLiteral("t.gift")), QStringLiteral("--reemplazar")});
     ASSERT_EQ(gift.estado, 0) << gift.error.toStdString();
-    const Salida vuelta = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--reemplazar"), QStringLiteral("--sin-limite"),
-                                         Ruta(QStringLiteral("t.gift")), Ruta(QStringLiteral("v.pre"))});
+    const Salida vuelta =
+        ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--reemplazar"), QStringLiteral("--sin-limite"),
+                       Ruta(QStringLiteral("t.gift")), Ruta(QStringLiteral("v.pre"))});
     ASSERT_EQ(vuelta.estado, 0) << vuelta.error.toStdString();
     EXPECT_EQ(Contenido(Ruta(QStringLiteral("v.pre"))), t);
   }
@@ -67,12 +73,15 @@ TEST_F(Formatos, GiftIdaYVueltaExacta) {
   EXPECT_TRUE(gift.startsWith(QStringLiteral("$CATEGORY: $course$/t\n\n::t 1\\: "))) << gift.left(80).toStdString();
   for (const auto& c : casos) EXPECT_TRUE(gift.contains(c.gift)) << c.gift.toStdString();
   EXPECT_TRUE(gift.contains(QStringLiteral("::t 4\\: P::P {\n")));
-  const Salida aviso = ZorvalTemario({QStringLiteral("exportar"), QStringLiteral("--formato=gift"), Ruta(QStringLiteral("t.pre"))});
-  EXPECT_TRUE(aviso.error.contains(QStringLiteral("1 pregunta tiene una respuesta falsa vacía (la primera, la pregunta 8)")))
+  const Salida aviso =
+      ZorvalTemario({QStringLiteral("exportar"), QStringLiteral("--formato=gift"), Ruta(QStringLiteral("t.pre"))});
+  EXPECT_TRUE(
+      aviso.error.contains(QStringLiteral("1 pregunta tiene una respuesta falsa vacía (la primera, la pregunta 8)")))
       << aviso.error.toStdString();
   const Salida ejemplo = ZorvalTemario({QStringLiteral("exportar"), QStringLiteral("--formato=gift"),
                                         QStringLiteral(ZORVAL_FUENTE "/assets/ejemplo/Cultura general.pre")});
-  EXPECT_TRUE(ejemplo.salida.startsWith(QStringLiteral("$CATEGORY: $course$/Cultura general\n\n::Cultura general 01\\: ")))
+  EXPECT_TRUE(
+      ejemplo.salida.startsWith(QStringLiteral("$CATEGORY: $course$/Cultura general\n\n::Cultura general 01\\: ")))
       << ejemplo.salida.left(120).toStdString();
 }
 
@@ -92,10 +101,11 @@ TEST_F(Formatos, GiftComoLoLeeMoodle) {
                 Reg("La fiesta de Acción de Gracias se celebra en _____.", "noviembre", "octubre", "diciembre") +
                 Reg("¿Qué río pasa por Sevilla?", "El Guadalquivir", "El Ebro", "El Tajo"));
   // Said once, with where the first one is.
-  EXPECT_EQ(s.error, QStringLiteral("zorval-temario: aviso: %1: 5 preguntas en HTML o Markdown (la primera, en la línea 14) "
-                                    "se leen como texto sin formato: sin etiquetas, con cada párrafo o <br> como un "
-                                    "salto de línea.\n")
-                         .arg(moodle));
+  EXPECT_EQ(s.error,
+            QStringLiteral("zorval-temario: aviso: %1: 5 preguntas en HTML o Markdown (la primera, en la línea 14) "
+                           "se leen como texto sin formato: sin etiquetas, con cada párrafo o <br> como un "
+                           "salto de línea.\n")
+                .arg(moodle));
 }
 
 // Lines ended by CR alone are lines, in GIFT and in Aiken alike.
@@ -112,7 +122,8 @@ TEST_F(Formatos, FinesDeLineaSoloCr) {
                 Reg("¿Qué pigmento es verde?", "La clorofila", "La melanina", "La hemoglobina"));
   // A CR LF cut between two reads is one line end, not two.
   const QByteArray crlf = QByteArray(65535, '/') + "\r\n¿P?{=a ~b ~c}\r\n";
-  s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--formato=gift"), QStringLiteral("-"), Ruta(QStringLiteral("c.pre"))},
+  s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--formato=gift"), QStringLiteral("-"),
+                     Ruta(QStringLiteral("c.pre"))},
                     crlf);
   EXPECT_EQ(s.estado, 0) << s.error.toStdString();
   EXPECT_EQ(Contenido(Ruta(QStringLiteral("c.pre"))), Reg("¿P?", "a", "b", "c"));
@@ -123,14 +134,16 @@ TEST_F(Formatos, AikenComoLoLeeMoodle) {
   const QString moodle = Fixtura(QStringLiteral("aiken/moodle.txt"));
   Salida s = Importar(moodle);
   EXPECT_EQ(s.estado, 1);
-  EXPECT_TRUE(s.error.startsWith(moodle + QStringLiteral(": línea 19: su línea «ANSWER: 1» no da la letra de una opción\n")))
+  EXPECT_TRUE(
+      s.error.startsWith(moodle + QStringLiteral(": línea 19: su línea «ANSWER: 1» no da la letra de una opción\n")))
       << s.error.toStdString();
   EXPECT_EQ(s.error.count(QStringLiteral(": línea ")), 1) << s.error.toStdString();
   s = Importar(moodle, {QStringLiteral("--saltar")});
   ASSERT_EQ(s.estado, 0) << s.error.toStdString();
-  EXPECT_EQ(Contenido(Ruta(QStringLiteral("t.pre"))),
-            Reg("¿Cuánto es uno más uno?", "dos", "uno", "tres") + Reg("¿Qué color tiene el cielo?", "azul", "verde", "rojo") +
-                Reg("¿Cuál es un número par?", "dos", "uno", "tres") + Reg("¿Qué mes tiene 28 días?", "febrero", "marzo", "abril"));
+  EXPECT_EQ(Contenido(Ruta(QStringLiteral("t.pre"))), Reg("¿Cuánto es uno más uno?", "dos", "uno", "tres") +
+                                                          Reg("¿Qué color tiene el cielo?", "azul", "verde", "rojo") +
+                                                          Reg("¿Cuál es un número par?", "dos", "uno", "tres") +
+                                                          Reg("¿Qué mes tiene 28 días?", "febrero", "marzo", "abril"));
 }
 
 // A file of every kind of question: refused with each line and why; with --saltar, its
@@ -153,7 +166,8 @@ TEST_F(Formatos, GiftDeTodosLosTiposSoloTomaLasDeTresRespuestas) {
                                           "<br> como un salto de línea.")
                                .arg(tipos)};
   for (const QString& p : porque) esperadas << tipos + QStringLiteral(": ") + p;
-  esperadas << QStringLiteral("zorval-temario: no se ha escrito %1: corrija los fallos y vuelva a importar.").arg(Ruta(QStringLiteral("t.pre")))
+  esperadas << QStringLiteral("zorval-temario: no se ha escrito %1: corrija los fallos y vuelva a importar.")
+                   .arg(Ruta(QStringLiteral("t.pre")))
             << QStringLiteral("zorval-temario: con --saltar se importan las demás y se dejan fuera, diciéndolo, las "
                               "preguntas que un temario no puede guardar.");
   EXPECT_EQ(s.error.split(u'\n', Qt::SkipEmptyParts), esperadas);
@@ -162,8 +176,9 @@ TEST_F(Formatos, GiftDeTodosLosTiposSoloTomaLasDeTresRespuestas) {
   s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--saltar"), tipos, Ruta(QStringLiteral("t.pre"))});
   EXPECT_EQ(s.estado, 0) << s.error.toStdString();
   for (const QString& p : porque)
-    EXPECT_TRUE(s.error.contains(QStringLiteral("zorval-temario: aviso: %1: %2: se salta la pregunta: %3.")
-                                     .arg(tipos, p.section(QStringLiteral(": "), 0, 0), p.section(QStringLiteral(": "), 1))))
+    EXPECT_TRUE(
+        s.error.contains(QStringLiteral("zorval-temario: aviso: %1: %2: se salta la pregunta: %3.")
+                             .arg(tipos, p.section(QStringLiteral(": "), 0, 0), p.section(QStringLiteral(": "), 1))))
         << p.toStdString();
   EXPECT_TRUE(s.error.contains(QStringLiteral("1 pregunta en HTML o Markdown (la primera, en la línea 37)")));
   EXPECT_EQ(s.error.count(u'\n'), porque.size() + 1);
@@ -216,7 +231,8 @@ TEST_F(Formatos, CadaRechazoConSuLinea) {
 TEST_F(Formatos, AikenSeImporta) {
   const Salida s = Importar(Fixtura(QStringLiteral("aiken/tipos.txt")), {QStringLiteral("--saltar")});
   EXPECT_EQ(s.estado, 0) << s.error.toStdString();
-  EXPECT_TRUE(s.error.contains(QStringLiteral("línea 13: se salta la pregunta: tiene 4 opciones"))) << s.error.toStdString();
+  EXPECT_TRUE(s.error.contains(QStringLiteral("línea 13: se salta la pregunta: tiene 4 opciones")))
+      << s.error.toStdString();
   EXPECT_EQ(Contenido(Ruta(QStringLiteral("t.pre"))),
             Registro("\xbfQu\xe9 \xf3rgano filtra la sangre?", "El ri\xf1\xf3n", "El p\xe1ncreas", "El bazo") +
                 Registro("\xbfQu\xe9 pigmento da el color verde a las hojas?", "La clorofila", "La melanina",

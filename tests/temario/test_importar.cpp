@@ -12,8 +12,12 @@ namespace {
 
 // What spreadsheets and editors write: every form reads as the same two questions.
 TEST(Importar, SeparadoresFinesDeLineaMarcaYCabeceraSeLeenIgual) {
-  const QByteArray esperado = Registro("\xbf" "Qu\xe9?", "S\xed", "No", "Quiz\xe1s") +
-                              Registro("Dos\r\nl\xed" "neas", "a, b", "\"c\"", "d;e");
+  const QByteArray esperado = Registro("\xbf"
+                                       "Qu\xe9?",
+                                       "S\xed", "No", "Quiz\xe1s") +
+                              Registro("Dos\r\nl\xed"
+                                       "neas",
+                                       "a, b", "\"c\"", "d;e");
   const struct {
     const char* nombre;
     QByteArray csv;
@@ -23,8 +27,10 @@ TEST(Importar, SeparadoresFinesDeLineaMarcaYCabeceraSeLeenIgual) {
       {"punto y coma, CR LF, marca, sin salto final",
        "\xEF\xBB\xBF¿Qué?;Sí;No;Quizás\r\n\"Dos\r\nlíneas\";a, b;\"\"\"c\"\"\";\"d;e\"", 0},
       {"solo CR", "¿Qué?,Sí,No,Quizás\r\"Dos\rlíneas\",\"a, b\",\"\"\"c\"\"\",d;e\r", 0},
-      {"cabecera y filas vacías", "Pregunta;CORRECTA; Falsa uno ;falsa dos\n\n¿Qué?;Sí;No;Quizás\n;;;\n"
-                                  "\"Dos\nlíneas\";a, b;\"\"\"c\"\"\";\"d;e\"\n\n", 0},
+      {"cabecera y filas vacías",
+       "Pregunta;CORRECTA; Falsa uno ;falsa dos\n\n¿Qué?;Sí;No;Quizás\n;;;\n"
+       "\"Dos\nlíneas\";a, b;\"\"\"c\"\"\";\"d;e\"\n\n",
+       0},
       {"separador dado", "¿Qué?;Sí;No;Quizás\n\"Dos\nlíneas\";a, b;\"\"\"c\"\"\";\"d;e\"\n", ';'},
   };
   for (const auto& c : casos) {
@@ -40,10 +46,15 @@ TEST(Importar, SeparadorDeLaPrimeraFila) {
   const struct {
     const char* fila;
     char separador;
-  } casos[] = {{"a;b, c;d;e\n1,2,3,4", ';'}, {"a,b;c,d,e", ','},    {"a;b;c\n,,,", ';'},
-               {"\"a;b;c;d\",x", ','},      {"a,b,c,d;e;f;g", ','}, {"", ','},
+  } casos[] = {{"a;b, c;d;e\n1,2,3,4", ';'},
+               {"a,b;c,d,e", ','},
+               {"a;b;c\n,,,", ';'},
+               {"\"a;b;c;d\",x", ','},
+               {"a,b,c,d;e;f;g", ','},
+               {"", ','},
                // Four fields decide before the count: a question with commas in it.
-               {"¿a, b, c, d, e o f?;1;2;3", ';'}, {"a,b,c,¿d; e; f; g; h?", ','}};
+               {"¿a, b, c, d, e o f?;1;2;3", ';'},
+               {"a,b,c,¿d; e; f; g; h?", ','}};
   for (const auto& c : casos) EXPECT_EQ(Csv::DetectarSeparador(c.fila), c.separador) << c.fila;
 }
 
@@ -92,10 +103,13 @@ TEST(Importar, CadaFalloSeDiceConSuFilaYColumnaYNoSeEscribeNada) {
         "guarda",
         "fila 1, columna 3 (falsa uno): tiene un tabulador (U+0009), que ZORVAL"}},
       // UTF-8 and Windows-1252 in one file: said once, where the second shows.
-      {"P,Sí,F1,F2\nP,Caf\xe9" ",F1,F2\nP,Caf\xe9" ",F1,F2\n",
+      {"P,Sí,F1,F2\nP,Caf\xe9"
+       ",F1,F2\nP,Caf\xe9"
+       ",F1,F2\n",
        {"fila 2, columna 2 (correcta): no es texto UTF-8 (byte 0xe9 en la posición 4 del campo), y la fila 1 sí lo "
         "es: el archivo mezcla dos codificaciones"}},
-      {"P,Caf\xe9" ",F1,F2\nP,C,F1,F2\nP,C,Sí,F2\n",
+      {"P,Caf\xe9"
+       ",F1,F2\nP,C,F1,F2\nP,C,Sí,F2\n",
        {"fila 3, columna 3 (falsa uno): es texto UTF-8, pero la fila 1 no lo es: el archivo mezcla dos codificaciones"}},
       // A row that starts further down the text file, after a field of three lines.
       {"\"Uno\ndos\ntres\",C,F1,F2\nP,C\tx,F1,F2\n",
@@ -123,7 +137,8 @@ TEST(Importar, CadaFalloSeDiceConSuFilaYColumnaYNoSeEscribeNada) {
     QStringList lineas = s.error.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lineas.size(), c.mensajes.size() + 1) << s.error.toStdString();
     for (qsizetype k = 0; k < c.mensajes.size(); ++k)
-      EXPECT_TRUE(lineas[k].startsWith(entrada + QStringLiteral(": ") + c.mensajes[k].section(QStringLiteral("entrada.csv: "), -1)))
+      EXPECT_TRUE(lineas[k].startsWith(entrada + QStringLiteral(": ") +
+                                       c.mensajes[k].section(QStringLiteral("entrada.csv: "), -1)))
           << lineas[k].toStdString();
     EXPECT_TRUE(lineas.last().contains(QStringLiteral("no se ha escrito"))) << lineas.last().toStdString();
     EXPECT_EQ(Listado(dir.path()), QStringList{QStringLiteral("entrada.csv")});
@@ -141,20 +156,29 @@ TEST(Importar, LaCabeceraSeReconoceOSePregunta) {
     int preguntas;
     QString mensaje;  // in the standard error
   } casos[] = {
-      {"Pregunta, Respuesta correcta, Incorrecta 1, Incorrecta 2\n" + p, {}, 0, 1,
+      {"Pregunta, Respuesta correcta, Incorrecta 1, Incorrecta 2\n" + p,
+       {},
+       0,
+       1,
        "la fila 1 («Pregunta», «Respuesta correcta», «Incorrecta 1», «Incorrecta 2») se toma por cabecera y no se "
        "importa; si es una pregunta, importe con --sin-cabecera."},
       {" ENUNCIADO ;Correcta:;Falsa 1;Opción errónea\nP;C;F1;F2\n", {}, 0, 1, "la fila 1 («ENUNCIADO», «Correcta:»"},
       {"Question,Right answer,Wrong 1,Wrong 2\n" + p, {}, 0, 1, "se toma por cabecera"},
       {"pregunta,correcta,falsa uno,falsa dos\n" + p, {}, 0, 1, "se toma por cabecera"},
       {"Pregunta, Respuesta correcta, Incorrecta 1, Incorrecta 2\n" + p, {"--sin-cabecera"}, 0, 2, ""},
-      {"Texto,Respuesta buena,Mala,Otra mala\n" + p, {}, 1, 0,
+      {"Texto,Respuesta buena,Mala,Otra mala\n" + p,
+       {},
+       1,
+       0,
        "fila 1: parece una cabecera («Texto», «Respuesta buena», «Mala», «Otra mala»): si lo es, importe con "
        "--cabecera; si es una pregunta, con --sin-cabecera"},
       {"Texto,Respuesta buena,Mala,Otra mala\n" + p, {"--cabecera"}, 0, 1, "la fila 1 («Texto»"},
       {"Texto,Respuesta buena,Mala,Otra mala\n" + p, {"--sin-cabecera"}, 0, 2, ""},
       {"¿Cuál es la respuesta correcta?,Esta,La falsa,La mala\n" + p, {}, 0, 2, ""},
-      {p + p + "Pregunta,Correcta,Falsa uno,Falsa dos\n", {}, 0, 3,
+      {p + p + "Pregunta,Correcta,Falsa uno,Falsa dos\n",
+       {},
+       0,
+       3,
        "la fila 3 parece una cabecera, pero solo la primera puede serlo: se importa como pregunta"},
   };
   QTemporaryDir dir;
@@ -162,7 +186,8 @@ TEST(Importar, LaCabeceraSeReconoceOSePregunta) {
     SCOPED_TRACE(c.csv.left(60).toStdString() + " " + c.opciones.join(' ').toStdString());
     const QString destino = dir.filePath(QStringLiteral("t.pre"));
     QFile::remove(destino);
-    const Salida s = ZorvalTemario(QStringList{QStringLiteral("importar")} + c.opciones + QStringList{QStringLiteral("-"), destino}, c.csv);
+    const Salida s = ZorvalTemario(
+        QStringList{QStringLiteral("importar")} + c.opciones + QStringList{QStringLiteral("-"), destino}, c.csv);
     EXPECT_EQ(s.estado, c.estado) << s.error.toStdString();
     EXPECT_EQ(QFileInfo(destino).size(), c.preguntas * LongRegistro);
     if (c.mensaje.isEmpty()) EXPECT_EQ(s.error, QString());
@@ -172,7 +197,8 @@ TEST(Importar, LaCabeceraSeReconoceOSePregunta) {
 
 // The parts of a longer sheet are named so that the chooser lists them in order, however many.
 TEST(Importar, LasPartesSeListanEnOrden) {
-  const std::pair<int, const char*> sufijos[] = {{0, "A"}, {1, "B"}, {24, "Y"}, {25, "ZA"}, {49, "ZY"}, {50, "ZZAA"}, {74, "ZZAY"}, {75, "ZZBAA"}};
+  const std::pair<int, const char*> sufijos[] = {{0, "A"},   {1, "B"},     {24, "Y"},    {25, "ZA"},
+                                                 {49, "ZY"}, {50, "ZZAA"}, {74, "ZZAY"}, {75, "ZZBAA"}};
   for (const auto& [n, sufijo] : sufijos) EXPECT_EQ(Temario::Sufijo(n), QLatin1String(sufijo)) << n;
   QTemporaryDir dir;
   QStringList nombres;
@@ -192,15 +218,21 @@ TEST(Importar, UnNombreQueElProgramaNoCrearíaSeDice) {
     QStringList opciones;
     QString aviso;
   } casos[] = {
-      {"Biología 1º.pre", {}, "ZORVAL no dejaría crear un temario llamado «Biología 1º» (tiene «í», «1», «º»; solo se "
-                              "aceptan letras sin acentuar, ñ y blancos); lo lista y lo abre igual."},
-      {QString(39, u'x') + ".pre", {"--dividir"}, "llamado «" + QString(39, u'x') + " A» (tiene 41 caracteres y caben 40)"},
+      {"Biología 1º.pre",
+       {},
+       "ZORVAL no dejaría crear un temario llamado «Biología 1º» (tiene «í», «1», «º»; solo se "
+       "aceptan letras sin acentuar, ñ y blancos); lo lista y lo abre igual."},
+      {QString(39, u'x') + ".pre",
+       {"--dividir"},
+       "llamado «" + QString(39, u'x') + " A» (tiene 41 caracteres y caben 40)"},
       {"Ñandú y más.pre", {}, "(tiene «ú», «á»;"},
       {"Biologia de ñus.pre", {"--dividir"}, ""},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre.toStdString());
-    const Salida s = ZorvalTemario(QStringList{QStringLiteral("importar")} + c.opciones + QStringList{QStringLiteral("-"), dir.filePath(c.nombre)}, "P,C,F1,F2\n");
+    const Salida s = ZorvalTemario(
+        QStringList{QStringLiteral("importar")} + c.opciones + QStringList{QStringLiteral("-"), dir.filePath(c.nombre)},
+        "P,C,F1,F2\n");
     EXPECT_EQ(s.estado, 0);
     if (c.aviso.isEmpty()) EXPECT_EQ(s.error, QString());
     else EXPECT_TRUE(s.error.contains(c.aviso)) << s.error.toStdString();
@@ -210,8 +242,9 @@ TEST(Importar, UnNombreQueElProgramaNoCrearíaSeDice) {
 // Calc's default CSV is Windows-1252: read as such and said once; forced, or mixed, one line.
 TEST(Importar, LaCodificacionSeAveriguaYSeDiceUnaVez) {
   QTemporaryDir dir;
-  Salida s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--dividir"), Fixtura(QStringLiteral("calc/biologia.csv")),
-                            dir.filePath(QStringLiteral("Biologia.pre"))});
+  Salida s =
+      ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--dividir"),
+                     Fixtura(QStringLiteral("calc/biologia.csv")), dir.filePath(QStringLiteral("Biologia.pre"))});
   ASSERT_EQ(s.estado, 0) << s.error.toStdString();
   EXPECT_EQ(s.error.count(QStringLiteral("no es UTF-8: se ha leído como Windows-1252")), 1) << s.error.toStdString();
   EXPECT_EQ(s.error.count(u'\n'), 2);  // that, and the header left out
@@ -221,8 +254,9 @@ TEST(Importar, LaCodificacionSeAveriguaYSeDiceUnaVez) {
   const QByteArray c = Contenido(dir.filePath(QStringLiteral("Biologia C.pre")));
   ASSERT_EQ(c.size(), 5 * LongRegistro);
   EXPECT_EQ(c.mid(2 * LongRegistro, LongRegistro),
-            Registro("Complete: \xab" "El coraz\xf3n late\x85\xbb", "\x85unas 70 veces por minuto", "\x85una vez por hora",
-                     "\x85mil veces por segundo"));
+            Registro("Complete: \xab"
+                     "El coraz\xf3n late\x85\xbb",
+                     "\x85unas 70 veces por minuto", "\x85una vez por hora", "\x85mil veces por segundo"));
 
   const QByteArray calc = Contenido(Fixtura(QStringLiteral("calc/biologia.csv")));
   s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--codificacion=utf-8"), QStringLiteral("--dividir"),
@@ -232,9 +266,11 @@ TEST(Importar, LaCodificacionSeAveriguaYSeDiceUnaVez) {
   const QStringList lineas = s.error.split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lineas.size(), 3) << s.error.toStdString();
   EXPECT_TRUE(lineas[0].contains(QStringLiteral("se toma por cabecera")));
-  EXPECT_EQ(lineas[1], QStringLiteral("-: fila 2, columna 1 (pregunta): no es texto UTF-8 (byte 0xbf en la posición 1 del "
-                                      "campo); guarde el archivo como CSV en UTF-8, o importe con --codificacion=windows-1252"));
-  EXPECT_EQ(lineas[2], QStringLiteral("zorval-temario: no se ha escrito ningún temario: corrija el fallo y vuelva a importar."));
+  EXPECT_EQ(lineas[1],
+            QStringLiteral("-: fila 2, columna 1 (pregunta): no es texto UTF-8 (byte 0xbf en la posición 1 del "
+                           "campo); guarde el archivo como CSV en UTF-8, o importe con --codificacion=windows-1252"));
+  EXPECT_EQ(lineas[2],
+            QStringLiteral("zorval-temario: no se ha escrito ningún temario: corrija el fallo y vuelva a importar."));
 }
 
 TEST(Importar, MasDeDiezPreguntasSoloSiSePide) {
@@ -242,7 +278,8 @@ TEST(Importar, MasDeDiezPreguntasSoloSiSePide) {
   QByteArray csv;
   for (int k = 1; k <= 12; ++k) csv += QStringLiteral("P%1,C,F1,F2\n").arg(k).toUtf8();
   const QString destino = dir.filePath(QStringLiteral("doce.pre"));
-  const Salida s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--sin-limite"), QStringLiteral("-"), destino}, csv);
+  const Salida s =
+      ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--sin-limite"), QStringLiteral("-"), destino}, csv);
   EXPECT_EQ(s.estado, 0) << s.error.toStdString();
   EXPECT_EQ(Contenido(destino).size(), 12 * LongRegistro);
   EXPECT_TRUE(s.salida.contains(QStringLiteral("no deja añadirle preguntas"))) << s.salida.toStdString();

@@ -10,7 +10,6 @@ namespace {
 
 const QString kEjemplo = QStringLiteral(ZORVAL_FUENTE "/assets/ejemplo/Cultura general.pre");
 
-
 class Orden : public EnCarpetaTemporal {};
 
 // The example syllabus and the sheets LibreOffice Calc wrote come back byte for byte.
@@ -24,30 +23,38 @@ TEST_F(Orden, LasIdasYVueltasSonExactas) {
                                       QStringLiteral("\"El Tajo\"") + sep))
         << csv.salida.left(100).toStdString();
     EXPECT_TRUE(csv.salida.contains(QStringLiteral("\"Complete el refrán:\n«Más vale pájaro en mano…»\"")));
-    const Salida imp = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("-"), Ruta(QStringLiteral("vuelta.pre")),
-                                QStringLiteral("--reemplazar")},
-                               csv.salida.toUtf8());
+    const Salida imp = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("-"),
+                                      Ruta(QStringLiteral("vuelta.pre")), QStringLiteral("--reemplazar")},
+                                     csv.salida.toUtf8());
     ASSERT_EQ(imp.estado, 0) << imp.error.toStdString();
     EXPECT_EQ(Contenido(Ruta(QStringLiteral("vuelta.pre"))), ejemplo);
   }
   // Calc's own ";" file, saved from the example exported and opened in Calc.
   ASSERT_EQ(ZorvalTemario({QStringLiteral("importar"), Fixtura(QStringLiteral("calc/ejemplo_punto_y_coma.csv")),
-                     Ruta(QStringLiteral("calc.pre"))})
+                           Ruta(QStringLiteral("calc.pre"))})
                 .estado,
             0);
   EXPECT_EQ(Contenido(Ruta(QStringLiteral("calc.pre"))), ejemplo);
 
   // Calc's comma file of a sheet typed with a header row: header left out, cells intact.
-  ASSERT_EQ(ZorvalTemario({QStringLiteral("importar"), Fixtura(QStringLiteral("calc/hoja.csv")), Ruta(QStringLiteral("hoja.pre"))})
+  ASSERT_EQ(ZorvalTemario({QStringLiteral("importar"), Fixtura(QStringLiteral("calc/hoja.csv")),
+                           Ruta(QStringLiteral("hoja.pre"))})
                 .estado,
             0);
   const QByteArray hoja = Contenido(Ruta(QStringLiteral("hoja.pre")));
   ASSERT_EQ(hoja.size(), 3 * LongRegistro);
-  EXPECT_EQ(hoja.mid(LongRegistro, LongRegistro),
-            Registro("Complete el refr\xe1n:\r\n\xab" "A quien madruga\x85\xbb", "\x85" "Dios le ayuda.",
-                     "\x85" "le sobra el d\xed" "a.", "Nadie \"madruga\""));
-  EXPECT_EQ(hoja.mid(2 * LongRegistro, 600), Campo("\xbf" "Qu\xe9 letra s\xf3lo tiene el espa\xf1ol?"));
-  EXPECT_EQ(hoja.mid(2 * LongRegistro + 1800, 600), Campo("El \x80" "uro \xa1no es letra!"));
+  EXPECT_EQ(hoja.mid(LongRegistro, LongRegistro), Registro("Complete el refr\xe1n:\r\n\xab"
+                                                           "A quien madruga\x85\xbb",
+                                                           "\x85"
+                                                           "Dios le ayuda.",
+                                                           "\x85"
+                                                           "le sobra el d\xed"
+                                                           "a.",
+                                                           "Nadie \"madruga\""));
+  EXPECT_EQ(hoja.mid(2 * LongRegistro, 600), Campo("\xbf"
+                                                   "Qu\xe9 letra s\xf3lo tiene el espa\xf1ol?"));
+  EXPECT_EQ(hoja.mid(2 * LongRegistro + 1800, 600), Campo("El \x80"
+                                                          "uro \xa1no es letra!"));
 }
 
 // An existing syllabus, in any letter case, is never replaced unless asked; a failed import
@@ -58,16 +65,18 @@ TEST_F(Orden, LosArchivosExistentesSeConservanSalvoAlReemplazar) {
   Escribir(Ruta(QStringLiteral("nuevo.csv")), "Nueva,C,F1,F2\n");
   Escribir(Ruta(QStringLiteral("malo.csv")), "Nueva,C\n");
 
-  Salida s = ZorvalTemario({QStringLiteral("importar"), Ruta(QStringLiteral("nuevo.csv")), Ruta(QStringLiteral("BIO.pre"))});
+  Salida s =
+      ZorvalTemario({QStringLiteral("importar"), Ruta(QStringLiteral("nuevo.csv")), Ruta(QStringLiteral("BIO.pre"))});
   EXPECT_EQ(s.estado, 4);
-  EXPECT_TRUE(s.error.contains(QStringLiteral("bio.pre ya existe; no se ha tocado. Use --reemplazar"))) << s.error.toStdString();
+  EXPECT_TRUE(s.error.contains(QStringLiteral("bio.pre ya existe; no se ha tocado. Use --reemplazar")))
+      << s.error.toStdString();
   s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--reemplazar"), Ruta(QStringLiteral("malo.csv")),
-               Ruta(QStringLiteral("bio.pre"))});
+                     Ruta(QStringLiteral("bio.pre"))});
   EXPECT_EQ(s.estado, 1);
   EXPECT_EQ(Contenido(Ruta(QStringLiteral("bio.pre"))), viejo);
 
   s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--reemplazar"), Ruta(QStringLiteral("nuevo.csv")),
-               Ruta(QStringLiteral("BIO.pre"))});
+                     Ruta(QStringLiteral("BIO.pre"))});
   EXPECT_EQ(s.estado, 0) << s.error.toStdString();
   EXPECT_EQ(Contenido(Ruta(QStringLiteral("bio.pre"))), Registro("Nueva"));  // the same file, not a second one
   EXPECT_EQ(Listado(dir.path()), (QStringList{"bio.pre", "malo.csv", "nuevo.csv"}));
@@ -77,15 +86,17 @@ TEST_F(Orden, LosArchivosExistentesSeConservanSalvoAlReemplazar) {
   EXPECT_EQ(s.estado, 4);
   EXPECT_EQ(Contenido(Ruta(QStringLiteral("malo.csv"))), "Nueva,C\n");
   s = ZorvalTemario({QStringLiteral("exportar"), QStringLiteral("--reemplazar"), Ruta(QStringLiteral("bio.pre")),
-               Ruta(QStringLiteral("malo.csv"))});
+                     Ruta(QStringLiteral("malo.csv"))});
   EXPECT_EQ(s.estado, 0);
   EXPECT_EQ(Contenido(Ruta(QStringLiteral("malo.csv"))), "\"Nueva\",\"C\",\"F1\",\"F2\"\r\n");
 }
 
 // Each field as a spreadsheet reads it back: quoted, inner quotes doubled, the padding gone.
 TEST_F(Orden, ExportarEscribeLasCeldasComoLasLeeUnaHoja) {
-  Escribir(Ruta(QStringLiteral("t.pre")), Registro("Dijo \"s\xed\" y \"\"no\"\"", "a;b, c", "Dos\r\nl\xedneas", "\"") + Registro("P"));
-  const Salida s = ZorvalTemario({QStringLiteral("exportar"), QStringLiteral("--separador=;"), Ruta(QStringLiteral("t.pre"))});
+  Escribir(Ruta(QStringLiteral("t.pre")),
+           Registro("Dijo \"s\xed\" y \"\"no\"\"", "a;b, c", "Dos\r\nl\xedneas", "\"") + Registro("P"));
+  const Salida s =
+      ZorvalTemario({QStringLiteral("exportar"), QStringLiteral("--separador=;"), Ruta(QStringLiteral("t.pre"))});
   EXPECT_EQ(s.estado, 0);
   EXPECT_EQ(s.salida, QStringLiteral("\"Dijo \"\"sí\"\" y \"\"\"\"no\"\"\"\"\";\"a;b, c\";\"Dos\nlíneas\";\"\"\"\"\r\n"
                                      "\"P\";\"C\";\"F1\";\"F2\"\r\n"));
@@ -101,9 +112,10 @@ TEST_F(Orden, UnDiscoLlenoNoDejaNadaAMedias) {
   const QString orden = QStringLiteral(
       "mount -t tmpfs -o size=64k tmpfs \"$1\" && \"$2\" importar --sin-limite \"$3\" \"$1/t.pre\"; e=$?; "
       "ls -A \"$1\"; exit $e");
-  const Salida s = ZorvalTemario({QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), orden, QStringLiteral("sh"),
-                            Ruta(QStringLiteral("disco")), QStringLiteral(ZORVAL_TEMARIO), Ruta(QStringLiteral("grande.csv"))},
-                           {}, QStringLiteral("unshare"));
+  const Salida s =
+      ZorvalTemario({QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), orden, QStringLiteral("sh"),
+                     Ruta(QStringLiteral("disco")), QStringLiteral(ZORVAL_TEMARIO), Ruta(QStringLiteral("grande.csv"))},
+                    {}, QStringLiteral("unshare"));
   EXPECT_EQ(s.estado, 3);
   EXPECT_TRUE(s.error.contains(QStringLiteral("Disco lleno. No se ha escrito nada."))) << s.error.toStdString();
   EXPECT_EQ(s.salida, QString());  // the folder is empty
@@ -131,17 +143,20 @@ TEST_F(Orden, ErroresDeLaLineaDeOrdenesYArchivosQueFaltan) {
       {{"importar", "x.csv", "x.txt"}, 2, "el temario ha de llamarse NOMBRE.pre"},
       {{"importar", "no-existe.csv", "x.pre"}, 3, "no se ha podido leer no-existe.csv: No se ha encontrado el archivo"},
       {{"exportar", "no-existe.pre"}, 3, "no se ha podido leer no-existe.pre"},
-      {{"importar", "ambiguo.csv", "no-hay-carpeta/x.pre"}, 3,
+      {{"importar", "ambiguo.csv", "no-hay-carpeta/x.pre"},
+       3,
        "no se ha podido escribir no-hay-carpeta/x.pre: No se ha encontrado el archivo. No se ha escrito nada."},
       {{"listar", "no-hay-carpeta"}, 3, "no se puede leer la carpeta no-hay-carpeta"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
     QStringList args;
-    for (const QString& a : c.args) args << (a.contains(QLatin1Char('.')) || a.startsWith(QStringLiteral("no-")) ? Ruta(a) : a);
+    for (const QString& a : c.args)
+      args << (a.contains(QLatin1Char('.')) || a.startsWith(QStringLiteral("no-")) ? Ruta(a) : a);
     const Salida s = ZorvalTemario(args);
     EXPECT_EQ(s.estado, c.estado);
-    EXPECT_TRUE(s.error.contains(QString(c.mensaje).replace(QStringLiteral("no-"), dir.path() + QStringLiteral("/no-"))))
+    EXPECT_TRUE(
+        s.error.contains(QString(c.mensaje).replace(QStringLiteral("no-"), dir.path() + QStringLiteral("/no-"))))
         << s.error.toStdString();
   }
   // A first row that splits four ways with either separator: the one given decides.
@@ -152,8 +167,9 @@ TEST_F(Orden, ErroresDeLaLineaDeOrdenesYArchivosQueFaltan) {
 
   const Salida ayuda = ZorvalTemario({QStringLiteral("--ayuda")});
   EXPECT_EQ(ayuda.estado, 0);
-  for (const char* parte : {"exportar TEMARIO.pre [SALIDA.csv]", "importar ENTRADA.csv TEMARIO.pre",
-                            "comprobar TEMARIO.pre...", "listar [CARPETA]", "Estado de salida:", "4  el archivo de destino"})
+  for (const char* parte :
+       {"exportar TEMARIO.pre [SALIDA.csv]", "importar ENTRADA.csv TEMARIO.pre", "comprobar TEMARIO.pre...",
+        "listar [CARPETA]", "Estado de salida:", "4  el archivo de destino"})
     EXPECT_TRUE(ayuda.salida.contains(QString::fromUtf8(parte))) << parte;
 }
 
@@ -166,16 +182,20 @@ TEST_F(Orden, ComprobarDiceLoQueElProgramaNoHabriaEscrito) {
   } casos[] = {
       {Contenido(kEjemplo), 0, {"10 preguntas, bien."}},
       {{}, 0, {"no tiene ninguna pregunta", "0 preguntas, bien."}},
-      {Registro("P").repeated(11), 0, {"tiene 11 preguntas: ZORVAL las pregunta todas, pero no deja añadir más",
-                                        "11 preguntas, bien."}},
-      {Registro("P") + QByteArray(100, 'x'), 1,
+      {Registro("P").repeated(11),
+       0,
+       {"tiene 11 preguntas: ZORVAL las pregunta todas, pero no deja añadir más", "11 preguntas, bien."}},
+      {Registro("P") + QByteArray(100, 'x'),
+       1,
        {"tras la última pregunta completa quedan 100 bytes sueltos; ZORVAL no los lee y escribe encima la próxima "
         "pregunta que se añada",
         "1 pregunta, con 1 problema."}},
-      {Registro("P") + Registro("P", "C", "F1", QByteArray("abc\0d\0", 6)), 1,
+      {Registro("P") + Registro("P", "C", "F1", QByteArray("abc\0d\0", 6)),
+       1,
        {"pregunta 2, falsa dos: 2 bytes de control que ZORVAL no escribe (el primero, 0x00, NUL, en la posición 4)",
         "2 preguntas, con 1 problema."}},
-      {Registro("Una\nDos\r\nTres\r", "C\x1b", "F1\x81"), 1,
+      {Registro("Una\nDos\r\nTres\r", "C\x1b", "F1\x81"),
+       1,
        {"pregunta 1, enunciado: 2 bytes de control que ZORVAL no escribe (el primero, 0x0a, salto de línea suelto, "
         "en la posición 4)",
         "pregunta 1, correcta: 1 byte de control que ZORVAL no escribe (el primero, 0x1b, carácter de control, en la "
@@ -183,12 +203,12 @@ TEST_F(Orden, ComprobarDiceLoQueElProgramaNoHabriaEscrito) {
         "pregunta 1, falsa uno: 1 byte de control que ZORVAL no escribe (el primero, 0x81, carácter de control, en la "
         "posición 3)",
         "1 pregunta, con 3 problemas."}},
-      {Registro(" \r\n ", "   ") + QByteArray(1800, 'x') + Campo(""), 1,
+      {Registro(" \r\n ", "   ") + QByteArray(1800, 'x') + Campo(""),
+       1,
        {"pregunta 1, enunciado: la pregunta está vacía", "pregunta 1, correcta: la respuesta correcta está vacía",
         "pregunta 2, enunciado: tiene 600 caracteres; ZORVAL escribe como mucho 597",
         "pregunta 2, correcta: tiene 600 caracteres; ZORVAL escribe como mucho 597",
-        "pregunta 2, falsa uno: tiene 600 caracteres; ZORVAL escribe como mucho 597",
-        "2 preguntas, con 5 problemas."}},
+        "pregunta 2, falsa uno: tiene 600 caracteres; ZORVAL escribe como mucho 597", "2 preguntas, con 5 problemas."}},
   };
   const QString t = Ruta(QStringLiteral("t.pre"));
   for (const auto& c : casos) {
@@ -204,13 +224,14 @@ TEST_F(Orden, ComprobarDiceLoQueElProgramaNoHabriaEscrito) {
   // status stands above a later file's problems.
   Escribir(t, Registro("P"));
   Escribir(Ruta(QStringLiteral("mal.pre")), Registro(""));
-  const Salida s = ZorvalTemario({QStringLiteral("comprobar"), Ruta(QStringLiteral("falta.pre")), Ruta(QStringLiteral("T.PRE")),
-                                  Ruta(QStringLiteral("mal.pre"))});
+  const Salida s = ZorvalTemario({QStringLiteral("comprobar"), Ruta(QStringLiteral("falta.pre")),
+                                  Ruta(QStringLiteral("T.PRE")), Ruta(QStringLiteral("mal.pre"))});
   EXPECT_EQ(s.estado, 3);
   EXPECT_TRUE(s.error.contains(QStringLiteral("falta.pre: No se ha encontrado el archivo")));
-  EXPECT_EQ(s.salida, Ruta(QStringLiteral("T.PRE")) + QStringLiteral(": 1 pregunta, bien.\n") + Ruta(QStringLiteral("mal.pre")) +
-                          QStringLiteral(": pregunta 1, enunciado: la pregunta está vacía\n") + Ruta(QStringLiteral("mal.pre")) +
-                          QStringLiteral(": 1 pregunta, con 1 problema.\n"));
+  EXPECT_EQ(s.salida, Ruta(QStringLiteral("T.PRE")) + QStringLiteral(": 1 pregunta, bien.\n") +
+                          Ruta(QStringLiteral("mal.pre")) +
+                          QStringLiteral(": pregunta 1, enunciado: la pregunta está vacía\n") +
+                          Ruta(QStringLiteral("mal.pre")) + QStringLiteral(": 1 pregunta, con 1 problema.\n"));
 }
 
 // The folder as the chooser shows it; by default the folder the tool itself is in.
@@ -224,11 +245,10 @@ TEST_F(Orden, ListarMuestraElOrdenDelSelectorConCuentas) {
   Escribir(Ruta(QStringLiteral(".pre")), Registro("P"));
   ASSERT_TRUE(QFile::copy(QStringLiteral(ZORVAL_TEMARIO), Ruta(QStringLiteral("zorval-temario"))));
   QFile(Ruta(QStringLiteral("zorval-temario"))).setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
-  const QString esperado = QStringLiteral(
-      "A.PRE       0 preguntas\n"
-      "Árbol.pre   3 preguntas, y 3 bytes sueltos al final\n"
-      "b.pre       1 pregunta\n"
-      "lleno.Pre  10 preguntas, lleno\n");
+  const QString esperado = QStringLiteral("A.PRE       0 preguntas\n"
+                                          "Árbol.pre   3 preguntas, y 3 bytes sueltos al final\n"
+                                          "b.pre       1 pregunta\n"
+                                          "lleno.Pre  10 preguntas, lleno\n");
   Salida s = ZorvalTemario({QStringLiteral("listar"), dir.path()});
   EXPECT_EQ(s.estado, 0);
   EXPECT_EQ(s.salida, esperado);

@@ -25,7 +25,8 @@ namespace {
 class Raros : public EnCarpetaTemporal {
  protected:
   Salida Importar(const QString& entrada, QStringList opciones = {}, const QString& destino = QStringLiteral("t.pre")) {
-    return ZorvalTemario(QStringList{QStringLiteral("importar")} + opciones + QStringList{Ruta(entrada), Ruta(destino)});
+    return ZorvalTemario(QStringList{QStringLiteral("importar")} + opciones +
+                         QStringList{Ruta(entrada), Ruta(destino)});
   }
 };
 
@@ -39,8 +40,8 @@ Salida EnEspacio(const QByteArray& opciones, const QString& guion, const QString
   e.insert(QStringLiteral("D"), carpeta);
   QProcess p;
   p.setProcessEnvironment(e);
-  p.start(QStringLiteral("unshare"), {QString::fromLatin1(opciones), QStringLiteral("--kill-child"), QStringLiteral("sh"),
-                                      QStringLiteral("-c"), guion});
+  p.start(QStringLiteral("unshare"), {QString::fromLatin1(opciones), QStringLiteral("--kill-child"),
+                                      QStringLiteral("sh"), QStringLiteral("-c"), guion});
   if (!p.waitForStarted(10000)) return {};
   p.closeWriteChannel();
   if (!p.waitForFinished(240000)) {
@@ -73,22 +74,55 @@ TEST_F(Raros, UnArchivoDeTextoTieneUnaSolaCodificacion) {
     QStringList mensajes;  // each in the standard error
     QByteArray primera;    // the first record's question, when written
   } casos[] = {
-      {"mezcla.gift", "\xc2\xbfQu\xc3\xa9 coraz\xc3\xb3n late\x85? {=a ~b ~c}\n", {}, 1,
-       {"línea 1: mezcla dos codificaciones", "--codificacion=utf-8 o --codificacion=windows-1252"}, {}},
-      {"dos.gift", "\xc2\xbfQu\xc3\xa9 coraz\xc3\xb3n? {=a ~b ~c}\n\nCaf\xe9 {=a ~b ~c}\n", {}, 1,
+      {"mezcla.gift",
+       "\xc2\xbfQu\xc3\xa9 coraz\xc3\xb3n late\x85? {=a ~b ~c}\n",
+       {},
+       1,
+       {"línea 1: mezcla dos codificaciones", "--codificacion=utf-8 o --codificacion=windows-1252"},
+       {}},
+      {"dos.gift",
+       "\xc2\xbfQu\xc3\xa9 coraz\xc3\xb3n? {=a ~b ~c}\n\nCaf\xe9 {=a ~b ~c}\n",
+       {},
+       1,
        {"línea 3: no es texto UTF-8 (byte 0xe9 en la posición 4), y la línea 1 sí lo es: el archivo mezcla dos "
         "codificaciones"},
        {}},
-      {"dos.gift", "Caf\xe9 {=a ~b ~c}\n\n\xc2\xbfQu\xc3\xa9? {=a ~b ~c}\n", {}, 1,
-       {"línea 3: es texto UTF-8, pero la línea 1 no lo es: el archivo mezcla dos codificaciones"}, {}},
-      {"mezcla.aiken", "\xc2\xbfQu\xc3\xa9?\nA. s\xed\nB. no\nC. nunca\nANSWER: A\n", {}, 1,
-       {"línea 2: no es texto UTF-8", "la línea 1 sí lo es"}, {}},
-      {"cp.gift", "\xbfQu\xe9 coraz\xf3n\x85? {=a ~b ~c}\n\n\xbfY? {=s\xed ~b ~c}\n", {}, 0,
-       {"no es UTF-8: se ha leído como Windows-1252"}, "\xbfQu\xe9 coraz\xf3n\x85?"},
-      {"cp.gift", "\xbfQu\xe9 coraz\xf3n\x85? {=a ~b ~c}\n", {"--codificacion=windows-1252"}, 0, {}, "\xbfQu\xe9 coraz\xf3n\x85?"},
-      {"mezcla.gift", "\xc2\xbfQu\xc3\xa9? {=a ~b ~c}\n", {"--codificacion=windows-1252"}, 0, {}, "\xc2\xbfQu\xc3\xa9?"},
-      {"cp.gift", "Caf\xe9 {=a ~b ~c}\n", {"--codificacion=utf-8"}, 1,
-       {"línea 1: no es texto UTF-8 (byte 0xe9 en la posición 4)"}, {}},
+      {"dos.gift",
+       "Caf\xe9 {=a ~b ~c}\n\n\xc2\xbfQu\xc3\xa9? {=a ~b ~c}\n",
+       {},
+       1,
+       {"línea 3: es texto UTF-8, pero la línea 1 no lo es: el archivo mezcla dos codificaciones"},
+       {}},
+      {"mezcla.aiken",
+       "\xc2\xbfQu\xc3\xa9?\nA. s\xed\nB. no\nC. nunca\nANSWER: A\n",
+       {},
+       1,
+       {"línea 2: no es texto UTF-8", "la línea 1 sí lo es"},
+       {}},
+      {"cp.gift",
+       "\xbfQu\xe9 coraz\xf3n\x85? {=a ~b ~c}\n\n\xbfY? {=s\xed ~b ~c}\n",
+       {},
+       0,
+       {"no es UTF-8: se ha leído como Windows-1252"},
+       "\xbfQu\xe9 coraz\xf3n\x85?"},
+      {"cp.gift",
+       "\xbfQu\xe9 coraz\xf3n\x85? {=a ~b ~c}\n",
+       {"--codificacion=windows-1252"},
+       0,
+       {},
+       "\xbfQu\xe9 coraz\xf3n\x85?"},
+      {"mezcla.gift",
+       "\xc2\xbfQu\xc3\xa9? {=a ~b ~c}\n",
+       {"--codificacion=windows-1252"},
+       0,
+       {},
+       "\xc2\xbfQu\xc3\xa9?"},
+      {"cp.gift",
+       "Caf\xe9 {=a ~b ~c}\n",
+       {"--codificacion=utf-8"},
+       1,
+       {"línea 1: no es texto UTF-8 (byte 0xe9 en la posición 4)"},
+       {}},
       {"bien.gift", "\xc2\xbfQu\xc3\xa9 coraz\xc3\xb3n? {=a ~b ~c}\n", {}, 0, {}, "\xbfQu\xe9 coraz\xf3n?"},
   };
   for (const auto& c : casos) {
@@ -144,8 +178,9 @@ TEST_F(Raros, UnaTuberiaConNombreSeLeeComoLaLeeCat) {
   const QString tubo = Ruta(QStringLiteral("hoja.csv"));
   ASSERT_EQ(::mkfifo(QFile::encodeName(tubo).constData(), 0644), 0);
   QProcess escritor;
-  escritor.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.5; printf 'P,C,F1,F2\\nQ,C,F1,F2\\n' > \"$1\""),
-                                        QStringLiteral("sh"), tubo});
+  escritor.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral("sleep 0.5; printf 'P,C,F1,F2\\nQ,C,F1,F2\\n' > \"$1\""),
+                  QStringLiteral("sh"), tubo});
   ASSERT_TRUE(escritor.waitForStarted(10000));
   const Salida s = Importar(QStringLiteral("hoja.csv"));
   EXPECT_EQ(s.estado, 0) << s.error.toStdString();
@@ -177,7 +212,8 @@ TEST_F(Raros, UnTxtSeTomaPorLoQueEs) {
     Escribir(Ruta(QStringLiteral("e.txt")), c.texto);
     const Salida s = Importar(QStringLiteral("e.txt"), {QStringLiteral("--reemplazar")});
     EXPECT_EQ(s.estado, 0) << s.error.toStdString();
-    EXPECT_EQ(Contenido(Ruta(QStringLiteral("t.pre"))).left(LongCampo), Campo(Windows1252::Codificar(QString::fromUtf8(c.primera))));
+    EXPECT_EQ(Contenido(Ruta(QStringLiteral("t.pre"))).left(LongCampo),
+              Campo(Windows1252::Codificar(QString::fromUtf8(c.primera))));
   }
 }
 
@@ -210,16 +246,18 @@ TEST_F(Raros, MuchasPartesTienenNombresQueCaben) {
   Escribir(Ruta(QStringLiteral("grande.csv")), csv);
   QDir().mkdir(Ruta(QStringLiteral("disco")));
   // On a memory file system, where seven thousand syncs take no time.
-  const Salida s = EnEspacio("-rm",
-                             QStringLiteral("mount -t tmpfs -o size=200m tmpfs \"$D/disco\" && "
-                                            "timeout 120 \"$T\" importar --dividir \"$D/grande.csv\" \"$D/disco/Tema.pre\" "
-                                            ">\"$D/salida\" 2>\"$D/error\"; echo $?; timeout 60 \"$T\" listar \"$D/disco\""),
-                             dir.path());
+  const Salida s =
+      EnEspacio("-rm",
+                QStringLiteral("mount -t tmpfs -o size=200m tmpfs \"$D/disco\" && "
+                               "timeout 120 \"$T\" importar --dividir \"$D/grande.csv\" \"$D/disco/Tema.pre\" "
+                               ">\"$D/salida\" 2>\"$D/error\"; echo $?; timeout 60 \"$T\" listar \"$D/disco\""),
+                dir.path());
   const QStringList lineas = s.salida.split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lineas.size(), 7001) << s.error.toStdString() << s.salida.left(300).toStdString();
   EXPECT_EQ(lineas[0], QStringLiteral("0")) << Contenido(Ruta(QStringLiteral("error"))).left(500).toStdString();
   EXPECT_EQ(Contenido(Ruta(QStringLiteral("error"))), QByteArray());
-  const QStringList escritas = QString::fromUtf8(Contenido(Ruta(QStringLiteral("salida")))).split(u'\n', Qt::SkipEmptyParts);
+  const QStringList escritas =
+      QString::fromUtf8(Contenido(Ruta(QStringLiteral("salida")))).split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(escritas.size(), 7000);
   for (qsizetype k = 0; k < 7000; ++k) {
     const QString nombre = QStringLiteral("Tema %1.pre").arg(Temario::Sufijo(k));
@@ -252,11 +290,13 @@ TEST_F(Raros, UnTemarioConHuecosNoSeExporta) {
     SCOPED_TRACE(formato.toStdString());
     QElapsedTimer reloj;
     reloj.start();
-    const Salida s = ZorvalTemario({QStringLiteral("exportar"), formato, Ruta(QStringLiteral("hueco.pre")), Ruta(QStringLiteral("t.csv"))});
+    const Salida s = ZorvalTemario(
+        {QStringLiteral("exportar"), formato, Ruta(QStringLiteral("hueco.pre")), Ruta(QStringLiteral("t.csv"))});
     EXPECT_LT(reloj.elapsed(), 10000);
     EXPECT_EQ(s.estado, 1);
-    EXPECT_TRUE(s.error.contains(QStringLiteral("hueco.pre: 12499998 preguntas (la primera, la 3) están en huecos del "
-                                                "archivo: solo bytes NUL, que ZORVAL no escribe; no se ha exportado nada.")))
+    EXPECT_TRUE(
+        s.error.contains(QStringLiteral("hueco.pre: 12499998 preguntas (la primera, la 3) están en huecos del "
+                                        "archivo: solo bytes NUL, que ZORVAL no escribe; no se ha exportado nada.")))
         << s.error.toStdString();
     EXPECT_TRUE(s.error.contains(QStringLiteral("zorval-temario comprobar"))) << s.error.toStdString();
     EXPECT_EQ(Listado(dir.path()), QStringList{QStringLiteral("hueco.pre")});
@@ -270,7 +310,8 @@ TEST_F(Raros, UnTemarioGrandeSeLeeEnteroYEnOrden) {
   for (int k = 1; k <= 1300; ++k) temario += Registro("P" + QByteArray::number(k));
   Escribir(Ruta(QStringLiteral("grande.pre")), temario + "xyz");
   const Salida c = ZorvalTemario({QStringLiteral("comprobar"), Ruta(QStringLiteral("grande.pre"))});
-  EXPECT_TRUE(c.salida.endsWith(QStringLiteral("grande.pre: 1300 preguntas, con 1 problema.\n"))) << c.salida.toStdString();
+  EXPECT_TRUE(c.salida.endsWith(QStringLiteral("grande.pre: 1300 preguntas, con 1 problema.\n")))
+      << c.salida.toStdString();
   EXPECT_TRUE(c.salida.contains(QStringLiteral("quedan 3 bytes sueltos"))) << c.salida.toStdString();
   for (const bool cola : {true, false}) {
     Escribir(Ruta(QStringLiteral("grande.pre")), cola ? temario + "xyz" : temario.left(1280 * LongRegistro));
@@ -292,7 +333,7 @@ TEST(TablaDeCerrojos, SoloUnFlockTomadoDeEseArchivo) {
   } casos[] = {
       {"1: FLOCK  ADVISORY  WRITE 1234 00:2d:5678 0 EOF\n", true},
       {"7: FLOCK  ADVISORY  READ  1234 00:2d:5678 0 EOF\n", true},
-      {"1: FLOCK  ADVISORY  WRITE 1234 00:2e:5678 0 EOF\n", false},   // the same inode on another device
+      {"1: FLOCK  ADVISORY  WRITE 1234 00:2e:5678 0 EOF\n", false},  // the same inode on another device
       {"1: FLOCK  ADVISORY  WRITE 1234 01:2d:5678 0 EOF\n", false},
       {"1: FLOCK  ADVISORY  WRITE 1234 00:2d:56789 0 EOF\n", false},
       {"2: POSIX  ADVISORY  WRITE 1234 00:2d:5678 0 EOF\n", false},
@@ -302,7 +343,8 @@ TEST(TablaDeCerrojos, SoloUnFlockTomadoDeEseArchivo) {
       {"basura", false},
   };
   for (const auto& c : casos) EXPECT_EQ(Archivos::LineaDeCerrojo(c.linea, 0x00, 0x2d, 5678), c.tomado) << c.linea;
-  EXPECT_TRUE(Archivos::LineaDeCerrojo("4: FLOCK  ADVISORY  WRITE 1 fd:01:12345678901 0 EOF", 0xfd, 0x01, 12345678901ull));
+  EXPECT_TRUE(
+      Archivos::LineaDeCerrojo("4: FLOCK  ADVISORY  WRITE 1 fd:01:12345678901 0 EOF", 0xfd, 0x01, 12345678901ull));
 }
 
 // On a FAT drive through FUSE (no modes, no links, no nameless files): written, replaced,
@@ -326,8 +368,8 @@ cat "$D/m/tema.csv"
 cmp "$D/m/Tema.pre" "$D/otra.pre" && echo igual
 fusermount -u "$D/m" 2>/dev/null || umount "$D/m")"),
                              dir.path());
-  EXPECT_TRUE(s.salida.contains(QStringLiteral("importar 0\n")) && s.salida.contains(QStringLiteral("reemplazar 0\n")) &&
-              s.salida.contains(QStringLiteral("exportar 0\n")))
+  EXPECT_TRUE(s.salida.contains(QStringLiteral("importar 0\n")) &&
+              s.salida.contains(QStringLiteral("reemplazar 0\n")) && s.salida.contains(QStringLiteral("exportar 0\n")))
       << s.salida.toStdString() << s.error.toStdString();
   // The two files and nothing else; the syllabus the second import wrote, and its CSV.
   EXPECT_TRUE(s.salida.contains(QStringLiteral("exportar 0\n2\n\"Otra\",\"C\",\"F1\",\"F2\"\r\nigual\n")))
@@ -388,7 +430,8 @@ TEST_F(Raros, DosCeldasDeTituloParecenCabecera) {
   const Salida s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("-"), Ruta(QStringLiteral("t.pre"))},
                                  "Pregunta,Correcta,París,Lisboa\nP,C,F1,F2\n");
   EXPECT_EQ(s.estado, 1);
-  EXPECT_TRUE(s.error.contains(QStringLiteral("fila 1: parece una cabecera («Pregunta», «Correcta», «París», «Lisboa»)")))
+  EXPECT_TRUE(
+      s.error.contains(QStringLiteral("fila 1: parece una cabecera («Pregunta», «Correcta», «París», «Lisboa»)")))
       << s.error.toStdString();
 }
 
@@ -400,26 +443,30 @@ TEST_F(Raros, LaCarpetaSeSincronizaTrasElNombre) {
   for (const bool reemplazar : {false, true}) {
     SCOPED_TRACE(reemplazar);
     const QString registro = Ruta(QStringLiteral("strace"));
-    QStringList args = {QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-o"), registro, QStringLiteral("-e"),
-                        QStringLiteral("trace=rename,renameat,renameat2,link,linkat,fsync,fdatasync"),
-                        QStringLiteral(ZORVAL_TEMARIO), QStringLiteral("importar"), Ruta(QStringLiteral("e.csv")),
-                        Ruta(QStringLiteral("t.pre"))};
+    QStringList args = {
+        QStringLiteral("-f"),           QStringLiteral("-y"),
+        QStringLiteral("-o"),           registro,
+        QStringLiteral("-e"),           QStringLiteral("trace=rename,renameat,renameat2,link,linkat,fsync,fdatasync"),
+        QStringLiteral(ZORVAL_TEMARIO), QStringLiteral("importar"),
+        Ruta(QStringLiteral("e.csv")),  Ruta(QStringLiteral("t.pre"))};
     if (reemplazar) args.insert(args.size() - 2, QStringLiteral("--reemplazar"));
     // The leak checker of a sanitized build cannot run under ptrace.
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("ASAN_OPTIONS"), e.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    e.insert(QStringLiteral("ASAN_OPTIONS"),
+             e.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     const Salida s = ZorvalTemario(args, {}, QStringLiteral("strace"), e);
     ASSERT_EQ(s.estado, 0) << s.error.toStdString();
     const QStringList lineas = QString::fromUtf8(Contenido(registro)).split(u'\n');
     QFile::remove(registro);
     qsizetype nombrado = -1;
     for (qsizetype k = 0; k < lineas.size(); ++k)
-      if (QRegularExpression(QStringLiteral("(rename|link)[a-z0-9]*\\(.*t\\.pre")).match(lineas[k]).hasMatch()) nombrado = k;
+      if (QRegularExpression(QStringLiteral("(rename|link)[a-z0-9]*\\(.*t\\.pre")).match(lineas[k]).hasMatch())
+        nombrado = k;
     ASSERT_GE(nombrado, 0) << lineas.join(u'\n').toStdString();
     const QRegularExpression carpeta(QStringLiteral("fsync\\(\\d+<%1>\\)").arg(QRegularExpression::escape(dir.path())));
-    EXPECT_TRUE(std::any_of(lineas.begin() + nombrado + 1, lineas.end(),
-                            [&](const QString& l) { return carpeta.match(l).hasMatch(); }))
-        << lineas.join(u'\n').toStdString();
+    EXPECT_TRUE(std::any_of(lineas.begin() + nombrado + 1, lineas.end(), [&](const QString& l) {
+      return carpeta.match(l).hasMatch();
+    })) << lineas.join(u'\n').toStdString();
   }
 }
 
@@ -442,13 +489,15 @@ TEST_F(Raros, SinArchivosSinNombreSeEscribeIgual) {
   QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
   e.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SIN_TMPFILE));
   for (const QString& destino : {QStringLiteral("t.pre"), QStringLiteral("u.pre")}) {
-    const Salida s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--reemplazar"), Ruta(QStringLiteral("e.csv")), Ruta(destino)},
-                                   {}, QStringLiteral(ZORVAL_TEMARIO), e);
+    const Salida s = ZorvalTemario(
+        {QStringLiteral("importar"), QStringLiteral("--reemplazar"), Ruta(QStringLiteral("e.csv")), Ruta(destino)}, {},
+        QStringLiteral(ZORVAL_TEMARIO), e);
     EXPECT_EQ(s.estado, 0) << s.error.toStdString();
     EXPECT_EQ(Contenido(Ruta(destino)), Registro("P") + Registro("Q"));
   }
-  const Salida x = ZorvalTemario({QStringLiteral("exportar"), Ruta(QStringLiteral("t.pre")), Ruta(QStringLiteral("t.csv"))}, {},
-                                 QStringLiteral(ZORVAL_TEMARIO), e);
+  const Salida x =
+      ZorvalTemario({QStringLiteral("exportar"), Ruta(QStringLiteral("t.pre")), Ruta(QStringLiteral("t.csv"))}, {},
+                    QStringLiteral(ZORVAL_TEMARIO), e);
   EXPECT_EQ(x.estado, 0) << x.error.toStdString();
   EXPECT_EQ(Contenido(Ruta(QStringLiteral("t.csv"))), "\"P\",\"C\",\"F1\",\"F2\"\r\n\"Q\",\"C\",\"F1\",\"F2\"\r\n");
   EXPECT_EQ(Listado(dir.path()), (QStringList{"e.csv", "t.csv", "t.pre", "u.pre"}));
@@ -457,8 +506,9 @@ TEST_F(Raros, SinArchivosSinNombreSeEscribeIgual) {
 // A Windows-1252 CSV read as such because it was asked: no notice.
 TEST(CodificacionDada, NoSeAvisa) {
   QTemporaryDir dir;
-  const Salida s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--codificacion=windows-1252"), QStringLiteral("--dividir"),
-                                  Fixtura(QStringLiteral("calc/biologia.csv")), dir.filePath(QStringLiteral("Biologia.pre"))});
+  const Salida s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--codificacion=windows-1252"),
+                                  QStringLiteral("--dividir"), Fixtura(QStringLiteral("calc/biologia.csv")),
+                                  dir.filePath(QStringLiteral("Biologia.pre"))});
   ASSERT_EQ(s.estado, 0) << s.error.toStdString();
   EXPECT_FALSE(s.error.contains(QStringLiteral("Windows-1252"))) << s.error.toStdString();
   EXPECT_EQ(s.error.count(u'\n'), 1);  // the header left out

@@ -10,7 +10,8 @@ class TemarioDeCalc : public BancoEstudio {};
 
 // A sheet saved by LibreOffice Calc, imported by the tool, is asked by the program as typed.
 TEST_F(TemarioDeCalc, LoPreguntaUnaSesionReal) {
-  const Salida s = ZorvalTemario({QStringLiteral("importar"), Fixtura(QStringLiteral("calc/hoja.csv")), Ruta(QStringLiteral("De Calc.pre"))});
+  const Salida s = ZorvalTemario(
+      {QStringLiteral("importar"), Fixtura(QStringLiteral("calc/hoja.csv")), Ruta(QStringLiteral("De Calc.pre"))});
   ASSERT_EQ(s.estado, 0) << s.error.toStdString();
 
   const std::vector<std::pair<QString, QStringList>> esperadas = {
@@ -36,8 +37,8 @@ TEST_F(TemarioDeCalc, LoPreguntaUnaSesionReal) {
 
 // Calc's default CSV of 25 rows: three syllabi that the chooser lists in order, asked as typed.
 TEST_F(TemarioDeCalc, UnaHojaLargaSeDivideEnTemariosQueSeListanEnOrden) {
-  const Salida s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--dividir"), Fixtura(QStringLiteral("calc/biologia.csv")),
-                                  Ruta(QStringLiteral("Biologia.pre"))});
+  const Salida s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--dividir"),
+                                  Fixtura(QStringLiteral("calc/biologia.csv")), Ruta(QStringLiteral("Biologia.pre"))});
   ASSERT_EQ(s.estado, 0) << s.error.toStdString();
   QStringList lista;
   Listar(*dialogos, lista);

@@ -78,8 +78,7 @@ class DocumentoQt : public DocumentoImpreso {
     pagina.setUnits(QPageLayout::Millimeter);
     const QMarginsF minimos = pagina.minimumMargins();
     const QMarginsF margenes(qMax(kMargenesMm.left(), minimos.left()), qMax(kMargenesMm.top(), minimos.top()),
-                             qMax(kMargenesMm.right(), minimos.right()),
-                             qMax(kMargenesMm.bottom(), minimos.bottom()));
+                             qMax(kMargenesMm.right(), minimos.right()), qMax(kMargenesMm.bottom(), minimos.bottom()));
     impresora_.setPageMargins(margenes, QPageLayout::Millimeter);
     TextoLegibleEnPdf(impresora_, info_);
     if (!pintor_.begin(&impresora_) || impresora_.printerState() == QPrinter::Error) return false;
@@ -117,7 +116,9 @@ class DocumentoQt : public DocumentoImpreso {
     return impresora_.printerState() != QPrinter::Error;
   }
 
-  bool Terminar() override { return pintor_.isActive() && pintor_.end() && impresora_.printerState() != QPrinter::Error; }
+  bool Terminar() override {
+    return pintor_.isActive() && pintor_.end() && impresora_.printerState() != QPrinter::Error;
+  }
 
  private:
   // One row; blanks take their place on the page and draw nothing.

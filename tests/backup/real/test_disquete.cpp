@@ -35,8 +35,7 @@ class Disquete : public Banco {
 };
 
 TEST_F(Disquete, LlenoAvisaYSigueConElSiguienteSinDejarCopiasCortadas) {
-  if (!Dentro())
-    return CorrerEnEspacio(R"(mount -t tmpfs -o size=16k tmpfs "$D"; export ZORVAL_UNIDAD_A="$D")");
+  if (!Dentro()) return CorrerEnEspacio(R"(mount -t tmpfs -o size=16k tmpfs "$D"; export ZORVAL_UNIDAD_A="$D")");
   // Four pages of 4 KiB. The diskette holds older copies of the first two syllabi (a page
   // each); the second has grown to three pages and no longer fits, the third takes one.
   for (const char* n : {"uno.pre", "dos.pre", "tres.pre"}) CrearTemario(n, 1);
@@ -47,8 +46,9 @@ TEST_F(Disquete, LlenoAvisaYSigueConElSiguienteSinDejarCopiasCortadas) {
 
   CopiaCompleta("a");
   // After the last syllabus, the one left out is named.
-  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(36, 16),
-                                          {("No se ha copiado este temario:\r" + orden[1]).toStdString(), 16}}));
+  EXPECT_EQ(
+      Mensajes(*dialogos),
+      (Avisos{Aviso(15, 65), Aviso(36, 16), {("No se ha copiado este temario:\r" + orden[1]).toStdString(), 16}}));
   QStringList todos = orden;
   todos.sort();
   EXPECT_EQ(Listado(D()), todos);  // the half-written copy is gone
@@ -110,8 +110,7 @@ void Enlazar(const QString& destino, const QString& enlace) {
 // on one, or copies from one until the drive is full. One that replaces a syllabus after the
 // listing is named, and the backup goes on.
 TEST_F(Disquete, SoloCopiaArchivosRegularesYNuncaEspera) {
-  if (!Dentro())
-    return CorrerEnEspacio(R"(mount -t tmpfs -o size=32k tmpfs "$D"; export ZORVAL_UNIDAD_A="$D")");
+  if (!Dentro()) return CorrerEnEspacio(R"(mount -t tmpfs -o size=32k tmpfs "$D"; export ZORVAL_UNIDAD_A="$D")");
   QTemporaryDir fuera;
   ASSERT_EQ(::mkfifo(QFile::encodeName(fuera.filePath("tubo")).constData(), 0644), 0);
   Enlazar(fuera.filePath("tubo"), Ruta("tubo.pre"));
@@ -143,8 +142,8 @@ TEST_F(Disquete, SoloCopiaArchivosRegularesYNuncaEspera) {
     Escribir(fuera.filePath("lejos.pre"), QByteArray(2 * LongRegistro, 'y'));
   });
   CopiaCompleta("a");
-  const Avisos esperados{Aviso(15, 65), {(Texto(33) + "  uno.pre").toStdString(), 16},
-                         {(Texto(33) + "  dos.pre").toStdString(), 16}};
+  const Avisos esperados{
+      Aviso(15, 65), {(Texto(33) + "  uno.pre").toStdString(), 16}, {(Texto(33) + "  dos.pre").toStdString(), 16}};
   Avisos vistos = Mensajes(*dialogos);
   ASSERT_EQ(vistos.size(), 4u);
   const QStringList faltan = enOrden.filter(QRegularExpression("^(uno|dos)\\.pre$"));
@@ -175,17 +174,16 @@ ln -s /dev/null "$D/.zorval-copia-0000000000000000.tmp")");
   CrearTemario("uno.pre", 2);  // two pages: fits only once the left-over is gone
   CopiaCompleta("a");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
-  EXPECT_EQ(Listado(D()), (QStringList{".zorval-copia-0000000000000000.tmp", ".zorval-copia-8F3A0C21D9E4B7F6.tmp",
-                                       ".zorval.Ab12Cd", ".zorval.Notas1", ".zorval.backup", ".zorval.lock", "notas",
-                                       "uno.pre"}));
+  EXPECT_EQ(Listado(D()),
+            (QStringList{".zorval-copia-0000000000000000.tmp", ".zorval-copia-8F3A0C21D9E4B7F6.tmp", ".zorval.Ab12Cd",
+                         ".zorval.Notas1", ".zorval.backup", ".zorval.lock", "notas", "uno.pre"}));
   EXPECT_EQ(Contenido(QDir(D()).filePath("uno.pre")), Leer("uno.pre"));
 }
 
 // A file that reads on past its size (here /proc/self/pagemap: size 0, and a quarter of a
 // terabyte to read) is copied as long as it was when its copy started, and fills nothing.
 TEST_F(Disquete, NuncaCopiaMasDeLoQueMediaAlEmpezar) {
-  if (!Dentro())
-    return CorrerEnEspacio(R"(mount -t tmpfs -o size=32k tmpfs "$D"; export ZORVAL_UNIDAD_A="$D")");
+  if (!Dentro()) return CorrerEnEspacio(R"(mount -t tmpfs -o size=32k tmpfs "$D"; export ZORVAL_UNIDAD_A="$D")");
   ASSERT_TRUE(QFileInfo("/proc/self/pagemap").isFile());
   Enlazar("/proc/self/pagemap", Ruta("mapa.pre"));
   CrearTemario("uno.pre", 1);
@@ -304,9 +302,9 @@ TEST_F(Disquete, OtroProcesoConElCerrojoDeLaUnidadNoDetieneLaVentana) {
   const QByteArray modo = qgetenv("CERROJO");
   QProcess tenedor;
   // The holder's own process keeps the lock: it goes when that process is killed.
-  tenedor.start(QStringLiteral("sh"), {QStringLiteral("-ec"), QStringLiteral("exec 9<\"$0\"; flock %1 9; exec sleep 25")
-                                                                   .arg(QString::fromLatin1(modo)),
-                                       carpeta});
+  tenedor.start(QStringLiteral("sh"),
+                {QStringLiteral("-ec"),
+                 QStringLiteral("exec 9<\"$0\"; flock %1 9; exec sleep 25").arg(QString::fromLatin1(modo)), carpeta});
   ASSERT_TRUE(tenedor.waitForStarted());
   const int fd = ::open(QFile::encodeName(carpeta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
@@ -332,8 +330,8 @@ TEST_F(Disquete, OtroProcesoConElCerrojoDeLaUnidadNoDetieneLaVentana) {
   const qint64 ms = reloj.elapsed();
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(37, 16)}));
   EXPECT_LT(ms, 10000) << "the backup waited for the holder";
-  EXPECT_GE(latidos, static_cast<int>(ms / 50 / 3)) << "the window did not answer while the backup waited: " << ms
-                                                    << " ms, " << latidos << " ticks";
+  EXPECT_GE(latidos, static_cast<int>(ms / 50 / 3))
+      << "the window did not answer while the backup waited: " << ms << " ms, " << latidos << " ticks";
   tenedor.kill();
   tenedor.waitForFinished();
 
@@ -354,8 +352,11 @@ head -c 1M /dev/zero >"$D/m/RELLENO" 2>/dev/null || true)");
   for (const char* n : {"uno.pre", "dos.pre"}) CrearTemario(n, 4);
   const QStringList orden = Orden();
   CopiaCompleta("a");
-  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(36, 16), Aviso(36, 16),
-                                          {("No se han copiado estos 2 temarios:\r" + orden.join('\r')).toStdString(), 16}}));
+  EXPECT_EQ(Mensajes(*dialogos),
+            (Avisos{Aviso(15, 65),
+                    Aviso(36, 16),
+                    Aviso(36, 16),
+                    {("No se han copiado estos 2 temarios:\r" + orden.join('\r')).toStdString(), 16}}));
   EXPECT_EQ(Listado(fat), QStringList{"RELLENO"});
 }
 }  // namespace

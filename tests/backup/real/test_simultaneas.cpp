@@ -23,8 +23,8 @@ void CopiarUnaYOtraVez(const QString& carpeta) {
     p.dialogos->mensajes.clear();
     p.dialogos->entradas = {QStringLiteral("a")};
     p.Disparar("MenCopTot");
-    ASSERT_EQ(p.dialogos->mensajes.size(), 1u) << "backup " << vuelta << ": "
-                                               << p.dialogos->mensajes.back().texto.toStdString();
+    ASSERT_EQ(p.dialogos->mensajes.size(), 1u)
+        << "backup " << vuelta << ": " << p.dialogos->mensajes.back().texto.toStdString();
   }
 }
 

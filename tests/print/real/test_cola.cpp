@@ -93,9 +93,10 @@ std::vector<double> MargenesDelPpd(const QString& ppd, double ancho, double alto
   for (auto m = papel.globalMatch(texto); m.hasNext();) {
     const auto p = m.next();
     if (std::abs(p.captured(2).toDouble() - ancho) > 1 || std::abs(p.captured(3).toDouble() - alto) > 1) continue;
-    const QRegularExpression area(QStringLiteral("^\\*ImageableArea %1/[^:]*: \"([\\d.]+) ([\\d.]+) ([\\d.]+) ([\\d.]+)\"")
-                                      .arg(QRegularExpression::escape(p.captured(1))),
-                                  QRegularExpression::MultilineOption);
+    const QRegularExpression area(
+        QStringLiteral("^\\*ImageableArea %1/[^:]*: \"([\\d.]+) ([\\d.]+) ([\\d.]+) ([\\d.]+)\"")
+            .arg(QRegularExpression::escape(p.captured(1))),
+        QRegularExpression::MultilineOption);
     const auto a = area.match(texto);
     if (!a.hasMatch()) return {};
     const double llx = a.captured(1).toDouble(), lly = a.captured(2).toDouble();
@@ -168,12 +169,12 @@ class ColaReal : public Banco {
 
 QStringList Textos(const QJsonArray& mensajes) {
   QStringList t;
-  for (const auto& m : mensajes) t << QString::number(m.toObject().value("estilo").toInt()) + QLatin1Char(' ') +
-                                         m.toObject().value("texto").toString();
+  for (const auto& m : mensajes)
+    t << QString::number(m.toObject().value("estilo").toInt()) + QLatin1Char(' ') +
+             m.toObject().value("texto").toString();
   return t;
 }
 }  // namespace
-
 
 // The paper a printout is read on: the generic PDF printer and the desktop's PDF printer
 // (cups-pdf, whose printable area is the whole sheet), on A4 and on Letter.
@@ -307,17 +308,15 @@ TEST_P(ColaRealPapel, DiezPreguntasLleganAlPapelEnterasYLegibles) {
   EXPECT_TRUE(esperadas.contains(QStringLiteral("Segunda línea")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Colas, ColaRealPapel,
-                         ::testing::Values(Papel{"generica", "A4", 595.28, 841.89},
-                                           Papel{"generica", "Letter", 612, 792},
-                                           Papel{"cups-pdf", "A4", 595.28, 841.89},
-                                           Papel{"cups-pdf", "Letter", 612, 792}),
-                         [](const auto& info) {
-                           return QString(QLatin1String(info.param.cola) + QLatin1Char('_') +
-                                          QLatin1String(info.param.papel))
-                               .remove(QLatin1Char('-'))
-                               .toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Colas, ColaRealPapel,
+    ::testing::Values(Papel{"generica", "A4", 595.28, 841.89}, Papel{"generica", "Letter", 612, 792},
+                      Papel{"cups-pdf", "A4", 595.28, 841.89}, Papel{"cups-pdf", "Letter", 612, 792}),
+    [](const auto& info) {
+      return QString(QLatin1String(info.param.cola) + QLatin1Char('_') + QLatin1String(info.param.papel))
+          .remove(QLatin1Char('-'))
+          .toStdString();
+    });
 
 TEST_F(ColaReal, SinImpresoraOConUnaQueNoEmpiezaSeAvisaYNadaQuedaAbierto) {
   CrearTemario(QStringLiteral("Historia.pre"), 3);

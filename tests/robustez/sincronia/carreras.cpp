@@ -112,36 +112,36 @@ extern "C" int renameat(int desde, const char* viejo, int hacia, const char* nue
   return real(desde, viejo, hacia, nuevo);
 }
 
-#define ABRIR(nombre)                                              \
-  extern "C" int nombre(const char* ruta, int flags, ...) {        \
-    mode_t modo = 0;                                               \
-    if (flags & (O_CREAT | O_TMPFILE)) {                           \
-      va_list a;                                                   \
-      va_start(a, flags);                                          \
-      modo = static_cast<mode_t>(va_arg(a, int));                  \
-      va_end(a);                                                   \
-    }                                                              \
-    AntesDeCrear(ruta, flags);                                     \
-    using F = int (*)(const char*, int, ...);                      \
-    static const F real = Siguiente<F>(#nombre);                   \
-    return real(ruta, flags, modo);                                \
+#define ABRIR(nombre) \
+  extern "C" int nombre(const char* ruta, int flags, ...) { \
+    mode_t modo = 0; \
+    if (flags & (O_CREAT | O_TMPFILE)) { \
+      va_list a; \
+      va_start(a, flags); \
+      modo = static_cast<mode_t>(va_arg(a, int)); \
+      va_end(a); \
+    } \
+    AntesDeCrear(ruta, flags); \
+    using F = int (*)(const char*, int, ...); \
+    static const F real = Siguiente<F>(#nombre); \
+    return real(ruta, flags, modo); \
   }
 ABRIR(open)
 ABRIR(open64)
 
-#define ABRIR_EN(nombre)                                           \
+#define ABRIR_EN(nombre) \
   extern "C" int nombre(int dir, const char* ruta, int flags, ...) { \
-    mode_t modo = 0;                                               \
-    if (flags & (O_CREAT | O_TMPFILE)) {                           \
-      va_list a;                                                   \
-      va_start(a, flags);                                          \
-      modo = static_cast<mode_t>(va_arg(a, int));                  \
-      va_end(a);                                                   \
-    }                                                              \
-    AntesDeCrear(ruta, flags);                                     \
-    using F = int (*)(int, const char*, int, ...);                 \
-    static const F real = Siguiente<F>(#nombre);                   \
-    return real(dir, ruta, flags, modo);                           \
+    mode_t modo = 0; \
+    if (flags & (O_CREAT | O_TMPFILE)) { \
+      va_list a; \
+      va_start(a, flags); \
+      modo = static_cast<mode_t>(va_arg(a, int)); \
+      va_end(a); \
+    } \
+    AntesDeCrear(ruta, flags); \
+    using F = int (*)(int, const char*, int, ...); \
+    static const F real = Siguiente<F>(#nombre); \
+    return real(dir, ruta, flags, modo); \
   }
 ABRIR_EN(openat)
 ABRIR_EN(openat64)

@@ -28,8 +28,10 @@ class ProgramaReal : public ::testing::Test {
     // that xdotool, stalled under load, holds down for long is still one key: no auto-repeat
     // (a repeated dead key composes "´" and leaves the vowel bare).
     xvfb_.setProgram(QStringLiteral("sh"));
-    xvfb_.setArguments({QStringLiteral("-c"),
-                        QStringLiteral("exec Xvfb -displayfd 1 -noreset -ardelay 60000 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null")});
+    xvfb_.setArguments(
+        {QStringLiteral("-c"),
+         QStringLiteral(
+             "exec Xvfb -displayfd 1 -noreset -ardelay 60000 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null")});
     xvfb_.start();
     ASSERT_TRUE(xvfb_.waitForReadyRead(10000)) << "Xvfb did not start";
     pantalla_ = QStringLiteral(":") + QString::fromLatin1(xvfb_.readLine().trimmed());
@@ -43,8 +45,10 @@ class ProgramaReal : public ::testing::Test {
     openbox_.setStandardOutputFile(carpeta_.filePath(QStringLiteral("openbox.log")));
     openbox_.start(QStringLiteral("openbox"), {});
     ASSERT_TRUE(openbox_.waitForStarted(5000));
-    ASSERT_TRUE(Esperar([this] { return Ejecutar({"xprop", "-root", "_NET_SUPPORTED"}).contains("_NET_ACTIVE_WINDOW"); }))
-        << "no window manager; " << Registros();
+    ASSERT_TRUE(Esperar([this] {
+      return Ejecutar({"xprop", "-root", "_NET_SUPPORTED"}).contains("_NET_ACTIVE_WINDOW");
+    })) << "no window manager; "
+        << Registros();
     // Were the layout lost, xdotool would remap a spare key for each ñ or ¿, and a key that
     // arrives before the program has read the new map is dropped.
     const QString distribucion = QString::fromLatin1(Ejecutar({"setxkbmap", "-query"}));
@@ -93,8 +97,8 @@ class ProgramaReal : public ::testing::Test {
   // The program's visible windows.
   QStringList Ventanas() {
     const QString pid = QString::number(programa_.processId());
-    return QString::fromLatin1(Ejecutar({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                         QStringLiteral("--pid"), pid}))
+    return QString::fromLatin1(Ejecutar({QStringLiteral("xdotool"), QStringLiteral("search"),
+                                         QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid}))
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   }
   // Waits for n windows of the program and for the newest of them to be active, so that keys
@@ -133,7 +137,8 @@ class ProgramaReal : public ::testing::Test {
     return r.toStdString();
   }
   void Teclas(const QString& teclas) {
-    QStringList orden = {QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")};
+    QStringList orden = {QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--delay"),
+                         QStringLiteral("80")};
     orden += teclas.split(QLatin1Char(' '));
     Ejecutar(orden);
   }
@@ -145,7 +150,8 @@ class ProgramaReal : public ::testing::Test {
     QString tramo;
     const auto teclear = [&] {
       if (!tramo.isEmpty())
-        Ejecutar({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"), tramo});
+        Ejecutar({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
+                  tramo});
       tramo.clear();
     };
     for (const QChar c : texto) {
@@ -201,7 +207,8 @@ TEST_F(ProgramaReal, UnUsuarioNuevoEscribeDosPreguntasYSeLasPreguntan) {
   struct Pregunta {
     QString texto[4];
   } preguntas[] = {
-      {{QStringLiteral("¿Qué animal es el ñandú?"), QStringLiteral("Un ave"), QStringLiteral("Un pez"), QStringLiteral("Un felino")}},
+      {{QStringLiteral("¿Qué animal es el ñandú?"), QStringLiteral("Un ave"), QStringLiteral("Un pez"),
+        QStringLiteral("Un felino")}},
       {{QStringLiteral("¿Cuántas patas tiene una araña?"), QStringLiteral("Ocho"), QStringLiteral("Seis"),
         QStringLiteral("Diez, según Álvaro")}},
   };
@@ -219,8 +226,12 @@ TEST_F(ProgramaReal, UnUsuarioNuevoEscribeDosPreguntasYSeLasPreguntan) {
   Teclas(QStringLiteral("Escape"));
 
   // One Windows-1252 byte for each of ¿ é ñ ú á Á.
-  const QByteArray esperado = Campo("\xBFQu\xE9 animal es el \xF1" "and\xFA?") + Campo("Un ave") + Campo("Un pez") +
-                              Campo("Un felino") + Campo("\xBF" "Cu\xE1ntas patas tiene una ara\xF1" "a?") +
+  const QByteArray esperado = Campo("\xBFQu\xE9 animal es el \xF1"
+                                    "and\xFA?") +
+                              Campo("Un ave") + Campo("Un pez") + Campo("Un felino") +
+                              Campo("\xBF"
+                                    "Cu\xE1ntas patas tiene una ara\xF1"
+                                    "a?") +
                               Campo("Ocho") + Campo("Seis") + Campo("Diez, seg\xFAn \xC1lvaro");
   // The last save may still be under way when its box has gone.
   Esperar([&] { return Temario(QStringLiteral("Zoo logia.pre")) == esperado; }, 20000);

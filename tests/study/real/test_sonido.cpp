@@ -73,19 +73,21 @@ class SonidoReal : public BancoEstudio {
   void ArrancarDemonio() {
     int codigo = 0;
     const QString salida =
-        Ejecutar(Orden("pulseaudio"), {"-D", "--exit-idle-time=-1", "--disallow-exit", "--log-target=stderr"},
-                 entorno_, &codigo);
+        Ejecutar(Orden("pulseaudio"), {"-D", "--exit-idle-time=-1", "--disallow-exit", "--log-target=stderr"}, entorno_,
+                 &codigo);
     ASSERT_EQ(codigo, 0) << salida.toStdString();
     demonio_ = true;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return Ejecutar(Orden("pactl"), {"list", "short", "sinks"}, entorno_).contains("auto_null"); }, 5000))
+        [&] {
+          return Ejecutar(Orden("pactl"), {"list", "short", "sinks"}, entorno_).contains("auto_null");
+        },
+        5000))
         << "the null sink never appeared";
   }
 
   void Grabar(const QString& archivo) {
     grabando_.setProcessEnvironment(entorno_);
-    grabando_.start(Orden("parecord"),
-                    {"--device=auto_null.monitor", "--file-format=wav", runtime_.filePath(archivo)});
+    grabando_.start(Orden("parecord"), {"--device=auto_null.monitor", "--file-format=wav", runtime_.filePath(archivo)});
     ASSERT_TRUE(grabando_.waitForStarted());
     QTest::qWait(700);  // the stream is connected before anything plays
   }
@@ -97,7 +99,8 @@ class SonidoReal : public BancoEstudio {
 
   // RMS amplitude of the recording after a filter, as sox measures it.
   double Rms(const QString& archivo, const QStringList& filtro) {
-    const QString salida = Ejecutar(Orden("sox"), QStringList{runtime_.filePath(archivo), "-n"} + filtro + QStringList{"stat"}, entorno_);
+    const QString salida =
+        Ejecutar(Orden("sox"), QStringList{runtime_.filePath(archivo), "-n"} + filtro + QStringList{"stat"}, entorno_);
     const auto m = QRegularExpression(QStringLiteral("RMS\\s+amplitude:\\s+([0-9.eE+-]+)")).match(salida);
     EXPECT_TRUE(m.hasMatch()) << salida.toStdString();
     return m.captured(1).toDouble();

@@ -18,31 +18,31 @@ F Real(const char* nombre) {
 mode_t Modo(int flags, va_list& a) { return (flags & O_CREAT) || SinNombre(flags) ? va_arg(a, mode_t) : 0; }
 }  // namespace
 
-#define ABRIR(nombre)                                                             \
-  extern "C" int nombre(const char* ruta, int flags, ...) {                       \
-    va_list a;                                                                    \
-    va_start(a, flags);                                                           \
-    const mode_t m = Modo(flags, a);                                              \
-    va_end(a);                                                                    \
-    if (SinNombre(flags)) {                                                       \
-      errno = EOPNOTSUPP;                                                         \
-      return -1;                                                                  \
-    }                                                                             \
-    static const auto real = Real<int (*)(const char*, int, ...)>(#nombre);      \
-    return real(ruta, flags, m);                                                  \
+#define ABRIR(nombre) \
+  extern "C" int nombre(const char* ruta, int flags, ...) { \
+    va_list a; \
+    va_start(a, flags); \
+    const mode_t m = Modo(flags, a); \
+    va_end(a); \
+    if (SinNombre(flags)) { \
+      errno = EOPNOTSUPP; \
+      return -1; \
+    } \
+    static const auto real = Real<int (*)(const char*, int, ...)>(#nombre); \
+    return real(ruta, flags, m); \
   }
-#define ABRIR_EN(nombre)                                                          \
-  extern "C" int nombre(int dir, const char* ruta, int flags, ...) {              \
-    va_list a;                                                                    \
-    va_start(a, flags);                                                           \
-    const mode_t m = Modo(flags, a);                                              \
-    va_end(a);                                                                    \
-    if (SinNombre(flags)) {                                                       \
-      errno = EOPNOTSUPP;                                                         \
-      return -1;                                                                  \
-    }                                                                             \
+#define ABRIR_EN(nombre) \
+  extern "C" int nombre(int dir, const char* ruta, int flags, ...) { \
+    va_list a; \
+    va_start(a, flags); \
+    const mode_t m = Modo(flags, a); \
+    va_end(a); \
+    if (SinNombre(flags)) { \
+      errno = EOPNOTSUPP; \
+      return -1; \
+    } \
     static const auto real = Real<int (*)(int, const char*, int, ...)>(#nombre); \
-    return real(dir, ruta, flags, m);                                             \
+    return real(dir, ruta, flags, m); \
   }
 
 ABRIR(open)

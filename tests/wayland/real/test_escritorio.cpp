@@ -48,10 +48,12 @@ EnX MedirEnX(const QWidget* w) {
   const QString id = QString::number(w->winId());
   EnX x;
   x.cliente = Xwininfo(id);
-  const auto padre = QRegularExpression(QStringLiteral("Parent window id: (0x[0-9a-f]+)"))
-                         .match(Ejecutar(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), id}));
+  const auto padre =
+      QRegularExpression(QStringLiteral("Parent window id: (0x[0-9a-f]+)"))
+          .match(Ejecutar(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), id}));
   if (padre.hasMatch()) x.marco = Xwininfo(padre.captured(1));
-  const QString pistas = Ejecutar(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_NORMAL_HINTS")});
+  const QString pistas =
+      Ejecutar(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_NORMAL_HINTS")});
   x.pedido = {Campo(pistas, QStringLiteral("specified location: (-?\\d+), -?\\d+")),
               Campo(pistas, QStringLiteral("specified location: -?\\d+, (-?\\d+)"))};
   return x;
@@ -102,8 +104,9 @@ class Escritorio : public Banco {
       if (enX_) v.x = MedirEnX(d);
       vistos.push_back(v);
       if (auto* lista = d->findChild<QListWidget*>(QStringLiteral("CuadList"))) QTest::keyClick(lista, Qt::Key_Down);
-      else QTest::keyClick(d->focusWidget() ? d->focusWidget() : d,
-                           v.nombre == QLatin1String("FrmGRF") ? Qt::Key_Escape : Qt::Key_Return);
+      else
+        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d,
+                        v.nombre == QLatin1String("FrmGRF") ? Qt::Key_Escape : Qt::Key_Return);
       if (d->isVisible()) {
         ADD_FAILURE() << v.nombre.toStdString() << " did not close by its key";
         d->close();
@@ -150,7 +153,9 @@ TEST_F(Escritorio, SoloConWaylandUnaSesionLlegaAlFinal) {
   Mostrar();
   Sesion(3);
   // The compositor places every window; the sizes stay the layout's, with the frame Qt draws.
-  auto exterior = [](QSize interior, QMargins m) { return interior + QSize(m.left() + m.right(), m.top() + m.bottom()); };
+  auto exterior = [](QSize interior, QMargins m) {
+    return interior + QSize(m.left() + m.right(), m.top() + m.bottom());
+  };
   const QMargins m = frm->windowHandle()->frameMargins();
   const QSize principal = exterior(frm->size(), m);
   const QRect pantalla = frm->screen()->geometry();

@@ -55,7 +55,8 @@ QJsonArray Bibliotecas() {
   if (mapas.open(QIODevice::ReadOnly))
     for (const QString& l : QString::fromUtf8(mapas.readAll()).split(QLatin1Char('\n'))) {
       const QString ruta = l.section(QLatin1Char(' '), -1);
-      if ((ruta.contains(QStringLiteral("libQt6")) || ruta.contains(QStringLiteral("zorval"))) && !vistas.contains(ruta))
+      if ((ruta.contains(QStringLiteral("libQt6")) || ruta.contains(QStringLiteral("zorval"))) &&
+          !vistas.contains(ruta))
         vistas << ruta;
     }
   return QJsonArray::fromStringList(vistas);
@@ -115,8 +116,7 @@ int main(int argc, char** argv) {
   rusage uso{};
   getrusage(RUSAGE_SELF, &uso);
   QJsonArray mensajes;
-  for (const auto& m : dialogos.mensajes)
-    mensajes.append(QJsonObject{{"texto", m.texto}, {"estilo", m.estilo}});
+  for (const auto& m : dialogos.mensajes) mensajes.append(QJsonObject{{"texto", m.texto}, {"estilo", m.estilo}});
   // The last record the printout read, by its place in the file; 0 none.
   int ultimoLeido = 0;
   if (!mod.Temario.isEmpty() && QFile::exists(mod.Ruta(mod.Temario))) {
