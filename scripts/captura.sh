@@ -19,6 +19,8 @@ if [ -z "${DISPLAY:-}" ]; then
   setxkbmap es  # a Spanish keyboard, as on every test display (-noreset keeps it)
   openbox >/dev/null 2>&1 &
   PIDS+=($!)
+  # A window mapped while openbox is still starting may stay unmapped (a bare Qt window too).
+  for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
 fi
 "$CARPETA/zorval" &
 PROGRAMA=$!
