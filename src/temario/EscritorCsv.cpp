@@ -4,9 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "formato/Windows1252.h"
 
@@ -45,17 +42,11 @@ void RegistroACsv(QByteArray& destino, QByteArrayView registro, char separador, 
     *o++ = '"';
     for (qsizetype i = 0; i < n; ++i) {
 #ifdef __SSE2__
-      // Sixteen bytes copied at once, and kept as far as none needs a look.
-      while (i < n && LongCampo - i >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const int mirar = _mm_movemask_epi8(_mm_or_si128(
+      // A quote, a CR or anything beyond ASCII needs a look.
+      CopiarLlanos(p, i, n, o, [](__m128i v) {
+        return _mm_movemask_epi8(_mm_or_si128(
             v, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
-        const qsizetype k = std::min<qsizetype>(mirar == 0 ? 16 : __builtin_ctz(static_cast<unsigned>(mirar)), n - i);
-        o += k;
-        i += k;
-        if (k < 16) break;
-      }
+      });
       if (i >= n) break;
 #endif
       const auto b = static_cast<unsigned char>(p[i]);

@@ -151,19 +151,12 @@ void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numer
       // Sixteen bytes copied at once, and kept up to the first that may need a look: a control
       // below 0x0E (CR, LF), "#", ":", "=", "\\", 0x7B-0x7F ("{", "}", "~") or beyond ASCII.
       // A plain byte taken for one ("|") is merely written below, as it is.
-      while (i < n && LongCampo - i >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i m = _mm_or_si128(
+      Temario::CopiarLlanos(p, i, n, o, [](__m128i v) {
+        return _mm_movemask_epi8(_mm_or_si128(
             _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x7A)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x0E))),
                          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('#')), _mm_cmpeq_epi8(v, _mm_set1_epi8(':')))),
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
-        const int mirar = _mm_movemask_epi8(m);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
-        const qsizetype k = std::min<qsizetype>(mirar == 0 ? 16 : __builtin_ctz(static_cast<unsigned>(mirar)), n - i);
-        o += k;
-        i += k;
-        if (k < 16) break;
-      }
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')))));
+      });
       if (i >= n) break;
 #endif
       const auto b = static_cast<unsigned char>(p[i]);
