@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #ifdef __SSE2__
@@ -44,69 +45,28 @@ bool ByteDeControl(unsigned char b) { return b < 0x20 || b == 0x7F || Windows125
 
 QString NombreByte(unsigned char b) { return NombreControl(b >= 0x80 ? 0x80 : b); }
 
-// A field's length without the blanks that pad it, eight bytes at a time: most of a field is
+// The faults of one field of a syllabus file, as the walk over it found them.
+bool ConProblemas(const Temario::Campo& c, int columna) {
+  return c.controles > 0 || c.largo > LongMaxTexto || (columna <= 2 && c.vacio);
+}
 
-// The faults of one field of a syllabus file, read from its bytes.
 template <typename F>
-void ComprobarCampo(QByteArrayView campo, qsizetype pregunta, int columna, F&& anadir, qsizetype largo = -1) {
-  if (largo < 0) largo = Temario::LargoSinBlancos(campo.data(), campo.size());
-  int controles = 0;
-  qsizetype primero = -1;
-  bool vacio = true;
-  // Most bytes are plain text: one look in a table each.
-  static const auto kAtender = [] {
-    std::array<bool, 256> t{};
-    for (int b = 0; b < 256; ++b) t[b] = ByteDeControl(static_cast<unsigned char>(b)) || b == ' ';
-    return t;
-  }();
-#ifdef __SSE2__
-  // Sixteen bytes at a time while none is below 0x20, 0x7F or in 0x80-0x9F: then none is a
-  // control, and only whether all are blanks is left to see.
-  const __m128i signo = _mm_set1_epi8(static_cast<char>(0x80)), a0 = _mm_set1_epi8(static_cast<char>(0xA0)),
-                del = _mm_set1_epi8(0x7F), blanco = _mm_set1_epi8(' ');
-#endif
-  for (qsizetype i = 0; i < largo; ++i) {
-#ifdef __SSE2__
-    // The field's last bytes too, in a load that reaches into its padding: those are left out.
-    while (i < largo && campo.size() - i >= 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(campo.data() + i));
-      const __m128i raro = _mm_or_si128(
-          _mm_or_si128(_mm_cmplt_epi8(_mm_xor_si128(v, signo), a0), _mm_cmplt_epi8(v, a0)), _mm_cmpeq_epi8(v, del));
-      const int mascara = largo - i >= 16 ? 0xFFFF : (1 << (largo - i)) - 1;
-      if ((_mm_movemask_epi8(raro) & mascara) != 0) break;
-      if ((_mm_movemask_epi8(_mm_cmpeq_epi8(v, blanco)) & mascara) != mascara) vacio = false;
-      i += 16;
-    }
-    if (i >= largo) break;
-#endif
-    const auto b = static_cast<unsigned char>(campo[i]);
-    if (!kAtender[b]) {
-      vacio = false;
-      continue;
-    }
-    if (b == '\r' && i + 1 < largo && campo[i + 1] == '\n') {
-      ++i;
-      continue;
-    }
-    if (b != ' ') vacio = false;
-    if (ByteDeControl(b) && controles++ == 0) primero = i;
-  }
-  if (controles > 0) {
-    const auto b = static_cast<unsigned char>(campo[primero]);
+void Problemas(const Temario::Campo& c, qsizetype pregunta, int columna, F&& anadir) {
+  if (c.controles > 0) {
     anadir(Temario::Problema{
         pregunta, columna,
         QStringLiteral("%1 %2 que ZORVAL no escribe (el primero, 0x%3, %4, en la posición %5)")
-            .arg(controles)
-            .arg(controles == 1 ? QStringLiteral("byte de control") : QStringLiteral("bytes de control"))
-            .arg(b, 2, 16, QLatin1Char('0'))
-            .arg(NombreByte(b))
-            .arg(primero + 1)});
+            .arg(c.controles)
+            .arg(c.controles == 1 ? QStringLiteral("byte de control") : QStringLiteral("bytes de control"))
+            .arg(c.byte, 2, 16, QLatin1Char('0'))
+            .arg(NombreByte(c.byte))
+            .arg(c.primero + 1)});
   }
-  if (largo > LongMaxTexto)
+  if (c.largo > LongMaxTexto)
     anadir(Temario::Problema{
         pregunta, columna,
-        QStringLiteral("tiene %1 caracteres; ZORVAL escribe como mucho %2").arg(largo).arg(LongMaxTexto)});
-  if (columna <= 2 && vacio)
+        QStringLiteral("tiene %1 caracteres; ZORVAL escribe como mucho %2").arg(c.largo).arg(LongMaxTexto)});
+  if (columna <= 2 && c.vacio)
     anadir(Temario::Problema{
         pregunta, columna,
         columna == 1 ? QStringLiteral("la pregunta está vacía") : QStringLiteral("la respuesta correcta está vacía")});
@@ -131,9 +91,232 @@ __attribute__((target("avx2"))) qsizetype SinBlancosAvx2(const char* p, qsizetyp
 const bool kAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
+// The walk over a field, forwards, a piece of 32 bytes at a time: each piece seen as two sets
+// of bits, one a byte, the bytes that are not blanks and those to look at one by one (for the
+// check, a control or a byte of 0x7F-0x9F; for a writer, those and what it changes). The rest
+// is copied as it is, and a run of blanks is only written once something follows it.
+enum class Modo { Revisar, Csv, Gift };
+
+struct Pieza {
+  std::uint32_t llenos, mirar;
+};
+
+[[maybe_unused]] bool MirarByte(Modo m, unsigned char b) {
+  const bool control = b < 0x20 || (b >= 0x7F && b <= 0x9F);
+  switch (m) {
+    case Modo::Revisar: return control;
+    case Modo::Csv: return control || b >= 0x80 || b == '"';
+    case Modo::Gift: return control || b >= 0x7B || b == '#' || b == ':' || b == '=' || b == '\\';
+  }
+  return true;
+}
+
+#ifdef __SSE2__
+std::uint32_t Bits(__m128i a, __m128i b) {
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(a)) | static_cast<std::uint32_t>(_mm_movemask_epi8(b)) << 16;
+}
+
+// MirarByte sixteen bytes at once. Compared as signed, the bytes from 0x80 are below 0x20.
+template <Modo M>
+__m128i MirarSse2(__m128i v) {
+  const auto igual = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+  if constexpr (M == Modo::Revisar)
+    return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(_mm_xor_si128(v, _mm_set1_epi8(static_cast<char>(0x80))),
+                                                    _mm_set1_epi8(static_cast<char>(0xA0))),
+                                     _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0)))),
+                        igual(0x7F));
+  else if constexpr (M == Modo::Csv)
+    return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), igual(0x7F)), igual('"'));
+  else
+    return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpgt_epi8(v, _mm_set1_epi8(0x7A))),
+                        _mm_or_si128(_mm_or_si128(igual('#'), igual(':')), _mm_or_si128(igual('='), igual('\\'))));
+}
+#endif
+
+template <Modo M>
+Pieza Mirar(const char* p) {
+#ifdef __SSE2__
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  const __m128i blanco = _mm_set1_epi8(' ');
+  return {~Bits(_mm_cmpeq_epi8(a, blanco), _mm_cmpeq_epi8(b, blanco)), Bits(MirarSse2<M>(a), MirarSse2<M>(b))};
+#else
+  static const auto kTabla = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = MirarByte(M, static_cast<unsigned char>(b));
+    return t;
+  }();
+  Pieza z{0, 0};
+  for (int k = 0; k < 32; ++k) {
+    const auto b = static_cast<unsigned char>(p[k]);
+    z.llenos |= static_cast<std::uint32_t>(b != ' ') << k;
+    z.mirar |= static_cast<std::uint32_t>(kTabla[b]) << k;
+  }
+  return z;
+#endif
+}
+
+bool Blancos32(const char* p) {
+#ifdef __SSE2__
+  const __m128i blanco = _mm_set1_epi8(' ');
+  return _mm_movemask_epi8(_mm_and_si128(
+             _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), blanco),
+             _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), blanco))) == 0xFFFF;
+#else
+  constexpr std::uint64_t kBlancos = 0x2020202020202020ull;
+  std::uint64_t w[4];
+  std::memcpy(w, p, 32);
+  return ((w[0] ^ kBlancos) | (w[1] ^ kBlancos) | (w[2] ^ kBlancos) | (w[3] ^ kBlancos)) == 0;
+#endif
+}
+
+#ifdef ZORVAL_AVX2
+__attribute__((target("avx2"))) qsizetype TrasBlancosAvx2(const char* p, qsizetype i) {
+  const __m256i blancos = _mm256_set1_epi8(' ');
+  for (; i <= LongCampo - 64; i += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+    if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, blancos), _mm256_cmpeq_epi8(b, blancos))) != -1)
+      return i;
+  }
+  for (; i < LongCampo; i += 32) {
+    const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + std::min<qsizetype>(i, LongCampo - 32)));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(u, blancos)) != -1) return i;
+  }
+  return LongCampo;
+}
+#endif
+
+// From i (a multiple of 32), the first piece that may hold something but blanks; LongCampo
+// when the rest of the field is blanks. Most of a field is, and this is most of the walk.
+qsizetype TrasBlancos(const char* p, qsizetype i) {
+#ifdef ZORVAL_AVX2
+  if (kAvx2) return TrasBlancosAvx2(p, i);
+#endif
+  for (; i <= LongCampo - 64; i += 64)
+    if (!Blancos32(p + i) || !Blancos32(p + i + 32)) return i;
+  for (; i < LongCampo; i += 32)
+    if (!Blancos32(p + std::min<qsizetype>(i, LongCampo - 32))) return i;
+  return LongCampo;
+}
+
+// The bytes of ByteDeControl, looked up.
+const auto kControl = [] {
+  std::array<bool, 256> t{};
+  for (int k = 0; k < 256; ++k) t[k] = ByteDeControl(static_cast<unsigned char>(k));
+  return t;
+}();
+
+// A byte the walk looks at, for the check: a control (CR LF is a line break, not a fault) or
+// what is text but not blank. True for the CR of a CR LF, which the writers leave out.
+[[gnu::always_inline]] inline bool Mirado(const char* p, qsizetype j, unsigned char b, Temario::Campo& c) {
+  if (kControl[b]) {
+    if (b == '\r' && j + 1 < LongCampo && p[j + 1] == '\n') return true;
+    if (b == '\n' && j > 0 && p[j - 1] == '\r') return false;
+    if (c.controles++ == 0) c.primero = j, c.byte = b;
+  }
+  c.vacio = false;
+  return false;
+}
+
+// Bytes from..to of the field, written as they are.
+[[gnu::always_inline]] inline void Copiar(char*& o, const char* p, qsizetype desde, qsizetype hasta) {
+  const qsizetype n = hasta - desde;
+#ifdef __SSE2__
+  if (n <= 32 && desde <= LongCampo - 32) {  // one piece's worth: o has the room
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + desde)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + desde + 16)));
+    o += n;
+    return;
+  }
+#endif
+  std::memcpy(o, p + desde, static_cast<size_t>(n));
+  o += n;
+}
+
+template <Modo M>
+char* Recorrer(const char* p, Temario::Campo& c, const Temario::TablaBytes* tabla, char* o) {
+  c = Temario::Campo{};
+  qsizetype hecho = 0;  // the field is written up to here
+  for (qsizetype i = 0; i < LongCampo;) {
+    // The last piece overlaps the one before, so that no load leaves the field: the bytes
+    // seen already are left out of its bits.
+    const qsizetype base = std::min<qsizetype>(i, LongCampo - 32);
+    const std::uint32_t nuevos = ~std::uint32_t{0} << (i - base);
+    const Pieza z = Mirar<M>(p + base);
+    const std::uint32_t llenos = z.llenos & nuevos;
+    if (llenos == 0) {
+      i = TrasBlancos(p, i + 32);
+      continue;
+    }
+    const qsizetype fin = base + 32 - std::countl_zero(llenos);
+    c.largo = fin;
+    std::uint32_t mirar = z.mirar & nuevos;
+    if ((llenos & ~mirar) != 0) c.vacio = false;
+    [[maybe_unused]] qsizetype desde = hecho;
+    while (mirar != 0) {
+      const qsizetype j = base + std::countr_zero(mirar);
+      mirar &= mirar - 1;
+      const auto b = static_cast<unsigned char>(p[j]);
+      const bool omitido = Mirado(p, j, b, c);
+      if constexpr (M != Modo::Revisar) {
+        Copiar(o, p, desde, j);
+        if (!omitido) {
+          const auto& t = (*tabla)[b];
+          std::memcpy(o, t.data() + 1, 3);
+          o += t[0];
+        }
+        desde = j + 1;
+      }
+    }
+    if constexpr (M != Modo::Revisar) {
+      Copiar(o, p, desde, fin);
+      hecho = fin;
+    }
+    i += 32;
+  }
+  return o;
+}
+
+// The first n bytes at p written as Recorrer writes them, without a check: what is not a field.
+template <Modo M>
+char* Tramo(const char* p, qsizetype n, const Temario::TablaBytes& tabla, char* o) {
+  for (qsizetype i = 0; i < n; i += 32) {
+    const qsizetype fin = std::min<qsizetype>(n, i + 32);
+    std::uint32_t mirar =
+        Mirar<M>(p + i).mirar & (fin - i == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << (fin - i)) - 1);
+    qsizetype desde = i;
+    while (mirar != 0) {
+      const qsizetype j = i + std::countr_zero(mirar);
+      mirar &= mirar - 1;
+      Copiar(o, p, desde, j);
+      const auto b = static_cast<unsigned char>(p[j]);
+      if (!(b == '\r' && j + 1 < n && p[j + 1] == '\n')) {
+        const auto& t = tabla[b];
+        std::memcpy(o, t.data() + 1, 3);
+        o += t[0];
+      }
+      desde = j + 1;
+    }
+    Copiar(o, p, desde, fin);
+  }
+  return o;
+}
+
 }  // namespace
 
 namespace Temario {
+
+void RevisarCampo(const char* p, Campo& c) { Recorrer<Modo::Revisar>(p, c, nullptr, nullptr); }
+
+char* EscribirCampo(const char* p, Campo& c, Forma forma, const TablaBytes& tabla, char* o) {
+  return forma == Forma::Csv ? Recorrer<Modo::Csv>(p, c, &tabla, o) : Recorrer<Modo::Gift>(p, c, &tabla, o);
+}
+
+char* EscribirTexto(const char* p, qsizetype n, Forma forma, const TablaBytes& tabla, char* o) {
+  return forma == Forma::Csv ? Tramo<Modo::Csv>(p, n, tabla, o) : Tramo<Modo::Gift>(p, n, tabla, o);
+}
 
 qsizetype LargoSinBlancos(const char* p, qsizetype n) {
 #ifdef ZORVAL_AVX2
@@ -226,20 +409,26 @@ void Revisor::Anadir(const Problema& p) {
   if (rev_.numProblemas++ < kMaxGuardados) rev_.problemas << p;
 }
 
-void Revisor::Registro(QByteArrayView r, const qsizetype* largos) {
+void Revisor::Registro(QByteArrayView r) {
+  Campo campos[4];
+  for (int c = 0; c < 4; ++c) RevisarCampo(r.data() + InicioCampo(0, c), campos[c]);
+  Registro(campos);
+}
+
+void Revisor::Registro(const Campo campos[4]) {
   const qsizetype k = ++rev_.preguntas;
   for (int c = 0; c < 4; ++c)
-    ComprobarCampo(
-        r.sliced(InicioCampo(0, c), LongCampo), k, c + 1, [this](const Problema& p) { Anadir(p); },
-        largos ? largos[c] : -1);
+    if (ConProblemas(campos[c], c + 1)) Problemas(campos[c], k, c + 1, [this](const Problema& p) { Anadir(p); });
 }
 
 void Revisor::RegistrosCero(qsizetype n) {
   if (!ceroHecho_) {
-    const QByteArray cero(LongRegistro, '\0');
-    for (int c = 0; c < 4; ++c)
-      ComprobarCampo(QByteArrayView(cero).sliced(InicioCampo(0, c), LongCampo), 0, c + 1,
-                     [this](const Problema& p) { cero_ << p; });
+    const QByteArray cero(LongCampo, '\0');
+    for (int c = 0; c < 4; ++c) {
+      Campo campo;
+      RevisarCampo(cero.constData(), campo);
+      Problemas(campo, 0, c + 1, [this](const Problema& p) { cero_ << p; });
+    }
     ceroHecho_ = true;
   }
   // Told one by one while they are kept, then only counted.
