@@ -6,10 +6,14 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#ifdef __SSE2__
+// The widest walk the processor may take. Built with ZORVAL_SIN_AVX2 or ZORVAL_POR_BYTES,
+// the narrower ones are tried on any machine.
+#if defined(__SSE2__) && !defined(ZORVAL_POR_BYTES)
 #include <emmintrin.h>
+#define ZORVAL_SSE2 1
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(ZORVAL_SSE2) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(ZORVAL_SIN_AVX2)
 #include <immintrin.h>
 #define ZORVAL_AVX2 1
 #endif
@@ -111,94 +115,143 @@ struct Pieza {
   return true;
 }
 
-#ifdef __SSE2__
-std::uint32_t Bits(__m128i a, __m128i b) {
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(a)) | static_cast<std::uint32_t>(_mm_movemask_epi8(b)) << 16;
-}
-
-// MirarByte sixteen bytes at once. Compared as signed, the bytes from 0x80 are below 0x20.
-template <Modo M>
-__m128i MirarSse2(__m128i v) {
-  const auto igual = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-  if constexpr (M == Modo::Revisar)
-    return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(_mm_xor_si128(v, _mm_set1_epi8(static_cast<char>(0x80))),
-                                                    _mm_set1_epi8(static_cast<char>(0xA0))),
-                                     _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0)))),
-                        igual(0x7F));
-  else if constexpr (M == Modo::Csv)
-    return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), igual(0x7F)), igual('"'));
-  else
-    return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpgt_epi8(v, _mm_set1_epi8(0x7A))),
-                        _mm_or_si128(_mm_or_si128(igual('#'), igual(':')), _mm_or_si128(igual('='), igual('\\'))));
-}
-#endif
-
-template <Modo M>
-Pieza Mirar(const char* p) {
-#ifdef __SSE2__
-  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-  const __m128i blanco = _mm_set1_epi8(' ');
-  return {~Bits(_mm_cmpeq_epi8(a, blanco), _mm_cmpeq_epi8(b, blanco)), Bits(MirarSse2<M>(a), MirarSse2<M>(b))};
-#else
-  static const auto kTabla = [] {
-    std::array<bool, 256> t{};
-    for (int b = 0; b < 256; ++b) t[b] = MirarByte(M, static_cast<unsigned char>(b));
-    return t;
-  }();
-  Pieza z{0, 0};
-  for (int k = 0; k < 32; ++k) {
-    const auto b = static_cast<unsigned char>(p[k]);
-    z.llenos |= static_cast<std::uint32_t>(b != ' ') << k;
-    z.mirar |= static_cast<std::uint32_t>(kTabla[b]) << k;
+// How the walk sees a piece: a byte at a time where there is nothing better, sixteen bytes
+// at a time with SSE2 (every x86-64 processor), 32 with AVX2 where the processor has it. Each
+// gives the piece's bits, copies a piece as it is, and skips the blanks from a piece on.
+struct PorBytes {
+  template <Modo M>
+  static Pieza Mirar(const char* p) {
+    static const auto kTabla = [] {
+      std::array<bool, 256> t{};
+      for (int b = 0; b < 256; ++b) t[b] = MirarByte(M, static_cast<unsigned char>(b));
+      return t;
+    }();
+    Pieza z{0, 0};
+    for (int k = 0; k < 32; ++k) {
+      const auto b = static_cast<unsigned char>(p[k]);
+      z.llenos |= static_cast<std::uint32_t>(b != ' ') << k;
+      z.mirar |= static_cast<std::uint32_t>(kTabla[b]) << k;
+    }
+    return z;
   }
-  return z;
-#endif
-}
-
-bool Blancos32(const char* p) {
-#ifdef __SSE2__
-  const __m128i blanco = _mm_set1_epi8(' ');
-  return _mm_movemask_epi8(_mm_and_si128(
-             _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), blanco),
-             _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), blanco))) == 0xFFFF;
-#else
-  constexpr std::uint64_t kBlancos = 0x2020202020202020ull;
-  std::uint64_t w[4];
-  std::memcpy(w, p, 32);
-  return ((w[0] ^ kBlancos) | (w[1] ^ kBlancos) | (w[2] ^ kBlancos) | (w[3] ^ kBlancos)) == 0;
-#endif
-}
-
-#ifdef ZORVAL_AVX2
-__attribute__((target("avx2"))) qsizetype TrasBlancosAvx2(const char* p, qsizetype i) {
-  const __m256i blancos = _mm256_set1_epi8(' ');
-  for (; i <= LongCampo - 64; i += 64) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
-    if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, blancos), _mm256_cmpeq_epi8(b, blancos))) != -1)
-      return i;
+  static bool Blancos32(const char* p) {
+    constexpr std::uint64_t kBlancos = 0x2020202020202020ull;
+    std::uint64_t w[4];
+    std::memcpy(w, p, 32);
+    return ((w[0] ^ kBlancos) | (w[1] ^ kBlancos) | (w[2] ^ kBlancos) | (w[3] ^ kBlancos)) == 0;
   }
-  for (; i < LongCampo; i += 32) {
-    const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + std::min<qsizetype>(i, LongCampo - 32)));
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(u, blancos)) != -1) return i;
-  }
-  return LongCampo;
-}
-#endif
+  static void Copiar32(char* o, const char* p) { std::memcpy(o, p, 32); }
+};
 
 // From i (a multiple of 32), the first piece that may hold something but blanks; LongCampo
 // when the rest of the field is blanks. Most of a field is, and this is most of the walk.
+template <class V>
 qsizetype TrasBlancos(const char* p, qsizetype i) {
-#ifdef ZORVAL_AVX2
-  if (kAvx2) return TrasBlancosAvx2(p, i);
-#endif
   for (; i <= LongCampo - 64; i += 64)
-    if (!Blancos32(p + i) || !Blancos32(p + i + 32)) return i;
+    if (!V::Blancos32(p + i) || !V::Blancos32(p + i + 32)) return i;
   for (; i < LongCampo; i += 32)
-    if (!Blancos32(p + std::min<qsizetype>(i, LongCampo - 32))) return i;
+    if (!V::Blancos32(p + std::min<qsizetype>(i, LongCampo - 32))) return i;
   return LongCampo;
 }
+
+#ifdef ZORVAL_SSE2
+struct Sse2 {
+  static std::uint32_t Bits(__m128i a, __m128i b) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(a)) | static_cast<std::uint32_t>(_mm_movemask_epi8(b)) << 16;
+  }
+  // MirarByte sixteen bytes at once. Compared as signed, the bytes from 0x80 are below 0x20.
+  template <Modo M>
+  static __m128i Mirar16(__m128i v) {
+    const auto igual = [v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    if constexpr (M == Modo::Revisar)
+      return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(_mm_xor_si128(v, _mm_set1_epi8(static_cast<char>(0x80))),
+                                                      _mm_set1_epi8(static_cast<char>(0xA0))),
+                                       _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0)))),
+                          igual(0x7F));
+    else if constexpr (M == Modo::Csv)
+      return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), igual(0x7F)), igual('"'));
+    else
+      return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpgt_epi8(v, _mm_set1_epi8(0x7A))),
+                          _mm_or_si128(_mm_or_si128(igual('#'), igual(':')), _mm_or_si128(igual('='), igual('\\'))));
+  }
+  template <Modo M>
+  static Pieza Mirar(const char* p) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i blanco = _mm_set1_epi8(' ');
+    return {~Bits(_mm_cmpeq_epi8(a, blanco), _mm_cmpeq_epi8(b, blanco)), Bits(Mirar16<M>(a), Mirar16<M>(b))};
+  }
+  static bool Blancos32(const char* p) {
+    const __m128i blanco = _mm_set1_epi8(' ');
+    return _mm_movemask_epi8(_mm_and_si128(
+               _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), blanco),
+               _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), blanco))) == 0xFFFF;
+  }
+  static void Copiar32(char* o, const char* p) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
+  }
+};
+#endif
+
+#ifdef ZORVAL_AVX2
+// Its functions are only called from a walk compiled for AVX2 (RecorrerAvx2), which takes
+// them all in.
+struct Avx2 {
+  template <Modo M>
+  __attribute__((target("avx2"))) static Pieza Mirar(const char* p) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i m;
+    if constexpr (M == Modo::Revisar)
+      m = _mm256_or_si256(
+          _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0xA0)),
+                                            _mm256_xor_si256(v, _mm256_set1_epi8(static_cast<char>(0x80)))),
+                          _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0xA0)), v)),
+          _mm256_cmpeq_epi8(v, _mm256_set1_epi8(0x7F)));
+    else if constexpr (M == Modo::Csv)
+      m = _mm256_or_si256(
+          _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(0x20), v), _mm256_cmpeq_epi8(v, _mm256_set1_epi8(0x7F))),
+          _mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')));
+    else
+      m = _mm256_or_si256(
+          _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(0x20), v), _mm256_cmpgt_epi8(v, _mm256_set1_epi8(0x7A))),
+          _mm256_or_si256(
+              _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('#')), _mm256_cmpeq_epi8(v, _mm256_set1_epi8(':'))),
+              _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('=')),
+                              _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\\')))));
+    return {~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')))),
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(m))};
+  }
+  __attribute__((target("avx2"))) static bool Blancos32(const char* p) {
+    return _mm256_movemask_epi8(
+               _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), _mm256_set1_epi8(' '))) == -1;
+  }
+  __attribute__((target("avx2"))) static void Copiar32(char* o, const char* p) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+  }
+};
+
+// The blanks four loads at a time, then as any walk does.
+template <>
+__attribute__((target("avx2"))) qsizetype TrasBlancos<Avx2>(const char* p, qsizetype i) {
+  const __m256i blancos = _mm256_set1_epi8(' ');
+  for (; i <= LongCampo - 128; i += 128) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 64));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 96));
+    const __m256i todos =
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(a, blancos), _mm256_cmpeq_epi8(b, blancos)),
+                         _mm256_and_si256(_mm256_cmpeq_epi8(c, blancos), _mm256_cmpeq_epi8(d, blancos)));
+    if (_mm256_movemask_epi8(todos) != -1) break;
+  }
+  for (; i <= LongCampo - 64; i += 64)
+    if (!Avx2::Blancos32(p + i) || !Avx2::Blancos32(p + i + 32)) return i;
+  for (; i < LongCampo; i += 32)
+    if (!Avx2::Blancos32(p + std::min<qsizetype>(i, LongCampo - 32))) return i;
+  return LongCampo;
+}
+#endif
 
 // The bytes of ByteDeControl, looked up.
 const auto kControl = [] {
@@ -220,22 +273,15 @@ const auto kControl = [] {
 }
 
 // Bytes from..to of the field, written as they are.
-[[gnu::always_inline]] inline void Copiar(char*& o, const char* p, qsizetype desde, qsizetype hasta) {
+template <class V>
+void Copiar(char*& o, const char* p, qsizetype desde, qsizetype hasta) {
   const qsizetype n = hasta - desde;
-#ifdef __SSE2__
-  if (n <= 32 && desde <= LongCampo - 32) {  // one piece's worth: o has the room
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + desde)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + desde + 16)));
-    o += n;
-    return;
-  }
-#endif
-  std::memcpy(o, p + desde, static_cast<size_t>(n));
+  if (n <= 32 && desde <= LongCampo - 32) V::Copiar32(o, p + desde);  // one piece's worth: o has the room
+  else std::memcpy(o, p + desde, static_cast<size_t>(n));
   o += n;
 }
 
-template <Modo M>
+template <class V, Modo M>
 char* Recorrer(const char* p, Temario::Campo& c, const Temario::TablaBytes* tabla, char* o) {
   c = Temario::Campo{};
   qsizetype hecho = 0;  // the field is written up to here
@@ -244,10 +290,10 @@ char* Recorrer(const char* p, Temario::Campo& c, const Temario::TablaBytes* tabl
     // seen already are left out of its bits.
     const qsizetype base = std::min<qsizetype>(i, LongCampo - 32);
     const std::uint32_t nuevos = ~std::uint32_t{0} << (i - base);
-    const Pieza z = Mirar<M>(p + base);
+    const Pieza z = V::template Mirar<M>(p + base);
     const std::uint32_t llenos = z.llenos & nuevos;
     if (llenos == 0) {
-      i = TrasBlancos(p, i + 32);
+      i = TrasBlancos<V>(p, i + 32);
       continue;
     }
     const qsizetype fin = base + 32 - std::countl_zero(llenos);
@@ -261,7 +307,7 @@ char* Recorrer(const char* p, Temario::Campo& c, const Temario::TablaBytes* tabl
       const auto b = static_cast<unsigned char>(p[j]);
       const bool omitido = Mirado(p, j, b, c);
       if constexpr (M != Modo::Revisar) {
-        Copiar(o, p, desde, j);
+        Copiar<V>(o, p, desde, j);
         if (!omitido) {
           const auto& t = (*tabla)[b];
           std::memcpy(o, t.data() + 1, 3);
@@ -271,7 +317,7 @@ char* Recorrer(const char* p, Temario::Campo& c, const Temario::TablaBytes* tabl
       }
     }
     if constexpr (M != Modo::Revisar) {
-      Copiar(o, p, desde, fin);
+      Copiar<V>(o, p, desde, fin);
       hecho = fin;
     }
     i += 32;
@@ -280,17 +326,17 @@ char* Recorrer(const char* p, Temario::Campo& c, const Temario::TablaBytes* tabl
 }
 
 // The first n bytes at p written as Recorrer writes them, without a check: what is not a field.
-template <Modo M>
+template <class V, Modo M>
 char* Tramo(const char* p, qsizetype n, const Temario::TablaBytes& tabla, char* o) {
   for (qsizetype i = 0; i < n; i += 32) {
     const qsizetype fin = std::min<qsizetype>(n, i + 32);
     std::uint32_t mirar =
-        Mirar<M>(p + i).mirar & (fin - i == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << (fin - i)) - 1);
+        V::template Mirar<M>(p + i).mirar & (fin - i == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << (fin - i)) - 1);
     qsizetype desde = i;
     while (mirar != 0) {
       const qsizetype j = i + std::countr_zero(mirar);
       mirar &= mirar - 1;
-      Copiar(o, p, desde, j);
+      Copiar<V>(o, p, desde, j);
       const auto b = static_cast<unsigned char>(p[j]);
       if (!(b == '\r' && j + 1 < n && p[j + 1] == '\n')) {
         const auto& t = tabla[b];
@@ -299,30 +345,51 @@ char* Tramo(const char* p, qsizetype n, const Temario::TablaBytes& tabla, char* 
       }
       desde = j + 1;
     }
-    Copiar(o, p, desde, fin);
+    Copiar<V>(o, p, desde, fin);
   }
   return o;
+}
+
+// The walk for this processor.
+#ifdef ZORVAL_SSE2
+using Aqui = Sse2;
+#else
+using Aqui = PorBytes;
+#endif
+#ifdef ZORVAL_AVX2
+template <Modo M>
+__attribute__((target("avx2"), flatten)) char* RecorrerAvx2(const char* p, Temario::Campo& c,
+                                                            const Temario::TablaBytes* tabla, char* o) {
+  return Recorrer<Avx2, M>(p, c, tabla, o);
+}
+#endif
+template <Modo M>
+char* RecorrerAqui(const char* p, Temario::Campo& c, const Temario::TablaBytes* tabla, char* o) {
+#ifdef ZORVAL_AVX2
+  if (kAvx2) return RecorrerAvx2<M>(p, c, tabla, o);
+#endif
+  return Recorrer<Aqui, M>(p, c, tabla, o);
 }
 
 }  // namespace
 
 namespace Temario {
 
-void RevisarCampo(const char* p, Campo& c) { Recorrer<Modo::Revisar>(p, c, nullptr, nullptr); }
+void RevisarCampo(const char* p, Campo& c) { RecorrerAqui<Modo::Revisar>(p, c, nullptr, nullptr); }
 
 char* EscribirCampo(const char* p, Campo& c, Forma forma, const TablaBytes& tabla, char* o) {
-  return forma == Forma::Csv ? Recorrer<Modo::Csv>(p, c, &tabla, o) : Recorrer<Modo::Gift>(p, c, &tabla, o);
+  return forma == Forma::Csv ? RecorrerAqui<Modo::Csv>(p, c, &tabla, o) : RecorrerAqui<Modo::Gift>(p, c, &tabla, o);
 }
 
 char* EscribirTexto(const char* p, qsizetype n, Forma forma, const TablaBytes& tabla, char* o) {
-  return forma == Forma::Csv ? Tramo<Modo::Csv>(p, n, tabla, o) : Tramo<Modo::Gift>(p, n, tabla, o);
+  return forma == Forma::Csv ? Tramo<Aqui, Modo::Csv>(p, n, tabla, o) : Tramo<Aqui, Modo::Gift>(p, n, tabla, o);
 }
 
 qsizetype LargoSinBlancos(const char* p, qsizetype n) {
 #ifdef ZORVAL_AVX2
   if (kAvx2) n = SinBlancosAvx2(p, n);
 #endif
-#ifdef __SSE2__
+#ifdef ZORVAL_SSE2
   const __m128i blancos = _mm_set1_epi8(' ');
   while (n >= 32) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 32));
