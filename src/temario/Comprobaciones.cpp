@@ -350,6 +350,20 @@ char* Tramo(const char* p, qsizetype n, const Temario::TablaBytes& tabla, char* 
   return o;
 }
 
+// What Tramo would write for the same bytes, when none is a CR: only how much.
+template <class V, Modo M>
+qsizetype LargoDeTramo(const char* p, qsizetype n, const Temario::TablaBytes& tabla) {
+  qsizetype largo = n;
+  for (qsizetype i = 0; i < n; i += 32) {
+    const qsizetype fin = std::min<qsizetype>(n, i + 32);
+    std::uint32_t mirar =
+        V::template Mirar<M>(p + i).mirar & (fin - i == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << (fin - i)) - 1);
+    for (; mirar != 0; mirar &= mirar - 1)
+      largo += tabla[static_cast<unsigned char>(p[i + std::countr_zero(mirar)])][0] - 1;
+  }
+  return largo;
+}
+
 // The walk for this processor.
 #ifdef ZORVAL_SSE2
 using Aqui = Sse2;
@@ -379,6 +393,10 @@ void RevisarCampo(const char* p, Campo& c) { RecorrerAqui<Modo::Revisar>(p, c, n
 
 char* EscribirCampo(const char* p, Campo& c, Forma forma, const TablaBytes& tabla, char* o) {
   return forma == Forma::Csv ? RecorrerAqui<Modo::Csv>(p, c, &tabla, o) : RecorrerAqui<Modo::Gift>(p, c, &tabla, o);
+}
+
+qsizetype LargoEscrito(const char* p, qsizetype n, Forma forma, const TablaBytes& tabla) {
+  return forma == Forma::Csv ? LargoDeTramo<Aqui, Modo::Csv>(p, n, tabla) : LargoDeTramo<Aqui, Modo::Gift>(p, n, tabla);
 }
 
 char* EscribirTexto(const char* p, qsizetype n, Forma forma, const TablaBytes& tabla, char* o) {

@@ -41,6 +41,9 @@ char* EscribirCampo(const char* p, Campo& c, Forma forma, const TablaBytes& tabl
 // The first n bytes at p (readable up to a multiple of 32, and n at most 568) written as that
 // writer writes them, blanks and all, with no check.
 char* EscribirTexto(const char* p, qsizetype n, Forma forma, const TablaBytes& tabla, char* o);
+// How many bytes EscribirTexto would write for them, when no CR or LF is among them: where
+// the text written of a field stands after its first n bytes.
+qsizetype LargoEscrito(const char* p, qsizetype n, Forma forma, const TablaBytes& tabla);
 
 struct Problema {
   qsizetype pregunta = 0;  // 0: the file as a whole

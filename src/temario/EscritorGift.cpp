@@ -75,7 +75,7 @@ qsizetype Escritor::Maximo() const {
 
 // Written straight from the code page's bytes, as the CSV writer does: what a text in between
 // would cost is most of an export's time. The same text as Escapar over the record's cells.
-char* Escritor::Registro(char* o, const char* registro, qsizetype numero, Temario::Campo campos[4]) const {
+char* Escritor::Registro(char* o, const char* registro, qsizetype numero, Temario::Campo campos[4]) {
   // What QString::simplified() takes for blanks, among the code page's characters.
   static const auto kBlanco = [] {
     std::array<bool, 256> t{};
@@ -153,15 +153,27 @@ char* Escritor::Registro(char* o, const char* registro, qsizetype numero, Temari
   };
   poner("::", 2);
   poner(prefijo_.constData(), prefijo_.size());
-  // The number, zeros before it up to cifras digits.
-  char cifrasDe[24];
-  int nc = 0;
-  for (unsigned long long v = static_cast<unsigned long long>(numero); v > 0 || nc == 0; v /= 10)
-    cifrasDe[sizeof cifrasDe - 1 - nc++] = static_cast<char>('0' + v % 10);
-  while (nc < cifras_ && nc < static_cast<int>(sizeof cifrasDe)) cifrasDe[sizeof cifrasDe - 1 - nc++] = '0';
-  poner(cifrasDe + sizeof cifrasDe - nc, nc);
+  // The number, zeros before it up to cifras digits: the last one's digits counted on by one,
+  // as an export numbers them, or written anew.
+  constexpr int kMax = sizeof cifrasDe_;
+  if (numero == ultimo_ + 1 && ultimo_ > 0) {
+    int k = kMax - 1;
+    while (k >= kMax - nc_ && cifrasDe_[k] == '9') cifrasDe_[k--] = '0';
+    if (k >= kMax - nc_) ++cifrasDe_[k];
+    else if (nc_ < kMax) cifrasDe_[kMax - ++nc_] = '1';
+  } else {
+    nc_ = 0;
+    for (unsigned long long v = static_cast<unsigned long long>(numero); v > 0 || nc_ == 0; v /= 10)
+      cifrasDe_[kMax - 1 - nc_++] = static_cast<char>('0' + v % 10);
+    while (nc_ < cifras_ && nc_ < kMax) cifrasDe_[kMax - 1 - nc_++] = '0';
+  }
+  ultimo_ = numero;
+  poner(cifrasDe_ + kMax - nc_, nc_);
   poner("\\: ", 3);
-  o = Temario::EscribirTexto(titulo, np, Temario::Forma::Gift, TablaGift(), o);
+  // The question's own bytes, with no line break among them: their text is the start of the
+  // question's, written already.
+  if (titulo == registro) poner(pregunta, Temario::LargoEscrito(registro, np, Temario::Forma::Gift, tabla));
+  else o = Temario::EscribirTexto(titulo, np, Temario::Forma::Gift, TablaGift(), o);
   if (cortado) poner("\xE2\x80\xA6", 3);
   poner("::", 2);
   static const char* const kAntes[] = {"", " {\n=", "\n~", "\n~"};
@@ -182,7 +194,7 @@ char* Escritor::Registro(char* o, const char* registro, qsizetype numero, Temari
 }
 
 void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numero, const QString& nombre, int cifras) {
-  const Escritor e(nombre, cifras);
+  Escritor e(nombre, cifras);
   const qsizetype antes = destino.size();
   destino.resize(antes + e.Maximo());
   Temario::Campo campos[4];

@@ -23,11 +23,14 @@ class Escritor {
   qsizetype Maximo() const;
   // One record written at o (room for Maximo() bytes), each field checked into campos in the
   // same walk; gives the end of the question.
-  char* Registro(char* o, const char* registro, qsizetype numero, Temario::Campo campos[4]) const;
+  char* Registro(char* o, const char* registro, qsizetype numero, Temario::Campo campos[4]);
 
  private:
   QByteArray prefijo_;  // "nombre ", escaped
   int cifras_;
+  qsizetype ultimo_ = 0;  // the number written last, and its digits
+  char cifrasDe_[24];
+  int nc_ = 0;
 };
 
 // One record as a GIFT question, added to destino.

@@ -63,7 +63,7 @@ int Ordenes::Exportar(const Argumentos& a) {
     if (::fstat(entrada, &st) == 0)
       cifras = static_cast<int>(QString::number(std::max<qint64>(st.st_size / LongRegistro, 1)).size());
   }
-  const Gift::Escritor escritor(nombre, cifras);
+  Gift::Escritor escritor(nombre, cifras);
   const qsizetype maximo = gift ? escritor.Maximo() : Temario::kMaxFilaCsv;
   // The text written through a pointer and given out once it passes kLote: room for that and
   // one question more.
