@@ -50,10 +50,6 @@ bool ByteDeControl(unsigned char b) { return b < 0x20 || b == 0x7F || Windows125
 QString NombreByte(unsigned char b) { return NombreControl(b >= 0x80 ? 0x80 : b); }
 
 // The faults of one field of a syllabus file, as the walk over it found them.
-bool ConProblemas(const Temario::Campo& c, int columna) {
-  return c.controles > 0 || c.largo > LongMaxTexto || (columna <= 2 && c.vacio);
-}
-
 template <typename F>
 void Problemas(const Temario::Campo& c, qsizetype pregunta, int columna, F&& anadir) {
   if (c.controles > 0) {
@@ -377,6 +373,17 @@ __attribute__((target("avx2"), flatten)) char* RecorrerAvx2(const char* p, Temar
   return Recorrer<Avx2, M>(p, c, tabla, o);
 }
 #endif
+// The four fields of a record, checked.
+template <class V>
+void RevisarRegistro(const char* r, Temario::Campo campos[4]) {
+  for (int c = 0; c < 4; ++c) Recorrer<V, Modo::Revisar>(r + InicioCampo(0, c), campos[c], nullptr, nullptr);
+}
+#ifdef ZORVAL_AVX2
+__attribute__((target("avx2"), flatten)) void RevisarRegistroAvx2(const char* r, Temario::Campo campos[4]) {
+  RevisarRegistro<Avx2>(r, campos);
+}
+#endif
+
 template <Modo M>
 char* RecorrerAqui(const char* p, Temario::Campo& c, const Temario::TablaBytes* tabla, char* o) {
 #ifdef ZORVAL_AVX2
@@ -496,14 +503,18 @@ void Revisor::Anadir(const Problema& p) {
 
 void Revisor::Registro(QByteArrayView r) {
   Campo campos[4];
-  for (int c = 0; c < 4; ++c) RevisarCampo(r.data() + InicioCampo(0, c), campos[c]);
+#ifdef ZORVAL_AVX2
+  if (kAvx2) RevisarRegistroAvx2(r.data(), campos);
+  else
+#endif
+    RevisarRegistro<Aqui>(r.data(), campos);
   Registro(campos);
 }
 
-void Revisor::Registro(const Campo campos[4]) {
-  const qsizetype k = ++rev_.preguntas;
+void Revisor::ConProblemas(const Campo campos[4]) {
   for (int c = 0; c < 4; ++c)
-    if (ConProblemas(campos[c], c + 1)) Problemas(campos[c], k, c + 1, [this](const Problema& p) { Anadir(p); });
+    if (campos[c].ConProblemas(c + 1))
+      Problemas(campos[c], rev_.preguntas, c + 1, [this](const Problema& p) { Anadir(p); });
 }
 
 void Revisor::RegistrosCero(qsizetype n) {

@@ -25,6 +25,8 @@ struct Campo {
   qsizetype primero = -1;   // where the first of them is
   unsigned char byte = 0;   // and what it is
   bool vacio = true;        // nothing but blanks and CR LF
+  // Whether that is something the program would not have written, in this column (1 to 4).
+  bool ConProblemas(int columna) const { return controles > 0 || largo > LongMaxTexto || (columna <= 2 && vacio); }
 };
 
 // What a writer writes for each byte that needs a look: the length, then the bytes (at most
@@ -63,13 +65,19 @@ struct Revision {
 class Revisor {
  public:
   void Registro(QByteArrayView registro);  // the next record, LongRegistro bytes
-  void Registro(const Campo campos[4]);    // the next record, its fields already walked
-  void RegistrosCero(qsizetype n);         // n records of zero bytes (a hole in the file)
+  // The next record, its fields already walked.
+  void Registro(const Campo campos[4]) {
+    ++rev_.preguntas;
+    if (campos[0].ConProblemas(1) | campos[1].ConProblemas(2) | campos[2].ConProblemas(3) | campos[3].ConProblemas(4))
+      ConProblemas(campos);
+  }
+  void RegistrosCero(qsizetype n);  // n records of zero bytes (a hole in the file)
   Revision Terminar(qsizetype cola);
   qsizetype Preguntas() const { return rev_.preguntas; }
 
  private:
   void Anadir(const Problema& p);
+  void ConProblemas(const Campo campos[4]);  // told, the record counted already
   Revision rev_;
   QList<Problema> cero_;  // what one record of zero bytes has, worked out once
   bool ceroHecho_ = false;
