@@ -373,6 +373,13 @@ __attribute__((target("avx2"), flatten)) char* RecorrerAvx2(const char* p, Temar
   return Recorrer<Avx2, M>(p, c, tabla, o);
 }
 #endif
+#ifdef ZORVAL_AVX2
+template <Modo M>
+__attribute__((target("avx2"), flatten)) qsizetype LargoDeTramoAvx2(const char* p, qsizetype n,
+                                                                    const Temario::TablaBytes& tabla) {
+  return LargoDeTramo<Avx2, M>(p, n, tabla);
+}
+#endif
 // The four fields of a record, checked.
 template <class V>
 void RevisarRegistro(const char* r, Temario::Campo campos[4]) {
@@ -383,6 +390,36 @@ __attribute__((target("avx2"), flatten)) void RevisarRegistroAvx2(const char* r,
   RevisarRegistro<Avx2>(r, campos);
 }
 #endif
+
+// Fields desde..3 of a record, each after its marco, the last followed by despues.
+template <class V, Modo M>
+char* Campos(const char* r, int desde, Temario::Campo campos[4], const Temario::TablaBytes& tabla,
+             const Temario::Marco antes[4], const Temario::Marco& despues, char* o) {
+  for (int c = desde; c < 4; ++c) {
+    std::memcpy(o, antes[c].texto, sizeof antes[c].texto);  // at once: o has the room
+    o += antes[c].largo;
+    o = Recorrer<V, M>(r + InicioCampo(0, c), campos[c], &tabla, o);
+  }
+  std::memcpy(o, despues.texto, sizeof despues.texto);
+  return o + despues.largo;
+}
+#ifdef ZORVAL_AVX2
+template <Modo M>
+__attribute__((target("avx2"), flatten)) char* CamposAvx2(const char* r, int desde, Temario::Campo campos[4],
+                                                          const Temario::TablaBytes& tabla,
+                                                          const Temario::Marco antes[4], const Temario::Marco& despues,
+                                                          char* o) {
+  return Campos<Avx2, M>(r, desde, campos, tabla, antes, despues, o);
+}
+#endif
+template <Modo M>
+char* CamposAqui(const char* r, int desde, Temario::Campo campos[4], const Temario::TablaBytes& tabla,
+                 const Temario::Marco antes[4], const Temario::Marco& despues, char* o) {
+#ifdef ZORVAL_AVX2
+  if (kAvx2) return CamposAvx2<M>(r, desde, campos, tabla, antes, despues, o);
+#endif
+  return Campos<Aqui, M>(r, desde, campos, tabla, antes, despues, o);
+}
 
 template <Modo M>
 char* RecorrerAqui(const char* p, Temario::Campo& c, const Temario::TablaBytes* tabla, char* o) {
@@ -398,11 +435,25 @@ namespace Temario {
 
 void RevisarCampo(const char* p, Campo& c) { RecorrerAqui<Modo::Revisar>(p, c, nullptr, nullptr); }
 
+Marco::Marco(QByteArrayView t) : largo(std::min<qsizetype>(t.size(), sizeof texto)) {
+  std::memcpy(texto, t.data(), static_cast<size_t>(largo));
+}
+
+char* EscribirCampos(const char* registro, int desde, Campo campos[4], Forma forma, const TablaBytes& tabla,
+                     const Marco antes[4], const Marco& despues, char* o) {
+  return forma == Forma::Csv ? CamposAqui<Modo::Csv>(registro, desde, campos, tabla, antes, despues, o)
+                             : CamposAqui<Modo::Gift>(registro, desde, campos, tabla, antes, despues, o);
+}
+
 char* EscribirCampo(const char* p, Campo& c, Forma forma, const TablaBytes& tabla, char* o) {
   return forma == Forma::Csv ? RecorrerAqui<Modo::Csv>(p, c, &tabla, o) : RecorrerAqui<Modo::Gift>(p, c, &tabla, o);
 }
 
 qsizetype LargoEscrito(const char* p, qsizetype n, Forma forma, const TablaBytes& tabla) {
+#ifdef ZORVAL_AVX2
+  if (kAvx2)
+    return forma == Forma::Csv ? LargoDeTramoAvx2<Modo::Csv>(p, n, tabla) : LargoDeTramoAvx2<Modo::Gift>(p, n, tabla);
+#endif
   return forma == Forma::Csv ? LargoDeTramo<Aqui, Modo::Csv>(p, n, tabla) : LargoDeTramo<Aqui, Modo::Gift>(p, n, tabla);
 }
 

@@ -40,6 +40,18 @@ void RevisarCampo(const char* p, Campo& c);
 // left out: the bytes the writer looks at by the table, the rest as they are. o has room for
 // 3 * LongCampo + 32 bytes; gives the end of what was written.
 char* EscribirCampo(const char* p, Campo& c, Forma forma, const TablaBytes& tabla, char* o);
+// A writer's own text between fields, short enough to be copied at once.
+struct Marco {
+  Marco() = default;
+  explicit Marco(QByteArrayView t);  // its first sixteen bytes
+  char texto[16] = {};
+  qsizetype largo = 0;
+};
+// Fields desde to 3 of a record walked as EscribirCampo walks each, in one call: antes[c]
+// written before field c, despues after the last. o has room for each marco, three bytes for
+// each byte of the fields, and 48 more.
+char* EscribirCampos(const char* registro, int desde, Campo campos[4], Forma forma, const TablaBytes& tabla,
+                     const Marco antes[4], const Marco& despues, char* o);
 // The first n bytes at p (readable up to a multiple of 32, and n at most 568) written as that
 // writer writes them, blanks and all, with no check.
 char* EscribirTexto(const char* p, qsizetype n, Forma forma, const TablaBytes& tabla, char* o);

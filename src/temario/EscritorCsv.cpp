@@ -20,15 +20,16 @@ char* RegistroACsv(char* o, const char* registro, char separador, Campo campos[4
     }
     return t;
   }();
-  for (int c = 0; c < 4; ++c) {
-    if (c > 0) *o++ = separador;
-    *o++ = '"';
-    o = EscribirCampo(registro + InicioCampo(0, c), campos[c], Forma::Csv, kTabla, o);
-    *o++ = '"';
+  // Each field quoted, the separator between them; the marcos of the last separator kept.
+  static thread_local char ultimo = 0;
+  static thread_local Marco antes[4], despues(QByteArrayView("\"\r\n"));
+  if (ultimo != separador || antes[0].largo == 0) {
+    const char entre[] = {'"', separador, '"'};
+    antes[0] = Marco(QByteArrayView("\""));
+    for (int c = 1; c < 4; ++c) antes[c] = Marco(QByteArrayView(entre, 3));
+    ultimo = separador;
   }
-  *o++ = '\r';
-  *o++ = '\n';
-  return o;
+  return EscribirCampos(registro, 0, campos, Forma::Csv, kTabla, antes, despues, o);
 }
 
 void RegistroACsv(QByteArray& destino, QByteArrayView registro, char separador) {

@@ -70,7 +70,7 @@ Escritor::Escritor(const QString& nombre, int cifras)
     : prefijo_(Escapar((nombre.isEmpty() ? QStringLiteral("Pregunta") : nombre) + u' ').toUtf8()), cifras_(cifras) {}
 
 qsizetype Escritor::Maximo() const {
-  return 2 + prefijo_.size() + 24 + 3 + 4 * (kLargo + 1) + 3 + 2 + 4 * (4 + 7 + 3 * LongCampo) + 4 + 32;
+  return 2 + prefijo_.size() + 24 + 3 + 4 * (kLargo + 1) + 3 + 2 + 4 * (4 + 7 + 3 * LongCampo) + 4 + 48;
 }
 
 // Written straight from the code page's bytes, as the CSV writer does: what a text in between
@@ -176,21 +176,25 @@ char* Escritor::Registro(char* o, const char* registro, qsizetype numero, Temari
   else o = Temario::EscribirTexto(titulo, np, Temario::Forma::Gift, TablaGift(), o);
   if (cortado) poner("\xE2\x80\xA6", 3);
   poner("::", 2);
-  static const char* const kAntes[] = {"", " {\n=", "\n~", "\n~"};
-  static const qsizetype kLargoAntes[] = {0, 4, 2, 2};
-  for (int c = 0; c < 4; ++c) {
-    const char* p = registro + InicioCampo(0, c);
-    poner(kAntes[c], kLargoAntes[c]);
-    // What Moodle would read as a format marker ("[html]") is marked plain text first. After a
-    // "~" it reads a weight ("%50%"), so a wrong answer that starts with "%" gets one of its
-    // own first; after a "=" it does not, so a right one goes as it is.
-    if (p[0] == '[') poner("[plain]", 7);
-    else if (c >= 2 && p[0] == '%') poner("%0%", 3);
-    if (c == 0) poner(pregunta, largoPregunta);
-    else o = Temario::EscribirCampo(p, campos[c], Temario::Forma::Gift, tabla, o);
+  // What Moodle would read as a format marker ("[html]") is marked plain text first. After a
+  // "~" it reads a weight ("%50%"), so a wrong answer that starts with "%" gets one of its
+  // own first; after a "=" it does not, so a right one goes as it is.
+  static const Temario::Marco kPlano(QByteArrayView("[plain]")), kFin(QByteArrayView("\n}\n\n"));
+  static const Temario::Marco kAntes[3][3] = {
+      {Temario::Marco(QByteArrayView(" {\n=")), Temario::Marco(QByteArrayView(" {\n=[plain]")),
+       Temario::Marco(QByteArrayView(" {\n="))},
+      {Temario::Marco(QByteArrayView("\n~")), Temario::Marco(QByteArrayView("\n~[plain]")),
+       Temario::Marco(QByteArrayView("\n~%0%"))},
+      {Temario::Marco(QByteArrayView("\n~")), Temario::Marco(QByteArrayView("\n~[plain]")),
+       Temario::Marco(QByteArrayView("\n~%0%"))}};
+  if (registro[0] == '[') poner(kPlano.texto, kPlano.largo);
+  poner(pregunta, largoPregunta);
+  Temario::Marco antes[4];
+  for (int c = 1; c < 4; ++c) {
+    const char b = registro[InicioCampo(0, c)];
+    antes[c] = kAntes[c - 1][b == '[' ? 1 : b == '%' ? 2 : 0];
   }
-  poner("\n}\n\n", 4);
-  return o;
+  return Temario::EscribirCampos(registro, 1, campos, Temario::Forma::Gift, tabla, antes, kFin, o);
 }
 
 void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numero, const QString& nombre, int cifras) {
