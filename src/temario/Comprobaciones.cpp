@@ -75,19 +75,7 @@ void Problemas(const Temario::Campo& c, qsizetype pregunta, int columna, F&& ana
 constexpr int kMaxNombrados = 30;  // characters named in one line; beyond, only counted
 
 #ifdef ZORVAL_AVX2
-// The blanks at a field's end sixty-four bytes at a time, where the processor can: most of a
-// syllabus file is padding, and this is most of what comprobar and exportar do.
-__attribute__((target("avx2"))) qsizetype SinBlancosAvx2(const char* p, qsizetype n) {
-  const __m256i blancos = _mm256_set1_epi8(' ');
-  while (n >= 64) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n - 64));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n - 32));
-    if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, blancos), _mm256_cmpeq_epi8(b, blancos))) != -1)
-      break;
-    n -= 64;
-  }
-  return n;
-}
+// Whether the walk may take 32 bytes at once, asked of the processor once.
 const bool kAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
@@ -459,36 +447,6 @@ qsizetype LargoEscrito(const char* p, qsizetype n, Forma forma, const TablaBytes
 
 char* EscribirTexto(const char* p, qsizetype n, Forma forma, const TablaBytes& tabla, char* o) {
   return forma == Forma::Csv ? Tramo<Aqui, Modo::Csv>(p, n, tabla, o) : Tramo<Aqui, Modo::Gift>(p, n, tabla, o);
-}
-
-qsizetype LargoSinBlancos(const char* p, qsizetype n) {
-#ifdef ZORVAL_AVX2
-  if (kAvx2) n = SinBlancosAvx2(p, n);
-#endif
-#ifdef ZORVAL_SSE2
-  const __m128i blancos = _mm_set1_epi8(' ');
-  while (n >= 32) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 32));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
-    if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, blancos), _mm_cmpeq_epi8(b, blancos))) != 0xFFFF) break;
-    n -= 32;
-  }
-#endif
-  constexpr std::uint64_t kBlancos = 0x2020202020202020ull;
-  while (n >= 32) {
-    std::uint64_t w[4];
-    std::memcpy(w, p + n - 32, 32);
-    if (((w[0] ^ kBlancos) | (w[1] ^ kBlancos) | (w[2] ^ kBlancos) | (w[3] ^ kBlancos)) != 0) break;
-    n -= 32;
-  }
-  while (n >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p + n - 8, 8);
-    if (w != kBlancos) break;
-    n -= 8;
-  }
-  while (n > 0 && p[n - 1] == ' ') --n;
-  return n;
 }
 
 void ComprobarCampos(Pregunta& p, QList<QPair<int, QString>>& fallos, int n) {

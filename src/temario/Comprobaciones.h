@@ -80,7 +80,8 @@ class Revisor {
   // The next record, its fields already walked.
   void Registro(const Campo campos[4]) {
     ++rev_.preguntas;
-    if (campos[0].ConProblemas(1) | campos[1].ConProblemas(2) | campos[2].ConProblemas(3) | campos[3].ConProblemas(4))
+    if (campos[0].ConProblemas(1) || campos[1].ConProblemas(2) || campos[2].ConProblemas(3) ||
+        campos[3].ConProblemas(4))
       ConProblemas(campos);
   }
   void RegistrosCero(qsizetype n);  // n records of zero bytes (a hole in the file)
