@@ -382,10 +382,10 @@ __attribute__((target("avx2"), flatten)) void RevisarRegistroAvx2(const char* r,
 // Fields desde..3 of a record, each after its marco, the last followed by despues.
 template <class V, Modo M>
 char* Campos(const char* r, int desde, Temario::Campo campos[4], const Temario::TablaBytes& tabla,
-             const Temario::Marco antes[4], const Temario::Marco& despues, char* o) {
+             const Temario::Marco* const antes[4], const Temario::Marco& despues, char* o) {
   for (int c = desde; c < 4; ++c) {
-    std::memcpy(o, antes[c].texto, sizeof antes[c].texto);  // at once: o has the room
-    o += antes[c].largo;
+    std::memcpy(o, antes[c]->texto, sizeof antes[c]->texto);  // at once: o has the room
+    o += antes[c]->largo;
     o = Recorrer<V, M>(r + InicioCampo(0, c), campos[c], &tabla, o);
   }
   std::memcpy(o, despues.texto, sizeof despues.texto);
@@ -395,14 +395,14 @@ char* Campos(const char* r, int desde, Temario::Campo campos[4], const Temario::
 template <Modo M>
 __attribute__((target("avx2"), flatten)) char* CamposAvx2(const char* r, int desde, Temario::Campo campos[4],
                                                           const Temario::TablaBytes& tabla,
-                                                          const Temario::Marco antes[4], const Temario::Marco& despues,
-                                                          char* o) {
+                                                          const Temario::Marco* const antes[4],
+                                                          const Temario::Marco& despues, char* o) {
   return Campos<Avx2, M>(r, desde, campos, tabla, antes, despues, o);
 }
 #endif
 template <Modo M>
 char* CamposAqui(const char* r, int desde, Temario::Campo campos[4], const Temario::TablaBytes& tabla,
-                 const Temario::Marco antes[4], const Temario::Marco& despues, char* o) {
+                 const Temario::Marco* const antes[4], const Temario::Marco& despues, char* o) {
 #ifdef ZORVAL_AVX2
   if (kAvx2) return CamposAvx2<M>(r, desde, campos, tabla, antes, despues, o);
 #endif
@@ -428,7 +428,7 @@ Marco::Marco(QByteArrayView t) : largo(std::min<qsizetype>(t.size(), sizeof text
 }
 
 char* EscribirCampos(const char* registro, int desde, Campo campos[4], Forma forma, const TablaBytes& tabla,
-                     const Marco antes[4], const Marco& despues, char* o) {
+                     const Marco* const antes[4], const Marco& despues, char* o) {
   return forma == Forma::Csv ? CamposAqui<Modo::Csv>(registro, desde, campos, tabla, antes, despues, o)
                              : CamposAqui<Modo::Gift>(registro, desde, campos, tabla, antes, despues, o);
 }

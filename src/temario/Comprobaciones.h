@@ -47,11 +47,11 @@ struct Marco {
   char texto[16] = {};
   qsizetype largo = 0;
 };
-// Fields desde to 3 of a record walked as EscribirCampo walks each, in one call: antes[c]
+// Fields desde to 3 of a record walked as EscribirCampo walks each, in one call: *antes[c]
 // written before field c, despues after the last. o has room for each marco, three bytes for
 // each byte of the fields, and 48 more.
 char* EscribirCampos(const char* registro, int desde, Campo campos[4], Forma forma, const TablaBytes& tabla,
-                     const Marco antes[4], const Marco& despues, char* o);
+                     const Marco* const antes[4], const Marco& despues, char* o);
 // The first n bytes at p (readable up to a multiple of 32, and n at most 568) written as that
 // writer writes them, blanks and all, with no check.
 char* EscribirTexto(const char* p, qsizetype n, Forma forma, const TablaBytes& tabla, char* o);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "temario/EscritorCsv.h"
 
+#include <array>
+
 #include "formato/Windows1252.h"
 
 namespace Temario {
@@ -20,16 +22,19 @@ char* RegistroACsv(char* o, const char* registro, char separador, Campo campos[4
     }
     return t;
   }();
-  // Each field quoted, the separator between them; the marcos of the last separator kept.
-  static thread_local char ultimo = 0;
-  static thread_local Marco antes[4], despues(QByteArrayView("\"\r\n"));
-  if (ultimo != separador || antes[0].largo == 0) {
-    const char entre[] = {'"', separador, '"'};
-    antes[0] = Marco(QByteArrayView("\""));
-    for (int c = 1; c < 4; ++c) antes[c] = Marco(QByteArrayView(entre, 3));
-    ultimo = separador;
-  }
-  return EscribirCampos(registro, 0, campos, Forma::Csv, kTabla, antes, despues, o);
+  // Each field quoted, the separator between them: for each separator, worked out once.
+  static const Marco kAbrir(QByteArrayView("\"")), kFin(QByteArrayView("\"\r\n"));
+  static const auto kEntre = [] {
+    std::array<Marco, 256> t;
+    for (int c = 0; c < 256; ++c) {
+      const char entre[] = {'"', static_cast<char>(c), '"'};
+      t[c] = Marco(QByteArrayView(entre, 3));
+    }
+    return t;
+  }();
+  const Marco* const entre = &kEntre[static_cast<unsigned char>(separador)];
+  const Marco* const antes[4] = {&kAbrir, entre, entre, entre};
+  return EscribirCampos(registro, 0, campos, Forma::Csv, kTabla, antes, kFin, o);
 }
 
 void RegistroACsv(QByteArray& destino, QByteArrayView registro, char separador) {

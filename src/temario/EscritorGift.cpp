@@ -189,10 +189,10 @@ char* Escritor::Registro(char* o, const char* registro, qsizetype numero, Temari
        Temario::Marco(QByteArrayView("\n~%0%"))}};
   if (registro[0] == '[') poner(kPlano.texto, kPlano.largo);
   poner(pregunta, largoPregunta);
-  Temario::Marco antes[4];
+  const Temario::Marco* antes[4] = {};
   for (int c = 1; c < 4; ++c) {
     const char b = registro[InicioCampo(0, c)];
-    antes[c] = kAntes[c - 1][b == '[' ? 1 : b == '%' ? 2 : 0];
+    antes[c] = &kAntes[c - 1][b == '[' ? 1 : b == '%' ? 2 : 0];
   }
   return Temario::EscribirCampos(registro, 1, campos, Temario::Forma::Gift, tabla, antes, kFin, o);
 }
