@@ -176,6 +176,22 @@ struct Sse2 {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
   }
 };
+
+// The blanks 64 bytes at a time, seen in one mask.
+template <>
+qsizetype TrasBlancos<Sse2>(const char* p, qsizetype i) {
+  const __m128i blanco = _mm_set1_epi8(' ');
+  const auto igual = [p, blanco](qsizetype k) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), blanco);
+  };
+  for (; i <= LongCampo - 64; i += 64)
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(igual(i), igual(i + 16)),
+                                        _mm_and_si128(igual(i + 32), igual(i + 48)))) != 0xFFFF)
+      return i;
+  for (; i < LongCampo; i += 32)
+    if (!Sse2::Blancos32(p + std::min<qsizetype>(i, LongCampo - 32))) return i;
+  return LongCampo;
+}
 #endif
 
 #ifdef ZORVAL_AVX2
