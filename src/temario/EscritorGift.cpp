@@ -13,7 +13,6 @@
 #include "formato/RegPregunta.h"
 #include "formato/Windows1252.h"
 
-#include "temario/EscritorCsv.h"
 #include "temario/Gift.h"
 #include "temario/Temario.h"
 
@@ -36,13 +35,12 @@ QByteArray Categoria(const QString& nombre) {
   return QStringLiteral("$CATEGORY: $course$/%1\n\n").arg(nombre).toUtf8();
 }
 
-// Written straight from the code page's bytes, as the CSV writer does: what a text in between
-// would cost is most of an export's time. The same text as Escapar over the record's cells.
-void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numero, const QString& nombre, int cifras,
-                   const qsizetype* largosDados) {
-  // Each byte of a field as GIFT writes it in UTF-8: its length, then the bytes.
-  static const auto kGift = [] {
-    std::array<std::array<char, 4>, 256> t{};
+namespace {
+
+// Each byte of a text as GIFT writes it in UTF-8: its length, then the bytes.
+const Temario::TablaBytes& TablaGift() {
+  static const auto t = [] {
+    Temario::TablaBytes t{};
     for (int b = 0; b < 256; ++b) {
       QByteArray u = Windows1252::Decodificar(QByteArray(1, static_cast<char>(b))).toUtf8();
       if (kReservados.contains(QChar(b))) u.prepend('\\');
@@ -51,13 +49,33 @@ void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numer
     }
     return t;
   }();
-  // Bytes written as they are, whatever the field: most of them.
-  static const auto kTal = [] {
-    std::array<bool, 256> t{};
-    for (int b = 0; b < 256; ++b)
-      t[b] = kGift[b][0] == 1 && kGift[b][1] == static_cast<char>(b) && b != '\n' && b != '\r';
+  return t;
+}
+
+// The same for an answer or the question, where a line break is written "\n".
+const Temario::TablaBytes& TablaCampos() {
+  static const auto t = [] {
+    Temario::TablaBytes t = TablaGift();
+    t['\n'] = {2, '\\', 'n'};
     return t;
   }();
+  return t;
+}
+
+constexpr qsizetype kLargo = 50;  // the question's start in a title, about
+
+}  // namespace
+
+Escritor::Escritor(const QString& nombre, int cifras)
+    : prefijo_(Escapar((nombre.isEmpty() ? QStringLiteral("Pregunta") : nombre) + u' ').toUtf8()), cifras_(cifras) {}
+
+qsizetype Escritor::Maximo() const {
+  return 2 + prefijo_.size() + 24 + 3 + 4 * (kLargo + 1) + 3 + 2 + 4 * (4 + 7 + 3 * LongCampo) + 4 + 48;
+}
+
+// Written straight from the code page's bytes, as the CSV writer does: what a text in between
+// would cost is most of an export's time. The same text as Escapar over the record's cells.
+char* Escritor::Registro(char* o, const char* registro, qsizetype numero, Temario::Campo campos[4]) {
   // What QString::simplified() takes for blanks, among the code page's characters.
   static const auto kBlanco = [] {
     std::array<bool, 256> t{};
@@ -67,23 +85,16 @@ void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numer
     }
     return t;
   }();
-  // The title's start, "nombre ", escaped once for the whole export.
-  static QString ultimo;
-  static QByteArray prefijo;
-  static bool hecho = false;
-  if (!hecho || ultimo != nombre) {
-    ultimo = nombre;
-    prefijo = Escapar((nombre.isEmpty() ? QStringLiteral("Pregunta") : nombre) + u' ').toUtf8();
-    hecho = true;
-  }
-  qsizetype propios[4];
-  if (largosDados == nullptr) Temario::LargosDeCampos(registro, propios);
-  const qsizetype* largos = largosDados ? largosDados : propios;
+  const Temario::TablaBytes& tabla = TablaCampos();
+  // The question first, aside: its length decides the title, which goes before it.
+  char pregunta[3 * LongCampo + 32];
+  const qsizetype largoPregunta =
+      Temario::EscribirCampo(registro, campos[0], Temario::Forma::Gift, tabla, pregunta) - pregunta;
+  const qsizetype largo0 = campos[0].largo;
   // The question's start on one line: blanks folded, cut at a blank near 50 characters.
-  constexpr qsizetype kLargo = 50;
   char principio[LongCampo];
+  const char* titulo = principio;  // the start as it is written: the question's bytes, mostly
   qsizetype np = 0;
-  const char* const pregunta = registro.data();
 #ifdef __SSE2__
   // Most questions start with words between single blanks: then the start is the bytes as
   // they are. Seen for the first 64 bytes at once, where the only blanks are " ", "\t"-"\r"
@@ -93,11 +104,11 @@ void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numer
       if (kBlanco[b] != (b == ' ' || (b >= 0x09 && b <= 0x0D) || b == 0xA0)) return false;
     return true;
   }();
-  const qsizetype mirados = std::min<qsizetype>(largos[0], kLargo + 1);
+  const qsizetype mirados = std::min<qsizetype>(largo0, kLargo + 1);
   if (kBlancosSabidos && mirados > 0) {
     std::uint64_t blancos = 0, raros = 0;
     for (int k = 0; k < 4; ++k) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pregunta + 16 * k));
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(registro + 16 * k));
       const __m128i raro =
           _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x08)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x0E))),
                        _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0))));
@@ -108,18 +119,17 @@ void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numer
     }
     const std::uint64_t dentro = mirados >= 64 ? ~0ULL : (1ULL << mirados) - 1;
     if (((raros | (blancos & (blancos >> 1)) | (blancos & 1)) & dentro) == 0) {
-      std::memcpy(principio, pregunta, static_cast<size_t>(mirados));
+      titulo = registro;
       np = mirados;
     }
   }
   if (np == 0)
 #endif
   {
-    const char* p = pregunta;
     bool blanco = false;
     // Only the first kLargo + 1 characters decide the title: the rest is not looked at.
-    for (qsizetype i = 0; i < largos[0] && np <= kLargo; ++i) {
-      const auto b = static_cast<unsigned char>(p[i]);
+    for (qsizetype i = 0; i < largo0 && np <= kLargo; ++i) {
+      const auto b = static_cast<unsigned char>(registro[i]);
       if (kBlanco[b]) {
         blanco = np > 0;
         continue;
@@ -128,80 +138,72 @@ void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numer
       blanco = false;
       principio[np++] = static_cast<char>(b);
     }
+    std::memset(principio + np, ' ', static_cast<size_t>(64 - np));  // what a piece reads past it
   }
   bool cortado = false;
   if (np > kLargo) {
     qsizetype blanco = kLargo;
-    while (blanco >= 0 && principio[blanco] != ' ') --blanco;
+    while (blanco >= 0 && titulo[blanco] != ' ') --blanco;
     np = blanco > kLargo / 2 ? blanco : kLargo;
     cortado = true;
   }
-  // Room for the worst case, written through a pointer.
-  const qsizetype antes = destino.size();
-  destino.resize(antes + prefijo.size() + 32 + 4 * np + 4 * (4 * LongCampo + 8) + 40);
-  char* o = destino.data() + antes;
   const auto poner = [&o](const char* t, qsizetype n) {
     std::memcpy(o, t, static_cast<size_t>(n));
     o += n;
   };
-  // p is readable for LongCampo bytes, whatever n: a load may reach into the padding.
-  const auto escapar = [&o](const char* p, qsizetype n, bool lineas) {
-    for (qsizetype i = 0; i < n; ++i) {
-#ifdef __SSE2__
-      // Sixteen bytes copied at once, and kept up to the first that may need a look: a control
-      // below 0x0E (CR, LF), "#", ":", "=", "\\", 0x7B-0x7F ("{", "}", "~") or beyond ASCII.
-      // A plain byte taken for one ("|") is merely written below, as it is.
-      Temario::CopiarLlanos(p, i, n, o, [](__m128i v) {
-        return _mm_movemask_epi8(_mm_or_si128(
-            _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x7A)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x0E))),
-                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('#')), _mm_cmpeq_epi8(v, _mm_set1_epi8(':')))),
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')))));
-      });
-      if (i >= n) break;
-#endif
-      const auto b = static_cast<unsigned char>(p[i]);
-      if (kTal[b]) {
-        *o++ = static_cast<char>(b);
-        continue;
-      }
-      if (lineas && (b == '\n' || (b == '\r' && i + 1 < n && p[i + 1] == '\n'))) {
-        if (b == '\r') ++i;
-        *o++ = '\\';
-        *o++ = 'n';
-        continue;
-      }
-      const auto& g = kGift[b];
-      std::memcpy(o, g.data() + 1, 3);  // at most three bytes; the room has more
-      o += g[0];
-    }
-  };
   poner("::", 2);
-  poner(prefijo.constData(), prefijo.size());
-  // The number, zeros before it up to cifras digits.
-  char cifrasDe[24];
-  int nc = 0;
-  for (unsigned long long v = static_cast<unsigned long long>(numero); v > 0 || nc == 0; v /= 10)
-    cifrasDe[sizeof cifrasDe - 1 - nc++] = static_cast<char>('0' + v % 10);
-  while (nc < cifras && nc < static_cast<int>(sizeof cifrasDe)) cifrasDe[sizeof cifrasDe - 1 - nc++] = '0';
-  poner(cifrasDe + sizeof cifrasDe - nc, nc);
+  poner(prefijo_.constData(), prefijo_.size());
+  // The number, zeros before it up to cifras digits: the last one's digits counted on by one,
+  // as an export numbers them, or written anew.
+  constexpr int kMax = sizeof cifrasDe_;
+  if (numero == ultimo_ + 1 && ultimo_ > 0) {
+    int k = kMax - 1;
+    while (k >= kMax - nc_ && cifrasDe_[k] == '9') cifrasDe_[k--] = '0';
+    if (k >= kMax - nc_) ++cifrasDe_[k];
+    else if (nc_ < kMax) cifrasDe_[kMax - ++nc_] = '1';
+  } else {
+    nc_ = 0;
+    for (unsigned long long v = static_cast<unsigned long long>(numero); v > 0 || nc_ == 0; v /= 10)
+      cifrasDe_[kMax - 1 - nc_++] = static_cast<char>('0' + v % 10);
+    while (nc_ < cifras_ && nc_ < kMax) cifrasDe_[kMax - 1 - nc_++] = '0';
+  }
+  ultimo_ = numero;
+  poner(cifrasDe_ + kMax - nc_, nc_);
   poner("\\: ", 3);
-  escapar(principio, np, false);
+  // The question's own bytes, with no line break among them: their text is the start of the
+  // question's, written already.
+  if (titulo == registro) poner(pregunta, Temario::LargoEscrito(registro, np, Temario::Forma::Gift, tabla));
+  else o = Temario::EscribirTexto(titulo, np, Temario::Forma::Gift, TablaGift(), o);
   if (cortado) poner("\xE2\x80\xA6", 3);
   poner("::", 2);
-  static const char* const kAntes[] = {"", " {\n=", "\n~", "\n~"};
-  static const qsizetype kLargoAntes[] = {0, 4, 2, 2};
-  for (int c = 0; c < 4; ++c) {
-    const char* p = registro.data() + InicioCampo(0, c);
-    poner(kAntes[c], kLargoAntes[c]);
-    // What Moodle would read as a format marker ("[html]") is marked plain text first. After a
-    // "~" it reads a weight ("%50%"), so a wrong answer that starts with "%" gets one of its
-    // own first; after a "=" it does not, so a right one goes as it is.
-    if (largos[c] > 0 && p[0] == '[') poner("[plain]", 7);
-    else if (c >= 2 && largos[c] > 0 && p[0] == '%') poner("%0%", 3);
-    escapar(p, largos[c], true);
+  // What Moodle would read as a format marker ("[html]") is marked plain text first. After a
+  // "~" it reads a weight ("%50%"), so a wrong answer that starts with "%" gets one of its
+  // own first; after a "=" it does not, so a right one goes as it is.
+  static const Temario::Marco kPlano(QByteArrayView("[plain]")), kFin(QByteArrayView("\n}\n\n"));
+  static const Temario::Marco kAntes[3][3] = {
+      {Temario::Marco(QByteArrayView(" {\n=")), Temario::Marco(QByteArrayView(" {\n=[plain]")),
+       Temario::Marco(QByteArrayView(" {\n="))},
+      {Temario::Marco(QByteArrayView("\n~")), Temario::Marco(QByteArrayView("\n~[plain]")),
+       Temario::Marco(QByteArrayView("\n~%0%"))},
+      {Temario::Marco(QByteArrayView("\n~")), Temario::Marco(QByteArrayView("\n~[plain]")),
+       Temario::Marco(QByteArrayView("\n~%0%"))}};
+  if (registro[0] == '[') poner(kPlano.texto, kPlano.largo);
+  poner(pregunta, largoPregunta);
+  const Temario::Marco* antes[4] = {};
+  for (int c = 1; c < 4; ++c) {
+    const char b = registro[InicioCampo(0, c)];
+    antes[c] = &kAntes[c - 1][b == '[' ? 1 : b == '%' ? 2 : 0];
   }
-  poner("\n}\n\n", 4);
-  destino.resize(o - destino.constData());
+  return Temario::EscribirCampos(registro, 1, campos, Temario::Forma::Gift, tabla, antes, kFin, o);
+}
+
+void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numero, const QString& nombre, int cifras) {
+  Escritor e(nombre, cifras);
+  const qsizetype antes = destino.size();
+  destino.resize(antes + e.Maximo());
+  Temario::Campo campos[4];
+  char* fin = e.Registro(destino.data() + antes, registro.data(), numero, campos);
+  destino.resize(fin - destino.constData());
 }
 
 }  // namespace Gift

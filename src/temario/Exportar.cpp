@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 #include "temario/Archivos.h"
 #include "temario/Comprobaciones.h"
@@ -49,8 +51,6 @@ int Ordenes::Exportar(const Argumentos& a) {
     return e;
   }
   Temario::Revisor revisor;
-  QByteArray texto;
-  texto.reserve(1 << 17);
   // For a question bank: the syllabus in a category of its name, each question titled with it,
   // numbered with as many digits as the last one needs so that the bank lists them in order.
   QString nombre;
@@ -62,32 +62,45 @@ int Ordenes::Exportar(const Argumentos& a) {
     struct stat st {};
     if (::fstat(entrada, &st) == 0)
       cifras = static_cast<int>(QString::number(std::max<qint64>(st.st_size / LongRegistro, 1)).size());
-    texto += Gift::Categoria(nombre);
   }
+  Gift::Escritor escritor(nombre, cifras);
+  const qsizetype maximo = gift ? escritor.Maximo() : Temario::kMaxFilaCsv;
+  // The text written through a pointer and given out once it passes kLote: room for that and
+  // one question more.
+  constexpr qsizetype kLote = 1 << 16;
+  const QByteArray categoria = gift ? Gift::Categoria(nombre) : QByteArray();
+  const std::unique_ptr<char[]> texto(new char[static_cast<size_t>(std::max(kLote, categoria.size()) + maximo)]);
+  char* const inicio = texto.get();
+  char* o = inicio;
+  std::memcpy(o, categoria.constData(), static_cast<size_t>(categoria.size()));
+  o += categoria.size();
+  bool escrito = true;
+  const auto dar = [&] {
+    if (escrito) escrito = salida.Escribir(QByteArray::fromRawData(inicio, o - inicio));
+    o = inicio;
+  };
   LectorRegistros lector(entrada, false);
   LectorRegistros::Trozo t;
-  bool escrito = true;
   while (escrito && lector.Siguiente(t)) {
     t.ParaCada([&](QByteArrayView reg) {
-      qsizetype largos[4];
-      Temario::LargosDeCampos(reg, largos);
-      revisor.Registro(reg, largos);
+      Temario::Campo campos[4];
       if (gift) {
-        Gift::RegistroAGift(texto, reg, revisor.Preguntas(), nombre, cifras, largos);
-        if ((largos[2] == 0 || largos[3] == 0) && falsaVacia++ == 0) primeraVacia = revisor.Preguntas();
-      } else Temario::RegistroACsv(texto, reg, sep, largos);
+        const qsizetype numero = revisor.Preguntas() + 1;
+        o = escritor.Registro(o, reg.data(), numero, campos);
+        if ((campos[2].largo == 0 || campos[3].largo == 0) && falsaVacia++ == 0) primeraVacia = numero;
+      } else {
+        o = Temario::RegistroACsv(o, reg.data(), sep, campos);
+      }
+      revisor.Registro(campos);
+      if (o - inicio >= kLote) dar();
     });
-    if (texto.size() >= (1 << 16)) {
-      escrito = salida.Escribir(texto);
-      texto.resize(0);
-    }
   }
   if (entrada != 0) ::close(entrada);
   if (lector.Errno() != 0) {
     Error(QStringLiteral("no se ha podido leer %1: %2.").arg(a.archivos[0], Descripcion(lector.Errno())));
     return ArchivoInaccesible;
   }
-  if (escrito) salida.Escribir(texto);
+  dar();
   const Temario::Revision rev = revisor.Terminar(lector.Cola());
   if (const int e = salida.Terminar(reemplazar, &error)) {
     Error(error);

@@ -53,8 +53,6 @@ QByteArray ABytes(const QList<Pregunta>& preguntas);
 QString CampoACelda(const QString& campo);
 // The four cells of one record of a syllabus file.
 void RegistroACeldas(QByteArrayView registro, QString celdas[4]);
-// A field's length without the blanks that pad it.
-qsizetype LargoSinBlancos(const char* p, qsizetype n);
 
 // What every reader of questions gives: the questions one at a time, the faults, the notes.
 class LectorPreguntas {

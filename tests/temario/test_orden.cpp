@@ -94,12 +94,15 @@ TEST_F(Orden, LosArchivosExistentesSeConservanSalvoAlReemplazar) {
 // Each field as a spreadsheet reads it back: quoted, inner quotes doubled, the padding gone.
 TEST_F(Orden, ExportarEscribeLasCeldasComoLasLeeUnaHoja) {
   Escribir(Ruta(QStringLiteral("t.pre")),
-           Registro("Dijo \"s\xed\" y \"\"no\"\"", "a;b, c", "Dos\r\nl\xedneas", "\"") + Registro("P"));
+           Registro("Dijo \"s\xed\" y \"\"no\"\"", "a;b, c", "Dos\r\nl\xedneas", "\"") + Registro("P") +
+               Registro("a" + QByteArray(300, ' ') + "b", QByteArray(590, 'x') + "\"\xed\r\n\"", "F1\r"));
   const Salida s =
       ZorvalTemario({QStringLiteral("exportar"), QStringLiteral("--separador=;"), Ruta(QStringLiteral("t.pre"))});
   EXPECT_EQ(s.estado, 0);
   EXPECT_EQ(s.salida, QStringLiteral("\"Dijo \"\"sí\"\" y \"\"\"\"no\"\"\"\"\";\"a;b, c\";\"Dos\nlíneas\";\"\"\"\"\r\n"
-                                     "\"P\";\"C\";\"F1\";\"F2\"\r\n"));
+                                     "\"P\";\"C\";\"F1\";\"F2\"\r\n\"a") +
+                          QString(300, u' ') + QStringLiteral("b\";\"") + QString(590, u'x') +
+                          QStringLiteral("\"\"í\n\"\"\";\"F1\r\";\"F2\"\r\n"));
 }
 
 // A disk that fills during the write: the message, and nothing left on it.
@@ -209,6 +212,20 @@ TEST_F(Orden, ComprobarDiceLoQueElProgramaNoHabriaEscrito) {
         "pregunta 2, enunciado: tiene 600 caracteres; ZORVAL escribe como mucho 597",
         "pregunta 2, correcta: tiene 600 caracteres; ZORVAL escribe como mucho 597",
         "pregunta 2, falsa uno: tiene 600 caracteres; ZORVAL escribe como mucho 597", "2 preguntas, con 5 problemas."}},
+      // Where the walk over a field changes step: the last bytes, past a long run of blanks,
+      // a CR LF cut by the end of a field.
+      {Campo(QByteArray(569, 'a') + QByteArray("\0", 1) + QByteArray(19, 'b') + QByteArray("\0", 1) + "cc") +
+           Campo("C" + QByteArray(400, ' ') + "\x01") + QByteArray(599, 'x') + "\r" + Campo("\nF2"),
+       1,
+       {"pregunta 1, enunciado: 2 bytes de control que ZORVAL no escribe (el primero, 0x00, NUL, en la posición 570)",
+        "pregunta 1, correcta: 1 byte de control que ZORVAL no escribe (el primero, 0x01, carácter de control, en la "
+        "posición 402)",
+        "pregunta 1, falsa uno: 1 byte de control que ZORVAL no escribe (el primero, 0x0d, retorno de carro suelto, "
+        "en la posición 600)",
+        "pregunta 1, falsa uno: tiene 600 caracteres; ZORVAL escribe como mucho 597",
+        "pregunta 1, falsa dos: 1 byte de control que ZORVAL no escribe (el primero, 0x0a, salto de línea suelto, "
+        "en la posición 1)",
+        "1 pregunta, con 5 problemas."}},
   };
   const QString t = Ruta(QStringLiteral("t.pre"));
   for (const auto& c : casos) {
