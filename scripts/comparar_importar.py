@@ -34,7 +34,9 @@ LIMPIAS = [p for p in PALABRAS if all(c == "\u00a0" or (" " <= c <= "~") or (c >
 ESCAPES = ["\\=", "\\~", "\\#", "\\{", "\\}", "\\:", "\\n", "\\%", "\\\\", "\\x", "\\ ", "\\"]
 HTML = ["<p>", "</p>", "<br>", "<br/>", "<b>", "</b>", "<p dir=\"ltr\">", "&nbsp;", "&amp;", "&quot;",
         "&lt;", "&gt;", "&#233;", "&#xE9;", "&eacute;", "&euro;", "&bogus;", "&#0;", "&#x110000;", "<div>",
-        "<li>", "<!-- c -->", "< a", "&", "</h1>"]
+        "<li>", "<!-- c -->", "< a", "&", "</h1>", "<BR>", "<P class=\"x\">", "</ P>", "<br />", "<h6>", "<h7>",
+        "<TABLE>", "<pre>", "<\u00a0p>", "<p\u00a0>", "<bloc\u212aquote>", "<\u0130>", "&#x41;", "&#65;", "&#;",
+        "&# 65;", "&#X1F600;", "&NBSP;", "&lsquo;", "&#xD800;", "<p\n>", "<", ">", "&amp"]
 MARKDOWN = ["*", "**", "_", "__", "`", "# ", "[t](u)", "  \\n", "\\n\\n", "\\*"]
 MARCAS = ["[html]", "[markdown]", "[moodle]", "[plain]", "[HTML]", "[otro]", "["]
 PESOS = ["%50%", "%100%", "%0%", "%-0%", "%1.2.3%", "%.%", "%-33.3%", "%%", "%-%", "%0100%", "%100", "% 50%"]
@@ -152,7 +154,11 @@ def archivo_largo(r, n):
 def ejecutar(prog, carpeta, entrada, nombre, opciones):
     os.makedirs(carpeta)
     shutil.copy(entrada, os.path.join(carpeta, nombre))
-    p = subprocess.run([prog, "importar", *opciones, nombre, "t.pre"], cwd=carpeta, capture_output=True, timeout=300)
+    try:
+        p = subprocess.run([prog, "importar", *opciones, nombre, "t.pre"], cwd=carpeta, capture_output=True,
+                           timeout=60)
+    except subprocess.TimeoutExpired:
+        return "más de 60 s", b"", b"", {}
     escritos = {}
     for f in sorted(os.listdir(carpeta)):
         if f != nombre:
@@ -180,6 +186,7 @@ def main():
     ap.add_argument("--aleatorios", type=int, default=400)
     ap.add_argument("--semilla", type=int, default=1)
     ap.add_argument("--hilos", type=int, default=4)
+    ap.add_argument("--conservar", help="folder where each input that differs is kept")
     a = ap.parse_args()
     a.antes, a.despues = os.path.abspath(a.antes), os.path.abspath(a.despues)
     r = random.Random(a.semilla)
@@ -212,6 +219,9 @@ def main():
         for res in ex.map(comparar, tareas):
             if res:
                 fallos += 1
+                if a.conservar:
+                    os.makedirs(a.conservar, exist_ok=True)
+                    shutil.copy(res.split(" (")[0], a.conservar)
                 if fallos <= 20:
                     print(res)
     shutil.rmtree(trabajo, ignore_errors=True)

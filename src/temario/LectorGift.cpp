@@ -323,13 +323,23 @@ const QHash<QString, char16_t>& Entidades() {
 
 // "&amp;", "&#233;", "&#xE9;" as the characters they name; a non-breaking space as a blank.
 QString Entidades(const QString& t) {
-  if (!t.contains(u'&')) return t;
+  qsizetype i = t.indexOf(u'&');
+  if (i < 0) return t;
   QString r;
   r.reserve(t.size());
-  for (qsizetype i = 0; i < t.size(); ++i) {
-    const qsizetype fin = t[i] == u'&' ? t.indexOf(u';', i + 1) : -1;
+  r.append(QStringView(t).first(i));
+  while (i < t.size()) {
+    // The text up to the next "&" as it is.
+    if (t[i] != u'&') {
+      qsizetype j = t.indexOf(u'&', i);
+      if (j < 0) j = t.size();
+      r.append(QStringView(t).sliced(i, j - i));
+      i = j;
+      continue;
+    }
+    const qsizetype fin = t.indexOf(u';', i + 1);
     if (fin < 0 || fin - i > 10) {
-      r += t[i];
+      r += t[i++];
       continue;
     }
     const QString nombre = t.mid(i + 1, fin - i - 1);
@@ -344,57 +354,124 @@ QString Entidades(const QString& t) {
       bien = true;
     }
     if (!bien) {
-      r += t[i];
+      r += t[i++];
       continue;
     }
-    r += c == 0xA0 ? QString(u' ') : QString::fromUcs4(&c, 1);
-    i = fin;
+    if (c == 0xA0) r += u' ';
+    else r += QString::fromUcs4(&c, 1);
+    i = fin + 1;
   }
   return r;
 }
 
-// Lines trimmed, runs of blank lines as one break, none at either end.
+// Lines trimmed and their runs of blanks made one (as QString::simplified does), runs of blank
+// lines as one break, none at either end.
 QString Lineas(const QString& t) {
-  QStringList salida;
-  for (const QString& l : t.split(u'\n')) {
-    const QString x = l.simplified();
-    if (x.isEmpty() && (salida.isEmpty() || salida.back().isEmpty())) continue;
-    salida << x;
+  const auto* const d = reinterpret_cast<const char16_t*>(t.constData());
+  const qsizetype n = t.size();
+  QString r(n + 2, Qt::Uninitialized);  // never longer (two for the breaks written before a line is known)
+  char16_t* const o = reinterpret_cast<char16_t*>(r.data());
+  qsizetype k = 0;
+  bool hay = false, vaciaPendiente = false;  // a line written; an empty one to write before the next
+  for (qsizetype i = 0; i <= n;) {
+    qsizetype fin = i;
+    while (fin < n && d[fin] != u'\n') ++fin;
+    const qsizetype inicio = k;
+    if (hay) o[k++] = u'\n';
+    if (vaciaPendiente) o[k++] = u'\n';
+    const qsizetype texto = k;
+    bool hueco = false;
+    for (qsizetype j = i; j < fin; ++j) {
+      if (QChar::isSpace(d[j])) {
+        hueco = true;
+      } else {
+        if (hueco && k > texto) o[k++] = u' ';
+        hueco = false;
+        o[k++] = d[j];
+      }
+    }
+    if (k == texto) {  // an empty line: one is kept between two that are not
+      k = inicio;
+      vaciaPendiente = hay;
+    } else {
+      hay = true;
+      vaciaPendiente = false;
+    }
+    i = fin + 1;
   }
-  while (!salida.isEmpty() && salida.back().isEmpty()) salida.removeLast();
-  return salida.join(u'\n');
+  r.truncate(k);
+  return r;
+}
+
+// The name a tag's text starts with, as a split at ASCII blanks and "/" gives it, in lower case.
+bool EsCorteDeNombre(char16_t c) { return c == u' ' || c == u'/' || (c >= u'\t' && c <= u'\r'); }
+
+// The tags that make a line break: <br>, and those that start or end a block.
+enum class Etiqueta { Otra, Salto, Bloque };
+Etiqueta ClaseDeEtiqueta(QStringView dentro) {
+  qsizetype a = 0;
+  while (a < dentro.size() && EsCorteDeNombre(dentro[a].unicode())) ++a;
+  qsizetype b = a;
+  bool ascii = true;
+  for (; b < dentro.size() && !EsCorteDeNombre(dentro[b].unicode()); ++b)
+    if (dentro[b].unicode() >= 0x80) ascii = false;
+  const QStringView nombre = dentro.sliced(a, b - a);
+  if (ascii && nombre.size() > 10) return Etiqueta::Otra;  // longer than any of them
+  char16_t minusculas[10];
+  QStringView bajo;
+  QString otro;
+  if (ascii) {
+    for (qsizetype k = 0; k < nombre.size(); ++k) {
+      const char16_t c = nombre[k].unicode();
+      minusculas[k] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+    }
+    bajo = QStringView(minusculas, nombre.size());
+  } else {
+    otro = nombre.toString().toLower();  // a few letters beyond ASCII become ASCII in lower case
+    bajo = otro;
+  }
+  if (bajo == u"br") return Etiqueta::Salto;
+  static const char16_t* const kBloques[] = {u"p",  u"div", u"li", u"ul", u"ol", u"h1",    u"h2",         u"h3",
+                                             u"h4", u"h5",  u"h6", u"tr", u"table", u"blockquote", u"pre"};
+  for (const char16_t* x : kBloques)
+    if (bajo == QStringView(x)) return Etiqueta::Bloque;
+  return Etiqueta::Otra;
 }
 
 // Moodle's editor's HTML as the text a student reads: tags removed, a <br> or a paragraph a
 // line break, characters named by entities decoded.
 QString TextoDeHtml(const QString& html) {
-  static const QRegularExpression kBloque(QStringLiteral("^/?(p|div|li|ul|ol|h[1-6]|tr|table|blockquote|pre)$"));
-  QString r;
-  r.reserve(html.size());
-  auto corte = [&r] {
-    while (r.endsWith(u' ')) r.chop(1);
-    if (!r.isEmpty() && !r.endsWith(u'\n')) r += u'\n';
-  };
-  for (qsizetype i = 0; i < html.size(); ++i) {
-    const QChar c = html[i];
-    const bool etiqueta =
-        c == u'<' && i + 1 < html.size() && (html[i + 1].isLetter() || html[i + 1] == u'/' || html[i + 1] == u'!');
+  const auto* const h = reinterpret_cast<const char16_t*>(html.constData());
+  const qsizetype n = html.size();
+  QString r(n, Qt::Uninitialized);  // never longer: each tag gives one character at most
+  char16_t* const o = reinterpret_cast<char16_t*>(r.data());
+  qsizetype k = 0;
+  bool sinCierre = false;  // no ">" left: no more tags
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = h[i];
+    const bool etiqueta = c == u'<' && !sinCierre && i + 1 < n &&
+                          (QChar(h[i + 1]).isLetter() || h[i + 1] == u'/' || h[i + 1] == u'!');
     if (!etiqueta) {
-      r += c == u'\n' || c == u'\t' || c == u'\r' ? QChar(u' ') : c;  // line ends in HTML are blanks
+      o[k++] = c == u'\n' || c == u'\t' || c == u'\r' ? u' ' : c;  // line ends in HTML are blanks
       continue;
     }
     const qsizetype fin = html.indexOf(u'>', i);
     if (fin < 0) {
-      r += c;
+      sinCierre = true;
+      o[k++] = c;
       continue;
     }
-    const QString dentro = html.mid(i + 1, fin - i - 1).trimmed();
-    static const QRegularExpression kCorte(QStringLiteral("[\\s/]+"));
-    const QString nombre = dentro.section(kCorte, 0, 0, QString::SectionSkipEmpty).toLower();
-    if (nombre == QStringLiteral("br")) r += u'\n';
-    else if (kBloque.match((dentro.startsWith(u'/') ? QStringLiteral("/") : QString()) + nombre).hasMatch()) corte();
+    switch (ClaseDeEtiqueta(QStringView(h + i + 1, fin - i - 1).trimmed())) {
+      case Etiqueta::Salto: o[k++] = u'\n'; break;
+      case Etiqueta::Bloque:
+        while (k > 0 && o[k - 1] == u' ') --k;
+        if (k > 0 && o[k - 1] != u'\n') o[k++] = u'\n';
+        break;
+      case Etiqueta::Otra: break;
+    }
     i = fin;
   }
+  r.truncate(k);
   return Lineas(Entidades(r));
 }
 
