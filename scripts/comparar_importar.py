@@ -5,11 +5,13 @@ errors and every syllabus written must be the same byte for byte. For changes th
 change what the tool does (a faster reader, say).
 
     scripts/comparar_importar.py ANTES DESPUES [--aleatorios N] [--semilla S] [--hilos H]
+                                 [--carpeta DIR]... [--conservar DIR]
 
 The inputs: the fuzzers' corpus, the test fixtures (GIFT, Aiken, CSV), and N random GIFT
 files made of the odd things GIFT files hold (escapes, format markers, HTML entities,
 weights, missing words, CR or CR LF line ends, stray Windows-1252 bytes, UTF-16, comments,
-categories, over-long fields). Each with no option, --saltar, --dividir and a given encoding.
+categories, over-long fields), and every file of the folders given with --carpeta (what a
+fuzzer found, say). Each with no option, --saltar, --dividir and a given encoding.
 """
 import argparse
 import concurrent.futures
@@ -187,6 +189,7 @@ def main():
     ap.add_argument("--semilla", type=int, default=1)
     ap.add_argument("--hilos", type=int, default=4)
     ap.add_argument("--conservar", help="folder where each input that differs is kept")
+    ap.add_argument("--carpeta", action="append", default=[], help="more inputs: every file of this folder, as GIFT")
     a = ap.parse_args()
     a.antes, a.despues = os.path.abspath(a.antes), os.path.abspath(a.despues)
     r = random.Random(a.semilla)
@@ -200,6 +203,8 @@ def main():
         for f in sorted(archivos):
             if f.endswith((".gift", ".txt", ".csv", ".aiken")):
                 entradas.append((os.path.join(base, f), "e" + os.path.splitext(f)[1]))
+    for carpeta in a.carpeta:
+        entradas += [(os.path.join(carpeta, f), "e.gift") for f in sorted(os.listdir(carpeta))]
     for k in range(a.aleatorios):
         ruta = os.path.join(trabajo, f"r{k}.gift")
         with open(ruta, "wb") as x:

@@ -14,7 +14,6 @@
 #endif
 
 #include "formato/Windows1252.h"
-#include "temario/Gift.h"
 
 namespace {
 
@@ -33,6 +32,14 @@ char32_t Caracter(const char* p, const char* fin, int& largo) {
   char32_t u = largo == 1 ? c : c & (0x7F >> largo);
   for (int k = 1; k < largo; ++k) u = (u << 6) | (static_cast<unsigned char>(p[k]) & 0x3F);
   return u;
+}
+
+// UTF-8 from within a line as the text it is: QString::fromUtf8 would drop a byte order mark
+// at its start, which the line's decoding kept.
+QString DeUtf8(Vista b) {
+  QString s = QString::fromUtf8(b);
+  if (b.startsWith("\xEF\xBB\xBF")) s.prepend(QChar(0xFEFF));
+  return s;
 }
 
 // Blanks as QString::trimmed has them (U+00A0 and the other separators too), dropped from
@@ -588,7 +595,7 @@ bool Importador::Leer(Temario::Pregunta* p, char* registro) {
     // No upper case is shorter than its letters: a longer text is none of these. Five
     // characters take fifteen bytes at most.
     if (sinComentario.size() <= 15) {
-      const QString s = QString::fromUtf8(sinComentario);
+      const QString s = DeUtf8(sinComentario);
       if (s.size() <= 5 && QStringList{"T", "F", "TRUE", "FALSE"}.contains(s.toUpper())) {
         NoCabe(linea, QStringLiteral("es de verdadero o falso"));
         continue;
@@ -687,7 +694,7 @@ bool Importador::Leer(Temario::Pregunta* p, char* registro) {
       for (int k = 1; k < 4; ++k) Desescapar(fuentes[k - 1], campos_[k]);
       Temario::Pregunta r;
       for (int k = 0; k < 4; ++k) {
-        r.campos[k] = QString::fromUtf8(campos_[k]);
+        r.campos[k] = DeUtf8(campos_[k]);
         if (ConFormato(deCadaUno[k])) r.campos[k] = Plano(r.campos[k], deCadaUno[k]);
       }
       if (hueco) r.campos[0].replace(kHueco, kLinea);

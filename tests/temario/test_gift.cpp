@@ -241,6 +241,8 @@ TEST_F(Formatos, CadaRechazoConSuLinea) {
       {"gift", "¿P?{=" + largo.toUtf8() + " ~b ~c}\n", "línea 1: la respuesta «correcta» tiene 598 caracteres"},
       {"gift", "¿P Ω?{=a ~b ~c}\n", "línea 1: la pregunta tiene «Ω» (U+03A9), que un temario no puede guardar"},
       {"gift", "::Vacía::{=a ~b ~c}\n", "línea 1: la pregunta está vacía\n"},
+      // A byte order mark that does not start its line is a character like any other.
+      {"gift", "::T::\xef\xbb\xbf¿P?{=a ~b ~c}\n", "línea 1: la pregunta tiene «» (U+FEFF)"},
       {"gift", "¿P?{~a ~%-50%b ~c =d}\n", "línea 1: da puntos parciales (%-50%)"},
       // Any kind of question may stand in the middle of its sentence: it is told by its kind.
       {"gift", "Dos más {=dos =2} son cuatro.\n", "línea 1: es de respuesta corta (no tiene respuestas falsas)"},
