@@ -29,7 +29,8 @@ OPCIONES = [[], ["--saltar"], ["--dividir"], ["--saltar", "--dividir"], ["--codi
 
 PALABRAS = ["la", "capital", "de", "Francia", "pregunta", "¿Cuál", "es?", "número", "corazón", "«falsa»",
             "€", "“comillas”", "…", "Œuvre", "ß", "x", "2", "años", "Ñandú", "tilde~", "igual=",
-            "a\u00a0b", "\u2003", "e\u0301", "Ω", "漢字", "😀", "\ue000", "\t", "?", "'", "\"", "<", ">", "&", ";"]
+            "a\u00a0b", "\u2003", "e\u0301", "Ω", "漢字", "😀", "\ue000", "\t", "?", "'", "\"", "<", ">", "&", ";",
+            "\u0085", "\u2028", "\ufeff", "\u180e", "\u0081", "\x7f", "K\u212a"]
 # What a syllabus holds: so that many questions go all the way to the record.
 LIMPIAS = [p for p in PALABRAS if all(c == "\u00a0" or (" " <= c <= "~") or (c >= "\u00a0" and c.encode("cp1252", "ignore"))
                                        for c in p)]
@@ -133,7 +134,8 @@ def archivo_gift(r):
         b = s.encode("utf-8", "surrogatepass")
         if r.random() < 0.1:  # one stray Windows-1252 byte
             i = r.randrange(len(b) + 1)
-            b = b[:i] + r.choice([b"\xe9", b"\x81", b"\xa0", b"\xc3"]) + b[i:]
+            b = b[:i] + r.choice([b"\xe9", b"\x81", b"\xa0", b"\xc3", b"\xed\xa0\x80", b"\xf4\x90\x80\x80",
+                                  b"\xc0\xaf", b"\xef\xbb\xbf", b"\xe2\x82"]) + b[i:]
     elif cod < 0.93:
         b = s.encode("cp1252", "replace")
     else:
