@@ -30,7 +30,7 @@ int ContextoDeMenu(const QMenu* menu) {
 void F1ConNumero(QPushButton* cmdHlp, int contexto) {
   struct Restaurar {
     QPushButton* boton;
-    ~Restaurar() { boton->setProperty(kContexto, Contexto::Ventana); }
+    ~Restaurar() { boton->setProperty(kContexto, Contexto::Contenido); }
   } restaurar{cmdHlp};
   cmdHlp->setProperty(kContexto, contexto);
   QKeyEvent pulsacion(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
@@ -38,17 +38,36 @@ void F1ConNumero(QPushButton* cmdHlp, int contexto) {
 }
 }  // namespace
 
+// The commands of the help menu (MenHlp, a row of FrmPr::Ordenes). Contents, search and version
+// carry the menu's own topic.
+const std::vector<Orden<Ayuda>>& Ayuda::Ordenes() {
+  using O = Orden<Ayuda>;
+  // One row a line, however long.
+  // clang-format off
+  static const std::vector<O> tabla = {
+      O::DeComando("MenCon", "MenHlp", Txt::MenuContenido, Contexto::MenuAyuda, [](Ayuda& a) { a.MenCon_Click(); }),
+      O::DeComando("MenBus", "MenHlp", Txt::MenuBuscar, Contexto::MenuAyuda, [](Ayuda& a) { a.MenBus_Click(); }),
+      O::DeSeparador("rm", "MenHlp"),
+      O::DeComando("MenVer", "MenHlp", Txt::MenuVersion, Contexto::MenuAyuda, [](Ayuda& a) { a.MenVer_Click(); }),
+      O::DeSeparador("ef", "MenHlp"),
+      O::DeComando("MenSob", "MenHlp", Txt::MenuAcercaDe, Contexto::Acerca, [](Ayuda& a) { a.MenSob_Click(); }),
+  };
+  // clang-format on
+  return tabla;
+}
+
 void Ayuda::MenCon_Click() { visor_->AbrirContenido(temarios_.RutaApl + QStringLiteral("zorval.hlp")); }
 
 void Ayuda::MenBus_Click() { visor_->AbrirBusqueda(temarios_.RutaApl + QStringLiteral("zorval.hlp"), QString()); }
 
 void Ayuda::MenVer_Click() { F1ConNumero(&cmdHlp_, Contexto::Version); }
 
+// The topic CmdHlp opens when clicked: the page of what the window is doing.
 void Ayuda::ModoCambiado(Modo modo) {
   switch (modo) {
     case Modo::Reposo: contextoBoton_ = Contexto::Reposo; break;
-    case Modo::Preguntas: contextoBoton_ = Contexto::Preguntas; break;
-    case Modo::Edicion: contextoBoton_ = Contexto::Edicion; break;
+    case Modo::Preguntas: contextoBoton_ = Contexto::Responder; break;
+    case Modo::Edicion: contextoBoton_ = Contexto::Escribir; break;
   }
 }
 

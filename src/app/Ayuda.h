@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <QString>
+#include <vector>
 
 #include "app/ContextosAyuda.h"
+#include "app/Orden.h"
 #include "ui/Modo.h"
 #include "platform/Puerto.h"
 
@@ -22,10 +24,10 @@ class Ayuda {
       : ventana_(ventana), cmdHlp_(cmdHlp), archivoAyuda_(archivoAyuda), temarios_(temarios), dialogos_(dialogos),
         visor_(visor) {}
 
-  void MenCon_Click();
-  void MenBus_Click();
-  void MenVer_Click();
-  void MenSob_Click();
+  // The help menu's commands, in the order the user sees them, each with its handler; the main
+  // window makes them with its own (FrmPr::Ordenes).
+  static const std::vector<Orden<Ayuda>>& Ordenes();
+
   void CmdHlp_Click();
   // F1 pressed on destino (a control, a window or a highlighted menu); true when handled.
   bool F1(QWidget* destino);
@@ -33,6 +35,11 @@ class Ayuda {
   void ModoCambiado(Modo modo);
 
  private:
+  void MenCon_Click();
+  void MenBus_Click();
+  void MenVer_Click();
+  void MenSob_Click();
+
   QWidget& ventana_;
   QPushButton& cmdHlp_;
   const QString& archivoAyuda_;

@@ -17,6 +17,7 @@
 #include "app/Accesibilidad.h"
 #include "app/Ayuda.h"
 #include "app/ContextosAyuda.h"
+#include "app/Orden.h"
 #include "ui/CajaTexto.h"
 #include "backup/Copia.h"
 #include "catalogue/Catalogo.h"
@@ -35,65 +36,37 @@ namespace {
 const char* const kContexto = "ContextoAyuda";
 }  // namespace
 
-// One row of the menu bar: a menu, a command or a separator, with the menu it goes in.
-struct FrmPr::Orden {
-  enum Tipo { Menu, Comando, Separador };
-  Tipo tipo;
-  const char* nombre;      // the objectName tests and the design know it by
-  const char* menu;        // the menu it goes in; nullptr: the menu bar
-  Txt::Numero texto;       // its caption, with its accelerator
-  int contexto;            // its help topic (F1 while highlighted)
-  void (*accion)(FrmPr&);  // a command's handler
-  bool apagable;           // a menu of the bar that ActivarMenus turns off
-  static constexpr bool Apagable = true, SiempreActivo = false;
-
-  static Orden DeMenu(const char* nombre, const char* menu, Txt::Numero texto, int contexto, bool apagable) {
-    return {Menu, nombre, menu, texto, contexto, nullptr, apagable};
-  }
-  static Orden DeComando(const char* nombre, const char* menu, Txt::Numero texto, int contexto,
-                         void (*accion)(FrmPr&)) {
-    return {Comando, nombre, menu, texto, contexto, accion, false};
-  }
-  static Orden DeSeparador(const char* nombre, const char* menu) {
-    return {Separador, nombre, menu, {}, 0, nullptr, false};
-  }
-};
-
-// Every menu and menu command, in the order the user sees them.
-const std::vector<FrmPr::Orden>& FrmPr::Ordenes() {
-  using O = Orden;
+// Every menu, and the commands of all but the help menu (Ayuda::Ordenes), in the order the
+// user sees them.
+const std::vector<Orden<FrmPr>>& FrmPr::Ordenes() {
+  using O = Orden<FrmPr>;
   // One row a line, however long.
   // clang-format off
-  static const std::vector<Orden> tabla = {
-      O::DeMenu("MenArc", nullptr, Txt::MenuTemarios, Contexto::MenuArchivo, O::Apagable),
-      O::DeComando("MenCT", "MenArc", Txt::MenuNuevo, Contexto::CrearTemario, [](FrmPr& f) { f.autoria->MenCT_Click(); }),
+  static const std::vector<O> tabla = {
+      O::DeMenu("MenArc", nullptr, Txt::MenuTemarios, Contexto::Temarios, O::Apagable),
+      O::DeComando("MenCT", "MenArc", Txt::MenuNuevo, Contexto::Nuevo, [](FrmPr& f) { f.autoria->MenCT_Click(); }),
       O::DeComando("MenEli", "MenArc", Txt::MenuEliminar, Contexto::Eliminar, [](FrmPr& f) { f.autoria->MenEli_Click(); }),
       O::DeSeparador("p", "MenArc"),
       O::DeComando("MenAp", "MenArc", Txt::MenuAnadir, Contexto::Anadir, [](FrmPr& f) { f.autoria->MenAp_Click(); }),
       O::DeSeparador("gh", "MenArc"),
       O::DeComando("MenImp", "MenArc", Txt::MenuImprimir, Contexto::Imprimir, [](FrmPr& f) { f.impresion->MenImp_Click(); }),
       O::DeSeparador("hg", "MenArc"),
-      O::DeMenu("MenCopSeg", "MenArc", Txt::MenuCopia, Contexto::CopiaSeguridad, O::SiempreActivo),
-      O::DeComando("MenCopTot", "MenCopSeg", Txt::MenuCompleta, Contexto::CopiaTotal, [](FrmPr& f) { f.copia->MenCopTot_Click(); }),
+      O::DeMenu("MenCopSeg", "MenArc", Txt::MenuCopia, Contexto::Copia, O::SiempreActivo),
+      O::DeComando("MenCopTot", "MenCopSeg", Txt::MenuCompleta, Contexto::CopiaCompleta, [](FrmPr& f) { f.copia->MenCopTot_Click(); }),
       O::DeComando("MenCopPar", "MenCopSeg", Txt::MenuParcial, Contexto::CopiaParcial, [](FrmPr& f) { f.copia->MenCopPar_Click(); }),
       O::DeSeparador("qd", "MenArc"),
       O::DeComando("MenS", "MenArc", Txt::MenuSalir, Contexto::Salir, [](FrmPr& f) { f.MenS_Click(); }),
 
-      O::DeMenu("MenOpciones", nullptr, Txt::MenuEstudio, Contexto::MenuOpciones, O::Apagable),
+      O::DeMenu("MenOpciones", nullptr, Txt::MenuEstudio, Contexto::Estudio, O::Apagable),
       O::DeComando("MenSes", "MenOpciones", Txt::MenuSesion, Contexto::Sesion, [](FrmPr& f) { f.estudio->MenSes_Click(); }),
       O::DeSeparador("gggg", "MenOpciones"),
-      O::DeComando("MenRepFal", "MenOpciones", Txt::MenuRepetir, Contexto::Repaso, [](FrmPr& f) { f.estudio->MenRepFal_Click(); }),
+      O::DeComando("MenRepFal", "MenOpciones", Txt::MenuRepetir, Contexto::Repetir, [](FrmPr& f) { f.estudio->MenRepFal_Click(); }),
 
       O::DeMenu("MenEstdis", nullptr, Txt::MenuEstadistica, Contexto::Estadistica, O::Apagable),
       O::DeComando("MenGrf", "MenEstdis", Txt::MenuGrafico, Contexto::Estadistica, [](FrmPr& f) { f.estudio->MenGrf_Click(); }),
 
+      // Its commands are rows of Ayuda::Ordenes (app/Ayuda.cpp), beside their handlers.
       O::DeMenu("MenHlp", nullptr, Txt::MenuAyuda, Contexto::MenuAyuda, O::SiempreActivo),
-      O::DeComando("MenCon", "MenHlp", Txt::MenuContenido, Contexto::MenuAyuda, [](FrmPr& f) { f.ayuda->MenCon_Click(); }),
-      O::DeComando("MenBus", "MenHlp", Txt::MenuBuscar, Contexto::MenuAyuda, [](FrmPr& f) { f.ayuda->MenBus_Click(); }),
-      O::DeSeparador("rm", "MenHlp"),
-      O::DeComando("MenVer", "MenHlp", Txt::MenuVersion, Contexto::MenuAyuda, [](FrmPr& f) { f.ayuda->MenVer_Click(); }),
-      O::DeSeparador("ef", "MenHlp"),
-      O::DeComando("MenSob", "MenHlp", Txt::MenuAcercaDe, Contexto::AcercaDe, [](FrmPr& f) { f.ayuda->MenSob_Click(); }),
   };
   // clang-format on
   return tabla;
@@ -184,7 +157,7 @@ void FrmPr::CrearControles() {
   CmdGuaPre->hide();
   CmdSalir = boton("CmdSalir", 3480);
   CmdHlp = boton("CmdHlp", 7080);
-  CmdHlp->setProperty(kContexto, Contexto::Ventana);
+  CmdHlp->setProperty(kContexto, Contexto::Contenido);  // the window's topic; clicked, the mode's (Ayuda)
 
   Line4 = new QFrame(Cliente);
   Line4->setObjectName(QStringLiteral("Line4"));
@@ -204,30 +177,36 @@ void FrmPr::CrearControles() {
 
 void FrmPr::CrearMenus() {
   std::map<std::string_view, QMenu*> menus;
-  for (const Orden& o : Ordenes()) {
-    QMenu* dentro = o.menu ? menus.at(o.menu) : nullptr;
-    QAction* a = nullptr;
-    switch (o.tipo) {
-      case Orden::Menu: {
-        auto* m = new QMenu(dentro ? static_cast<QWidget*>(dentro) : this);
-        m->setObjectName(QLatin1String(o.nombre));
-        m->setProperty(kContexto, o.contexto);
-        if (dentro) dentro->addMenu(m);
-        else menuBar()->addMenu(m);
-        menus[o.nombre] = m;
-        a = m->menuAction();
-        break;
+  // Each row of a table whose commands run on the part sala() returns.
+  auto crear = [&](const auto& tabla, auto sala) {
+    for (const auto& o : tabla) {
+      QMenu* dentro = o.menu ? menus.at(o.menu) : nullptr;
+      QAction* a = nullptr;
+      switch (o.tipo) {
+        case FilaDeMenu::Menu: {
+          auto* m = new QMenu(dentro ? static_cast<QWidget*>(dentro) : this);
+          m->setObjectName(QLatin1String(o.nombre));
+          m->setProperty(kContexto, o.contexto);
+          if (dentro) dentro->addMenu(m);
+          else menuBar()->addMenu(m);
+          menus[o.nombre] = m;
+          a = m->menuAction();
+          break;
+        }
+        case FilaDeMenu::Comando:
+          a = dentro->addAction(QString());
+          connect(a, &QAction::triggered, this, [sala, accion = o.accion] { accion(sala()); });
+          break;
+        case FilaDeMenu::Separador: a = dentro->addSeparator(); break;
       }
-      case Orden::Comando:
-        a = dentro->addAction(QString());
-        connect(a, &QAction::triggered, this, [this, accion = o.accion] { accion(*this); });
-        break;
-      case Orden::Separador: a = dentro->addSeparator(); break;
+      a->setObjectName(QLatin1String(o.nombre));
+      if (o.tipo != FilaDeMenu::Separador) a->setProperty(kContexto, o.contexto);
+      acciones_.push_back({a, &o});
     }
-    a->setObjectName(QLatin1String(o.nombre));
-    if (o.tipo != Orden::Separador) a->setProperty(kContexto, o.contexto);
-    acciones_.push_back(a);
-  }
+  };
+  crear(Ordenes(), [this]() -> FrmPr& { return *this; });
+  // The help commands run on Ayuda, made after the menus: found when a command is triggered.
+  crear(Ayuda::Ordenes(), [this]() -> Ayuda& { return *ayuda; });
 }
 
 void FrmPr::Conectar() {
@@ -246,14 +225,13 @@ bool FrmPr::Form_Load() {
   }
   temarios_.RutaApl = RutaConSeparador(plataforma_.carpetaPrograma);
   archivoAyuda_ = temarios_.RutaApl + QStringLiteral("ZORVAL.HLP");
-  setProperty(kContexto, Contexto::Ventana);
+  setProperty(kContexto, Contexto::Contenido);
   AplicarModo(Modo::Reposo);
   CmdGuaPre->setText(Texto(Txt::BotonGuardarPregunta));
   CmdSalir->setText(Texto(Txt::Salir));
   CmdHlp->setText(Texto(Txt::Ayuda));
-  const auto& tabla = Ordenes();
-  for (size_t i = 0; i < tabla.size(); ++i)
-    if (tabla[i].tipo != Orden::Separador) acciones_[i]->setText(Texto(tabla[i].texto));
+  for (const auto& [accion, fila] : acciones_)
+    if (fila->tipo != FilaDeMenu::Separador) accion->setText(Texto(fila->texto));
   CmdHlp->setFocus();
   return true;
 }
@@ -316,9 +294,8 @@ void FrmPr::EntrarEdicion(bool nuevo) { AplicarModo(Modo::Edicion, nuevo); }
 void FrmPr::VolverAlReposo() { AplicarModo(Modo::Reposo); }
 
 void FrmPr::ActivarMenus(bool activos) {
-  const auto& tabla = Ordenes();
-  for (size_t i = 0; i < tabla.size(); ++i)
-    if (tabla[i].apagable) acciones_[i]->setEnabled(activos);
+  for (const auto& [accion, fila] : acciones_)
+    if (fila->apagable) accion->setEnabled(activos);
 }
 
 void FrmPr::MostrarPregunta(const QString& enunciado, const std::array<QString, 3>& respuestas) {

@@ -21,6 +21,9 @@ class Impresion;
 class Copia;
 class Ayuda;
 class TeclasDeCaja;
+struct FilaDeMenu;
+template <class Sala>
+struct Orden;
 struct SesionEstudio;
 struct PreguntaEnPantalla;
 
@@ -103,11 +106,15 @@ class FrmPr : public QMainWindow, public PantallaPrincipal {
   QFrame* Line4;                    // the thin line under the menu bar
   QWidget* Cliente;                 // the area under the menus that holds the rest
 
-  // Menus and menu commands, made from the table of orders (FrmPr.cpp, Ordenes): MenArc
-  // (Temarios), MenOpciones (Estudio), MenEstdis (Estadística), MenHlp (Ayuda) and their commands.
-  struct Orden;
-  static const std::vector<Orden>& Ordenes();
-  std::vector<QAction*> acciones_;  // one per row of Ordenes, in its order
+  // Menus and menu commands, made from the tables of orders (FrmPr.cpp, Ordenes): MenArc
+  // (Temarios), MenOpciones (Estudio), MenEstdis (Estadística), MenHlp (Ayuda) and their
+  // commands; the help menu's commands from Ayuda::Ordenes (Ayuda.cpp).
+  static const std::vector<Orden<FrmPr>>& Ordenes();
+  struct Accion {
+    QAction* accion;
+    const FilaDeMenu* fila;
+  };
+  std::vector<Accion> acciones_;  // one per row of the tables, in the user's order
 
   Temarios& temarios_;
   QString archivoAyuda_;

@@ -63,9 +63,9 @@ TEST_F(AyudaPr, BotonAyudaAbreElTemaDelModoYVuelveAlUno) {
     bool repaso;
     int tema;
   } casos[] = {{0, false, Contexto::Reposo},
-               {1, false, Contexto::Preguntas},
-               {1, true, Contexto::Preguntas},
-               {2, false, Contexto::Edicion},
+               {1, false, Contexto::Responder},
+               {1, true, Contexto::Responder},
+               {2, false, Contexto::Escribir},
                {0, false, Contexto::Reposo}};
   for (const auto& c : casos) {
     SCOPED_TRACE(testing::Message() << "modo " << c.modo << " repaso " << c.repaso);
@@ -113,21 +113,21 @@ TEST_F(AyudaPr, F1EnUnControlAbreElTemaDeLaVentana) {
 
 TEST_F(AyudaPr, F1EnUnMenuResaltadoAbreSuNumero) {
   const std::pair<const char*, int> tabla[] = {
-      {"MenCT", Contexto::CrearTemario},
+      {"MenCT", Contexto::Nuevo},
       {"MenEli", Contexto::Eliminar},
       {"MenAp", Contexto::Anadir},
       {"MenImp", Contexto::Imprimir},
-      {"MenCopSeg", Contexto::CopiaSeguridad},
-      {"MenCopTot", Contexto::CopiaTotal},
+      {"MenCopSeg", Contexto::Copia},
+      {"MenCopTot", Contexto::CopiaCompleta},
       {"MenCopPar", Contexto::CopiaParcial},
       {"MenS", Contexto::Salir},
       {"MenSes", Contexto::Sesion},
-      {"MenRepFal", Contexto::Repaso},
+      {"MenRepFal", Contexto::Repetir},
       {"MenGrf", Contexto::Estadistica},
       {"MenCon", Contexto::MenuAyuda},
       {"MenBus", Contexto::MenuAyuda},
       {"MenVer", Contexto::MenuAyuda},
-      {"MenSob", Contexto::AcercaDe},
+      {"MenSob", Contexto::Acerca},
   };
   // Every command of every menu is in the table.
   std::set<QString> enLaTabla;
@@ -158,11 +158,11 @@ TEST_F(AyudaPr, F1EnUnMenuResaltadoAbreSuNumero) {
     menu->hide();
   }
   // Opened, nothing highlighted in it yet: the menu's own number.
-  const std::pair<QMenu*, int> menus[] = {{Control<QMenu>(*frm, "MenArc"), Contexto::MenuArchivo},
-                                          {Control<QMenu>(*frm, "MenOpciones"), Contexto::MenuOpciones},
+  const std::pair<QMenu*, int> menus[] = {{Control<QMenu>(*frm, "MenArc"), Contexto::Temarios},
+                                          {Control<QMenu>(*frm, "MenOpciones"), Contexto::Estudio},
                                           {Control<QMenu>(*frm, "MenEstdis"), Contexto::Estadistica},
                                           {Control<QMenu>(*frm, "MenHlp"), Contexto::MenuAyuda},
-                                          {Control<QMenu>(*frm, "MenCopSeg"), Contexto::CopiaSeguridad}};
+                                          {Control<QMenu>(*frm, "MenCopSeg"), Contexto::Copia}};
   for (const auto& [menu, numero] : menus) {
     SCOPED_TRACE(menu->objectName().toStdString());
     menu->popup(QPoint(10, 10));
@@ -180,7 +180,7 @@ TEST_F(AyudaPr, F1EnUnMenuResaltadoAbreSuNumero) {
     menu->hide();
     frm->menuBar()->setActiveAction(nullptr);
   }
-  EXPECT_EQ(F1En(frm->menuBar()), Contexto::Ventana);
+  EXPECT_EQ(F1En(frm->menuBar()), Contexto::Contenido);
 }
 
 TEST_F(AyudaPr, F1EnOtraVentanaNoHaceNada) {

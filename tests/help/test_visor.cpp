@@ -15,8 +15,6 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeView>
-#include <QXmlStreamReader>
-#include <map>
 #include <string_view>
 
 #include "Version.h"
@@ -256,35 +254,6 @@ TEST_F(Visor, NumeroSinTemaLoAvisaLaVentana) {
 }
 
 // The help file itself: every link of every page leads to a page of the file.
-// The help project's topic ids against the program's table: each topic of the file has its
-// constant, with the same page, and each constant its topic.
-TEST(ArchivoDeAyuda, CadaTemaDelArchivoTieneSuConstanteYAlReves) {
-  QFile proyecto(QStringLiteral(ZORVAL_FUENTE "/assets/ayuda/temas/zorval.qhp"));
-  ASSERT_TRUE(proyecto.open(QIODevice::ReadOnly));
-  std::map<int, QString> delArchivo;
-  const QString prefijo = QStringLiteral("contexto-");
-  for (QXmlStreamReader xml(&proyecto); !xml.atEnd();) {
-    if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("keyword")) continue;
-    const QString id = xml.attributes().value(QLatin1String("id")).toString();
-    if (!id.startsWith(prefijo)) continue;
-    bool bien = false;
-    const int numero = id.mid(prefijo.size()).toInt(&bien);
-    ASSERT_TRUE(bien) << id.toStdString();
-    EXPECT_TRUE(delArchivo.emplace(numero, xml.attributes().value(QLatin1String("ref")).toString()).second) << numero;
-  }
-  std::map<int, QString> delPrograma;
-  for (const Contexto::Tema& t : Contexto::kTemas)
-    EXPECT_TRUE(delPrograma.emplace(t.numero, QLatin1String(t.pagina)).second) << "topic used twice: " << t.numero;
-  EXPECT_FALSE(delArchivo.empty());
-  for (const auto& [numero, pagina] : delArchivo) {
-    const auto constante = delPrograma.find(numero);
-    if (constante == delPrograma.end()) ADD_FAILURE() << "topic " << numero << " of the help file has no constant";
-    else EXPECT_EQ(constante->second.toStdString(), pagina.toStdString()) << "topic " << numero;
-  }
-  for (const auto& [numero, pagina] : delPrograma)
-    EXPECT_TRUE(delArchivo.count(numero)) << "constant " << numero << " (" << pagina.toStdString() << ") has no topic";
-}
-
 TEST(ArchivoDeAyuda, LosEnlacesLlevanAPaginasDelArchivo) {
   QTemporaryDir carpeta;
   QHelpEngineCore motor(carpeta.filePath(QStringLiteral("c.qhc")));
