@@ -24,6 +24,27 @@ QString Decodificar(const QByteArray& bytes) {
   return s;
 }
 
+void AnadirUtf8(QByteArrayView bytes, QByteArray& destino) {
+  qsizetype n = destino.size();
+  destino.resize(n + bytes.size() * 3);  // no character takes more
+  char* d = destino.data();
+  for (const char x : bytes) {
+    const auto b = static_cast<unsigned char>(x);
+    const char16_t u = (b >= 0x80 && b <= 0x9F) ? kAlto[b - 0x80] : b;
+    if (u < 0x80) {
+      d[n++] = static_cast<char>(u);
+    } else if (u < 0x800) {
+      d[n++] = static_cast<char>(0xC0 | (u >> 6));
+      d[n++] = static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      d[n++] = static_cast<char>(0xE0 | (u >> 12));
+      d[n++] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      d[n++] = static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  destino.resize(n);
+}
+
 char CodificarCaracter(QChar c) {
   const char16_t u = c.unicode();
   if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<char>(u);

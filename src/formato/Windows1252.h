@@ -6,6 +6,8 @@
 // Syllabus files are Windows-1252, one byte per character.
 namespace Windows1252 {
 QString Decodificar(const QByteArray& bytes);
+// The same text as UTF-8, added to destino.
+void AnadirUtf8(QByteArrayView bytes, QByteArray& destino);
 // A character that Windows-1252 cannot hold is stored as '?'.
 QByteArray Codificar(const QString& texto);
 char CodificarCaracter(QChar c);

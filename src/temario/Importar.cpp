@@ -295,7 +295,11 @@ int Ordenes::Importar(const Argumentos& a) {
     case Formato::Aiken: lector = std::make_unique<Aiken::Importador>(fuente, o.saltar, o.csv.codificacion); break;
   }
   Temario::LectorPreguntas& imp = *lector;
+  // GIFT gives each question as its record at once, with no text of characters between.
+  Gift::Importador* const gift = formato == Formato::Gift ? static_cast<Gift::Importador*>(lector.get()) : nullptr;
   Temario::Pregunta p;
+  char registro[LongRegistro];
+  const auto siguiente = [&] { return gift ? gift->Siguiente(registro) : imp.Siguiente(p); };
   qsizetype total = 0;
   QByteArray pieza;
   pieza.reserve(EscrituraAparte::kPieza + LongRegistro);
@@ -313,7 +317,7 @@ int Ordenes::Importar(const Argumentos& a) {
     aparte.Entregar(partes.back().archivo.get(), static_cast<qsizetype>(partes.size()) - 1, pieza);
   };
   bool escribir = true;  // until a fault or a failed write: then only reading on, for every fault
-  while (imp.Siguiente(p)) {
+  while (siguiente()) {
     ++total;
     if (imp.NumFallos() > 0 || errorEscritura != 0) escribir = false;
     if (!escribir) continue;
@@ -334,7 +338,8 @@ int Ordenes::Importar(const Argumentos& a) {
     }
     ++parte->preguntas;
     if (!parte->destino.error.isEmpty()) continue;
-    Temario::AnadirRegistro(pieza, p);
+    if (gift) pieza.append(registro, LongRegistro);
+    else Temario::AnadirRegistro(pieza, p);
     if (pieza.size() >= EscrituraAparte::kPieza) {
       entregar();
       vistoAparte(false);

@@ -1,65 +1,162 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The reader works on the UTF-8 bytes of each question: GIFT's marks are all ASCII, which no
+// byte of a longer UTF-8 character can be, so each step is the one a text of characters would
+// take. A question's fields go straight to its record when every character is one a syllabus
+// holds; the others, and text in HTML or Markdown, take the way of characters and the full check.
 #include "temario/LectorGift.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
-#include "temario/Gift.h"
+#include "formato/Windows1252.h"
 
 namespace {
 
-// Where the blank of a missing-word question goes while its text is made plain.
+using Vista = QByteArrayView;
+
+// Where the blank of a missing-word question goes while its text is made plain: U+E000.
+constexpr char kHuecoUtf8[] = "\xEE\x80\x80";
 constexpr QChar kHueco = QChar(0xE000);
 const QString kLinea = QStringLiteral("_____");  // the blank as Moodle shows it
 
-// The position of the first c at or after desde that no backslash escapes, or -1.
-qsizetype SinEscapar(const QString& t, QChar c, qsizetype desde = 0) {
-  for (qsizetype i = desde; i < t.size(); ++i) {
-    if (t[i] == u'\\') ++i;
-    else if (t[i] == c) return i;
+// The character whose UTF-8 starts at p, and its length; the text is valid UTF-8.
+char32_t Caracter(const char* p, const char* fin, int& largo) {
+  const auto c = static_cast<unsigned char>(*p);
+  largo = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  if (largo > fin - p) largo = 1;  // cannot be: kept safe all the same
+  char32_t u = largo == 1 ? c : c & (0x7F >> largo);
+  for (int k = 1; k < largo; ++k) u = (u << 6) | (static_cast<unsigned char>(p[k]) & 0x3F);
+  return u;
+}
+
+// UTF-8 from within a line as the text it is: QString::fromUtf8 would drop a byte order mark
+// at its start, which the line's decoding kept.
+QString DeUtf8(Vista b) {
+  QString s = QString::fromUtf8(b);
+  if (b.startsWith("\xEF\xBB\xBF")) s.prepend(QChar(0xFEFF));
+  return s;
+}
+
+// Blanks as QString::trimmed has them (U+00A0 and the other separators too), dropped from
+// the start of a text, from its end, or from both.
+Vista SinBlancosDelante(Vista t) {
+  const char* a = t.data();
+  const char* const z = a + t.size();
+  while (a < z) {
+    const auto c = static_cast<unsigned char>(*a);
+    if (c < 0x80) {
+      if (c != ' ' && (c < '\t' || c > '\r')) break;
+      ++a;
+      continue;
+    }
+    int largo = 0;
+    if (!QChar::isSpace(Caracter(a, z, largo))) break;
+    a += largo;
   }
+  return Vista(a, z - a);
+}
+Vista SinBlancosDetras(Vista t) {
+  const char* const a = t.data();
+  const char* z = a + t.size();
+  while (z > a) {
+    const auto c = static_cast<unsigned char>(z[-1]);
+    if (c < 0x80) {
+      if (c != ' ' && (c < '\t' || c > '\r')) break;
+      --z;
+      continue;
+    }
+    const char* s = z - 1;
+    while (s > a && (static_cast<unsigned char>(*s) & 0xC0) == 0x80) --s;
+    int largo = 0;
+    if (!QChar::isSpace(Caracter(s, z, largo))) break;
+    z = s;
+  }
+  return Vista(a, z - a);
+}
+Vista Recortar(Vista t) { return SinBlancosDetras(SinBlancosDelante(t)); }
+
+// How many UTF-16 units the UTF-8 text makes: one a character, two beyond the first plane.
+qsizetype UnidadesUtf16(Vista t) {
+  qsizetype n = 0;
+  for (const char x : t) {
+    const auto b = static_cast<unsigned char>(x);
+    n += ((b & 0xC0) != 0x80) + (b >= 0xF0);
+  }
+  return n;
+}
+
+// The first byte at or after i, before n, that is one of C; n if none. Sixteen at a time.
+template <char... C>
+qsizetype Proximo(const char* d, qsizetype i, qsizetype n) {
+#ifdef __SSE2__
+  for (; n - i >= 16; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    __m128i m = _mm_setzero_si128();
+    ((m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(C)))), ...);
+    if (const int b = _mm_movemask_epi8(m)) return i + __builtin_ctz(static_cast<unsigned>(b));
+  }
+#endif
+  for (; i < n; ++i)
+    if (((d[i] == C) || ...)) return i;
+  return n;
+}
+
+// The position of the first c at or after desde that no backslash escapes, or -1.
+template <char C>
+qsizetype SinEscapar(Vista t, qsizetype desde = 0) {
+  const char* d = t.data();
+  for (qsizetype i = desde; (i = Proximo<C, '\\'>(d, i, t.size())) < t.size(); i += 2)
+    if (d[i] == C) return i;
   return -1;
 }
-qsizetype SinEscapar(const QString& t, QStringView s, qsizetype desde = 0) {
-  for (qsizetype i = desde; i + s.size() <= t.size(); ++i) {
-    if (t[i] == u'\\') ++i;
-    else if (t[i] == s[0] && QStringView(t).mid(i, s.size()) == s) return i;
+// Of two characters, "::" or "->".
+template <char C, char D>
+qsizetype SinEscapar(Vista t, qsizetype desde = 0) {
+  const char* d = t.data();
+  const qsizetype n = t.size() - 1;  // where the last pair starts
+  for (qsizetype i = desde; (i = Proximo<C, '\\'>(d, i, n)) < n;) {
+    if (d[i] == '\\') i += 2;
+    else if (d[i + 1] == D) return i;
+    else ++i;
   }
   return -1;
 }
 
-bool Reservado(char16_t c) {
+bool Reservado(char c) {
   switch (c) {
-    case u'~':
-    case u'=':
-    case u'#':
-    case u'{':
-    case u'}':
-    case u':':
-    case u'\\': return true;
+    case '~':
+    case '=':
+    case '#':
+    case '{':
+    case '}':
+    case ':':
+    case '\\': return true;
     default: return false;
   }
 }
 
-// Escapes undone; "\n" is a line break, and the lines of the file join with a blank. Only the
-// reserved characters are escaped: any other backslash, "\%" too, stays, as Moodle keeps it.
-QString Desescapar(const QString& escapado) {
-  const QStringView t = QStringView(escapado).trimmed();  // the blanks of the file only: an escaped line break stays
-  const char16_t* const e = t.utf16();
+// Escapes undone, into r; "\n" is a line break, and the lines of the file join with a blank.
+// Only the reserved characters are escaped: any other backslash, "\%" too, stays, as Moodle
+// keeps it.
+void Desescapar(Vista escapado, QByteArray& r) {
+  const Vista t = Recortar(escapado);  // the blanks of the file only: an escaped line break stays
+  const char* const e = t.data();
   const qsizetype n = t.size();
-  // Never longer than what it undoes.
-  QString r(n, Qt::Uninitialized);
-  char16_t* const inicio = reinterpret_cast<char16_t*>(r.data());
-  char16_t* o = inicio;
+  r.resize(n);  // never longer than what it undoes
+  char* const inicio = r.data();
+  char* o = inicio;
   for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = e[i];
-    if (c == u'\n') {
-      *o++ = u' ';
-    } else if (c == u'\\' && i + 1 < n) {
-      const char16_t d = e[++i];
-      if (d == u'n') *o++ = u'\n';
+    const char c = e[i];
+    if (c == '\n') {
+      *o++ = ' ';
+    } else if (c == '\\' && i + 1 < n) {
+      const char d = e[++i];
+      if (d == 'n') *o++ = '\n';
       else if (Reservado(d)) *o++ = d;
       else *o++ = c, *o++ = d;
     } else {
@@ -67,28 +164,138 @@ QString Desescapar(const QString& escapado) {
     }
   }
   r.truncate(o - inicio);
-  return r;
 }
 
 // The text format a marker names at the start of t, which it leaves without it.
 enum class Formato { Moodle, Html, Plain, Markdown };
-bool QuitarMarca(QString& t, Formato& f) {
-  if (!t.startsWith(u'[')) return false;
+void QuitarMarca(Vista& t, Formato& f) {
+  if (!t.startsWith('[')) return;
   static const struct {
-    const char* marca;
+    Vista marca;
     Formato formato;
   } kMarcas[] = {{"[html]", Formato::Html},
                  {"[moodle]", Formato::Moodle},
                  {"[plain]", Formato::Plain},
                  {"[markdown]", Formato::Markdown}};
   for (const auto& m : kMarcas) {
-    if (t.startsWith(QLatin1String(m.marca))) {
-      t.remove(0, static_cast<qsizetype>(std::strlen(m.marca)));
+    if (t.startsWith(m.marca)) {
+      t = t.sliced(m.marca.size());
       f = m.formato;
-      return true;
+      return;
     }
   }
-  return false;
+}
+
+bool ConFormato(Formato f) { return f == Formato::Html || f == Formato::Markdown; }
+
+// A weight at the start of t ("%50%", "%-33.3%"): its number, and the length of the whole; 0 if none.
+qsizetype Peso(Vista t, Vista& numero) {
+  if (!t.startsWith('%')) return 0;
+  qsizetype i = 1;
+  if (i < t.size() && t[i] == '-') ++i;
+  const qsizetype cifras = i;
+  while (i < t.size() && ((t[i] >= '0' && t[i] <= '9') || t[i] == '.')) ++i;
+  if (i == cifras || i >= t.size() || t[i] != '%') return 0;
+  numero = t.sliced(1, i - 1);
+  return i + 1;
+}
+
+// A field written straight into its place in a record from the GIFT text it is, in one or
+// more pieces: escapes undone, each character to its Windows-1252 byte, a line break as CR LF,
+// the rest blanks. False when the full check has something to say (a character a syllabus
+// cannot hold, a control, too long, empty where it may not be) or something to change (a
+// composed form): then that check decides, on the text of characters.
+class CampoDirecto {
+ public:
+  explicit CampoDirecto(char* o) : o_(o) {}
+  // Text as Desescapar takes it, its blanks at either end dropped already.
+  bool Anadir(Vista t);
+  bool Terminar(bool puedeVacio) {
+    if (vacio_ && !puedeVacio) return false;
+    std::memset(o_ + n_, ' ', static_cast<size_t>(LongCampo - n_));
+    return true;
+  }
+
+ private:
+  bool Byte(char b) {
+    if (n_ >= LongMaxTexto) return false;
+    o_[n_++] = b;
+    vacio_ = vacio_ && b == ' ';
+    return true;
+  }
+  bool Salto() {
+    if (n_ + 2 > LongMaxTexto) return false;
+    o_[n_++] = '\r';
+    o_[n_++] = '\n';
+    return true;
+  }
+  char* o_;
+  qsizetype n_ = 0;
+  bool vacio_ = true;  // nothing but blanks and line breaks so far
+};
+
+bool CampoDirecto::Anadir(Vista t) {
+  const char* s = t.data();
+  const char* const fin = s + t.size();
+  while (s < fin) {
+#ifdef __SSE2__
+    // Runs of printable ASCII, sixteen bytes at a time, while the field has room for them.
+    while (fin - s >= 16 && n_ + 16 <= LongMaxTexto) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+      const __m128i raro =
+          _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))),
+                       _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+      const int r = _mm_movemask_epi8(raro);
+      const int k = r ? __builtin_ctz(static_cast<unsigned>(r)) : 16;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o_ + n_), v);  // within the field: what is past k, written again
+      if (vacio_ && k > 0) {
+        const int blancos = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+        vacio_ = (blancos & ((1 << k) - 1)) == (1 << k) - 1;
+      }
+      n_ += k;
+      s += k;
+      if (k < 16) break;
+    }
+    if (s >= fin) break;
+#endif
+    const auto c = static_cast<unsigned char>(*s);
+    if (c == '\\' && fin - s >= 2) {
+      const char d = s[1];
+      if (d == 'n') {
+        if (!Salto()) return false;
+      } else if (Reservado(d)) {
+        if (!Byte(d)) return false;
+      } else if (d == '\n') {  // kept as it is, as the backslash before it
+        if (!Byte('\\') || !Salto()) return false;
+      } else {
+        // The backslash stays; what follows it is read as any other character.
+        if (!Byte('\\')) return false;
+        s += 1;
+        continue;
+      }
+      s += 2;
+    } else if (c == '\n') {  // where two lines of the file join
+      if (!Byte(' ')) return false;
+      ++s;
+    } else if (c >= 0x20 && c < 0x7F) {
+      if (!Byte(static_cast<char>(c))) return false;
+      ++s;
+    } else if (c < 0x80) {
+      return false;  // a control
+    } else {
+      int largo = 0;
+      const char32_t u = Caracter(s, fin, largo);
+      // Below U+00A0 are controls; every character the code page holds is in its composed
+      // form already, and beyond the first plane none is held.
+      if (u < 0xA0 || u > 0xFFFF) return false;
+      const char b =
+          u <= 0xFF ? static_cast<char>(u) : Windows1252::CodificarCaracter(QChar(static_cast<char16_t>(u)));
+      if (b == '?' || !Byte(b)) return false;
+      vacio_ = false;
+      s += largo;
+    }
+  }
+  return true;
 }
 
 // HTML's named characters that the code page holds: Latin-1's, in order from U+00A0, and the rest.
@@ -123,13 +330,23 @@ const QHash<QString, char16_t>& Entidades() {
 
 // "&amp;", "&#233;", "&#xE9;" as the characters they name; a non-breaking space as a blank.
 QString Entidades(const QString& t) {
-  if (!t.contains(u'&')) return t;
+  qsizetype i = t.indexOf(u'&');
+  if (i < 0) return t;
   QString r;
   r.reserve(t.size());
-  for (qsizetype i = 0; i < t.size(); ++i) {
-    const qsizetype fin = t[i] == u'&' ? t.indexOf(u';', i + 1) : -1;
+  r.append(QStringView(t).first(i));
+  while (i < t.size()) {
+    // The text up to the next "&" as it is.
+    if (t[i] != u'&') {
+      qsizetype j = t.indexOf(u'&', i);
+      if (j < 0) j = t.size();
+      r.append(QStringView(t).sliced(i, j - i));
+      i = j;
+      continue;
+    }
+    const qsizetype fin = t.indexOf(u';', i + 1);
     if (fin < 0 || fin - i > 10) {
-      r += t[i];
+      r += t[i++];
       continue;
     }
     const QString nombre = t.mid(i + 1, fin - i - 1);
@@ -144,57 +361,124 @@ QString Entidades(const QString& t) {
       bien = true;
     }
     if (!bien) {
-      r += t[i];
+      r += t[i++];
       continue;
     }
-    r += c == 0xA0 ? QString(u' ') : QString::fromUcs4(&c, 1);
-    i = fin;
+    if (c == 0xA0) r += u' ';
+    else r += QString::fromUcs4(&c, 1);
+    i = fin + 1;
   }
   return r;
 }
 
-// Lines trimmed, runs of blank lines as one break, none at either end.
+// Lines trimmed and their runs of blanks made one (as QString::simplified does), runs of blank
+// lines as one break, none at either end.
 QString Lineas(const QString& t) {
-  QStringList salida;
-  for (const QString& l : t.split(u'\n')) {
-    const QString x = l.simplified();
-    if (x.isEmpty() && (salida.isEmpty() || salida.back().isEmpty())) continue;
-    salida << x;
+  const auto* const d = reinterpret_cast<const char16_t*>(t.constData());
+  const qsizetype n = t.size();
+  QString r(n + 2, Qt::Uninitialized);  // never longer (two for the breaks written before a line is known)
+  char16_t* const o = reinterpret_cast<char16_t*>(r.data());
+  qsizetype k = 0;
+  bool hay = false, vaciaPendiente = false;  // a line written; an empty one to write before the next
+  for (qsizetype i = 0; i <= n;) {
+    qsizetype fin = i;
+    while (fin < n && d[fin] != u'\n') ++fin;
+    const qsizetype inicio = k;
+    if (hay) o[k++] = u'\n';
+    if (vaciaPendiente) o[k++] = u'\n';
+    const qsizetype texto = k;
+    bool hueco = false;
+    for (qsizetype j = i; j < fin; ++j) {
+      if (QChar::isSpace(d[j])) {
+        hueco = true;
+      } else {
+        if (hueco && k > texto) o[k++] = u' ';
+        hueco = false;
+        o[k++] = d[j];
+      }
+    }
+    if (k == texto) {  // an empty line: one is kept between two that are not
+      k = inicio;
+      vaciaPendiente = hay;
+    } else {
+      hay = true;
+      vaciaPendiente = false;
+    }
+    i = fin + 1;
   }
-  while (!salida.isEmpty() && salida.back().isEmpty()) salida.removeLast();
-  return salida.join(u'\n');
+  r.truncate(k);
+  return r;
+}
+
+// The name a tag's text starts with, as a split at ASCII blanks and "/" gives it, in lower case.
+bool EsCorteDeNombre(char16_t c) { return c == u' ' || c == u'/' || (c >= u'\t' && c <= u'\r'); }
+
+// The tags that make a line break: <br>, and those that start or end a block.
+enum class Etiqueta { Otra, Salto, Bloque };
+Etiqueta ClaseDeEtiqueta(QStringView dentro) {
+  qsizetype a = 0;
+  while (a < dentro.size() && EsCorteDeNombre(dentro[a].unicode())) ++a;
+  qsizetype b = a;
+  bool ascii = true;
+  for (; b < dentro.size() && !EsCorteDeNombre(dentro[b].unicode()); ++b)
+    if (dentro[b].unicode() >= 0x80) ascii = false;
+  const QStringView nombre = dentro.sliced(a, b - a);
+  if (ascii && nombre.size() > 10) return Etiqueta::Otra;  // longer than any of them
+  char16_t minusculas[10];
+  QStringView bajo;
+  QString otro;
+  if (ascii) {
+    for (qsizetype k = 0; k < nombre.size(); ++k) {
+      const char16_t c = nombre[k].unicode();
+      minusculas[k] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+    }
+    bajo = QStringView(minusculas, nombre.size());
+  } else {
+    otro = nombre.toString().toLower();  // a few letters beyond ASCII become ASCII in lower case
+    bajo = otro;
+  }
+  if (bajo == u"br") return Etiqueta::Salto;
+  static const char16_t* const kBloques[] = {u"p",  u"div", u"li", u"ul", u"ol", u"h1",    u"h2",         u"h3",
+                                             u"h4", u"h5",  u"h6", u"tr", u"table", u"blockquote", u"pre"};
+  for (const char16_t* x : kBloques)
+    if (bajo == QStringView(x)) return Etiqueta::Bloque;
+  return Etiqueta::Otra;
 }
 
 // Moodle's editor's HTML as the text a student reads: tags removed, a <br> or a paragraph a
 // line break, characters named by entities decoded.
 QString TextoDeHtml(const QString& html) {
-  static const QRegularExpression kBloque(QStringLiteral("^/?(p|div|li|ul|ol|h[1-6]|tr|table|blockquote|pre)$"));
-  QString r;
-  r.reserve(html.size());
-  auto corte = [&r] {
-    while (r.endsWith(u' ')) r.chop(1);
-    if (!r.isEmpty() && !r.endsWith(u'\n')) r += u'\n';
-  };
-  for (qsizetype i = 0; i < html.size(); ++i) {
-    const QChar c = html[i];
-    const bool etiqueta =
-        c == u'<' && i + 1 < html.size() && (html[i + 1].isLetter() || html[i + 1] == u'/' || html[i + 1] == u'!');
+  const auto* const h = reinterpret_cast<const char16_t*>(html.constData());
+  const qsizetype n = html.size();
+  QString r(n, Qt::Uninitialized);  // never longer: each tag gives one character at most
+  char16_t* const o = reinterpret_cast<char16_t*>(r.data());
+  qsizetype k = 0;
+  bool sinCierre = false;  // no ">" left: no more tags
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = h[i];
+    const bool etiqueta = c == u'<' && !sinCierre && i + 1 < n &&
+                          (QChar(h[i + 1]).isLetter() || h[i + 1] == u'/' || h[i + 1] == u'!');
     if (!etiqueta) {
-      r += c == u'\n' || c == u'\t' || c == u'\r' ? QChar(u' ') : c;  // line ends in HTML are blanks
+      o[k++] = c == u'\n' || c == u'\t' || c == u'\r' ? u' ' : c;  // line ends in HTML are blanks
       continue;
     }
     const qsizetype fin = html.indexOf(u'>', i);
     if (fin < 0) {
-      r += c;
+      sinCierre = true;
+      o[k++] = c;
       continue;
     }
-    const QString dentro = html.mid(i + 1, fin - i - 1).trimmed();
-    static const QRegularExpression kCorte(QStringLiteral("[\\s/]+"));
-    const QString nombre = dentro.section(kCorte, 0, 0, QString::SectionSkipEmpty).toLower();
-    if (nombre == QStringLiteral("br")) r += u'\n';
-    else if (kBloque.match((dentro.startsWith(u'/') ? QStringLiteral("/") : QString()) + nombre).hasMatch()) corte();
+    switch (ClaseDeEtiqueta(QStringView(h + i + 1, fin - i - 1).trimmed())) {
+      case Etiqueta::Salto: o[k++] = u'\n'; break;
+      case Etiqueta::Bloque:
+        while (k > 0 && o[k - 1] == u' ') --k;
+        if (k > 0 && o[k - 1] != u'\n') o[k++] = u'\n';
+        break;
+      case Etiqueta::Otra: break;
+    }
     i = fin;
   }
+  r.truncate(k);
   return Lineas(Entidades(r));
 }
 
@@ -241,129 +525,135 @@ QString Plano(const QString& t, Formato f) {
 
 namespace Gift {
 
-bool Importador::Bloque(QString& texto, qsizetype& inicio) {
-  texto.resize(0);  // keeps its room
+bool Importador::Bloque(qsizetype& inicio) {
+  bloque_.resize(0);       // keeps its room
+  qsizetype unidades = -1;  // of UTF-16, as the longest block is counted: once the bytes could be so many
   inicio = 0;
-  QByteArray& l = linea_;
+  QByteArrayView l;
   while (lineas_.Siguiente(l)) {
-    const QString t = Decodificar(l);
-    const QStringView limpia = QStringView(t).trimmed();
-    if (limpia.startsWith(u"//")) continue;
-    // A category line, before a question or on its own: no question.
-    if (limpia.startsWith(u"$CATEGORY:")) continue;
-    if (limpia.isEmpty()) {
-      if (inicio) return true;
+    const qsizetype antes = bloque_.size();
+    if (antes > 0) bloque_.append('\n');
+    AnadirUtf8(l, bloque_);
+    const Vista limpia = Recortar(Vista(bloque_).sliced(antes + (antes > 0)));
+    // A comment, or a category line, before a question or on its own: no question.
+    const bool nada = limpia.isEmpty() || (limpia[0] == '/' && limpia.startsWith("//")) ||
+                      (limpia[0] == '$' && limpia.startsWith("$CATEGORY:"));
+    if (!nada && unidades < 0 && antes >= Moodle::kMaxBloque) unidades = UnidadesUtf16(Vista(bloque_).first(antes));
+    if (nada || unidades >= Moodle::kMaxBloque) bloque_.truncate(antes);
+    else if (unidades >= 0) unidades += UnidadesUtf16(Vista(bloque_).sliced(antes));
+    if (nada) {
+      if (limpia.isEmpty() && inicio) return true;
       continue;
     }
     if (!inicio) inicio = lineas_.Numero();
-    if (texto.size() < Moodle::kMaxBloque) {
-      if (!texto.isEmpty()) texto += u'\n';
-      texto += t;
-    }
   }
   return inicio != 0;
 }
 
-bool Importador::Siguiente(Temario::Pregunta& p) {
+bool Importador::Siguiente(Temario::Pregunta& p) { return Leer(&p, nullptr); }
+
+bool Importador::Siguiente(char* registro) { return Leer(nullptr, registro); }
+
+bool Importador::Leer(Temario::Pregunta* p, char* registro) {
   qsizetype linea = 0;
-  while (Bloque(bloque_, linea)) {
-    QString t = QStringView(bloque_).trimmed().toString();
-    if (t.startsWith(QStringLiteral("::"))) {
-      const qsizetype fin = SinEscapar(t, u"::", 2);
+  while (Bloque(linea)) {
+    Vista t = Recortar(bloque_);
+    if (t.startsWith("::")) {
+      const qsizetype fin = SinEscapar<':', ':'>(t, 2);
       if (fin < 0) {
         NoCabe(linea, QStringLiteral("abre un título con «::» que no se cierra"));
         continue;
       }
-      t = t.mid(fin + 2).trimmed();
+      t = Recortar(t.sliced(fin + 2));
     }
     Formato formato = Formato::Moodle;  // of the question, and of each answer that names none
     QuitarMarca(t, formato);
-    const qsizetype abre = SinEscapar(t, u'{');
+    const qsizetype abre = SinEscapar<'{'>(t);
     if (abre < 0) {
       NoCabe(linea, QStringLiteral("no tiene respuestas entre llaves: es una descripción, no una pregunta"));
       continue;
     }
-    const qsizetype cierra = SinEscapar(t, u'}', abre + 1);
+    const qsizetype cierra = SinEscapar<'}'>(t, abre + 1);
     if (cierra < 0) {
       NoCabe(linea, QStringLiteral("abre una llave que no se cierra"));
       continue;
     }
     // Text after the answers: they stand for a blank in the middle of the question.
-    const QStringView despues = QStringView(t).mid(cierra + 1);
-    const bool hueco = !despues.trimmed().isEmpty();
-    const QString cuerpo = t.mid(abre + 1, cierra - abre - 1).trimmed();
-    const qsizetype almohadilla = SinEscapar(cuerpo, u'#');
-    const QStringView sinComentario =
-        (almohadilla < 0 ? QStringView(cuerpo) : QStringView(cuerpo).left(almohadilla)).trimmed();
+    const Vista despues = t.sliced(cierra + 1);
+    const bool hueco = !Recortar(despues).isEmpty();
+    const Vista cuerpo = Recortar(t.sliced(abre + 1, cierra - abre - 1));
     if (cuerpo.isEmpty()) {
       NoCabe(linea, QStringLiteral("es de redacción libre (no tiene respuestas)"));
       continue;
     }
-    if (cuerpo.startsWith(u'#')) {
+    if (cuerpo.startsWith('#')) {
       NoCabe(linea, QStringLiteral("es numérica"));
       continue;
     }
-    // No upper case is shorter than its letters: a longer text is none of these.
-    if (sinComentario.size() <= 5 &&
-        QStringList{"T", "F", "TRUE", "FALSE"}.contains(sinComentario.toString().toUpper())) {
-      NoCabe(linea, QStringLiteral("es de verdadero o falso"));
-      continue;
+    const qsizetype almohadilla = SinEscapar<'#'>(cuerpo);
+    const Vista sinComentario = Recortar(almohadilla < 0 ? cuerpo : cuerpo.first(almohadilla));
+    // No upper case is shorter than its letters: a longer text is none of these. Five
+    // characters take fifteen bytes at most.
+    if (sinComentario.size() <= 15) {
+      const QString s = DeUtf8(sinComentario);
+      if (s.size() <= 5 && QStringList{"T", "F", "TRUE", "FALSE"}.contains(s.toUpper())) {
+        NoCabe(linea, QStringLiteral("es de verdadero o falso"));
+        continue;
+      }
     }
     // The answers: each starts at a "=" or "~" that no backslash escapes.
-    struct Respuesta {
-      bool correcta;
-      QString texto;
-    };
-    QList<Respuesta> respuestas;
-    QString antes;
+    std::vector<Respuesta>& respuestas = respuestas_;
+    respuestas.clear();
+    Vista antes;
     qsizetype desde = 0;  // where the text of the answer being read starts
     const auto hasta = [&](qsizetype i) {
-      (respuestas.isEmpty() ? antes : respuestas.back().texto) = cuerpo.mid(desde, i - desde);
+      (respuestas.empty() ? antes : respuestas.back().texto) = cuerpo.sliced(desde, i - desde);
     };
+    const char* const c = cuerpo.data();
     for (qsizetype i = 0; i < cuerpo.size(); ++i) {
-      const QChar c = cuerpo[i];
-      if (c == u'\\' && i + 1 < cuerpo.size()) {
+      if (c[i] == '\\' && i + 1 < cuerpo.size()) {
         ++i;  // the escaped character stays in the text, its backslash too
-      } else if (c == u'=' || c == u'~') {
+      } else if (c[i] == '=' || c[i] == '~') {
         hasta(i);
-        respuestas << Respuesta{c == u'=', {}};
+        respuestas.push_back({c[i] == '=', {}});
         desde = i + 1;
       }
     }
     hasta(cuerpo.size());
     QString porque;
-    if (!antes.trimmed().isEmpty()) porque = QStringLiteral("tiene texto entre la llave y la primera respuesta");
+    if (!Recortar(antes).isEmpty()) porque = QStringLiteral("tiene texto entre la llave y la primera respuesta");
     // Multiple choice when one answer is wrong ("~"): then a weight ("%50%") is read after a
     // "~" only; after a "=" it is the answer's text, as Moodle reads it and writes it.
     const bool eleccion =
         std::any_of(respuestas.begin(), respuestas.end(), [](const Respuesta& x) { return !x.correcta; });
     int correctas = 0, falsas = 0;
     bool flecha = false;  // pairs are "=a -> b": with no wrong answer only
-    QStringList textos[2];
-    textos[0].reserve(respuestas.size());
-    textos[1].reserve(respuestas.size());
-    bool conFormato = formato == Formato::Html || formato == Formato::Markdown;
+    bool conFormato = ConFormato(formato);
+    Vista textos[2][2];        // the right one and the two wrong ones, when so many
+    Formato formatos[2][2]{};  // and their formats
     for (Respuesta& x : respuestas) {
-      flecha = flecha || SinEscapar(x.texto, u"->") >= 0;
-      const qsizetype h = SinEscapar(x.texto, u'#');
-      if (h >= 0) x.texto = x.texto.left(h);  // its feedback
-      x.texto = x.texto.trimmed();
-      static const QRegularExpression kPeso(QStringLiteral("^%(-?[0-9.]+)%"));
-      if (x.texto.startsWith(u'%')) {
-        const QRegularExpressionMatch m = kPeso.match(x.texto);
-        if (m.hasMatch() && (!x.correcta || !eleccion)) {
-          const double peso = m.captured(1).toDouble();
-          if (peso == 100) x.correcta = true;
-          else if (peso == 0) x.correcta = false;
-          else if (porque.isEmpty()) porque = QStringLiteral("da puntos parciales (%%1%)").arg(m.captured(1));
-          x.texto = x.texto.mid(m.capturedLength()).trimmed();
-        }
+      flecha = flecha || SinEscapar<'-', '>'>(x.texto) >= 0;
+      const qsizetype h = SinEscapar<'#'>(x.texto);
+      if (h >= 0) x.texto = x.texto.first(h);  // its feedback
+      x.texto = Recortar(x.texto);
+      Vista numero;
+      if (const qsizetype largo = Peso(x.texto, numero); largo > 0 && (!x.correcta || !eleccion)) {
+        const QString cifras = QString::fromLatin1(numero);
+        const double peso = cifras.toDouble();
+        if (peso == 100) x.correcta = true;
+        else if (peso == 0) x.correcta = false;
+        else if (porque.isEmpty()) porque = QStringLiteral("da puntos parciales (%%1%)").arg(cifras);
+        x.texto = Recortar(x.texto.sliced(largo));
       }
       Formato deLaRespuesta = formato;
       QuitarMarca(x.texto, deLaRespuesta);
-      conFormato = conFormato || deLaRespuesta == Formato::Html || deLaRespuesta == Formato::Markdown;
-      (x.correcta ? correctas : falsas) += 1;
-      textos[x.correcta ? 0 : 1] << Plano(Desescapar(x.texto), deLaRespuesta);
+      conFormato = conFormato || ConFormato(deLaRespuesta);
+      int& cuantas = x.correcta ? correctas : falsas;
+      if (cuantas < 2) {
+        textos[x.correcta ? 0 : 1][cuantas] = x.texto;
+        formatos[x.correcta ? 0 : 1][cuantas] = deLaRespuesta;
+      }
+      ++cuantas;
     }
     if (porque.isEmpty() && falsas == 0)
       porque = flecha ? QStringLiteral("es de emparejar")
@@ -377,16 +667,47 @@ bool Importador::Siguiente(Temario::Pregunta& p) {
       NoCabe(linea, porque);
       continue;
     }
-    Temario::Pregunta r;
-    // The blank's place kept through the unescaping and the format, then drawn as Moodle does.
-    r.campos[0] = Plano(Desescapar(hueco ? t.left(abre) + kHueco + despues.toString() : t.left(abre)), formato);
-    if (hueco) r.campos[0].replace(kHueco, kLinea);
-    r.campos[1] = textos[0][0];
-    r.campos[2] = textos[1][0];
-    r.campos[3] = textos[1][1];
-    if (!Cabe(r, linea)) continue;
+    const Vista fuentes[3] = {textos[0][0], textos[1][0], textos[1][1]};
+    const Formato deCadaUno[4] = {formato, formatos[0][0], formatos[1][0], formatos[1][1]};
+    bool directo = registro != nullptr && std::none_of(std::begin(deCadaUno), std::end(deCadaUno), ConFormato);
+    if (directo) {
+      CampoDirecto q(registro);
+      // The blank's place: the question's blanks are dropped at its two ends only.
+      if (hueco)
+        directo = q.Anadir(SinBlancosDelante(t.first(abre))) && q.Anadir("_____") &&
+                  q.Anadir(SinBlancosDetras(despues)) && q.Terminar(false);
+      else directo = q.Anadir(Recortar(t.first(abre))) && q.Terminar(false);
+      for (int k = 1; k < 4 && directo; ++k) {
+        CampoDirecto r(registro + k * LongCampo);
+        directo = r.Anadir(Recortar(fuentes[k - 1])) && r.Terminar(k >= 2);
+      }
+    }
+    if (!directo) {
+      // The blank's place kept through the unescaping and the format, then drawn as Moodle does.
+      if (hueco) {
+        junto_.resize(0);
+        junto_.append(t.first(abre)).append(kHuecoUtf8).append(despues);
+        Desescapar(junto_, campos_[0]);
+      } else {
+        Desescapar(t.first(abre), campos_[0]);
+      }
+      for (int k = 1; k < 4; ++k) Desescapar(fuentes[k - 1], campos_[k]);
+      Temario::Pregunta r;
+      for (int k = 0; k < 4; ++k) {
+        r.campos[k] = DeUtf8(campos_[k]);
+        if (ConFormato(deCadaUno[k])) r.campos[k] = Plano(r.campos[k], deCadaUno[k]);
+      }
+      if (hueco) r.campos[0].replace(kHueco, kLinea);
+      if (!Cabe(r, linea)) continue;
+      if (p) {
+        *p = std::move(r);
+      } else {
+        registro_.resize(0);
+        Temario::AnadirRegistro(registro_, r);
+        std::memcpy(registro, registro_.constData(), LongRegistro);
+      }
+    }
     if (conFormato && numConFormato_++ == 0) lineaConFormato_ = linea;
-    p = std::move(r);
     return true;
   }
   if (numConFormato_ > 0)

@@ -4,6 +4,8 @@
 // answers fit a syllabus (missing-word ones too, their answers a blank in the question); every
 // other one is refused with its line and why, or skipped with a word. Text in HTML or Markdown
 // is kept as the plain text a student reads.
+#include <vector>
+
 #include "temario/LectorTexto.h"
 
 namespace Gift {
@@ -12,11 +14,20 @@ class Importador : public Moodle::LectorTexto {
  public:
   using LectorTexto::LectorTexto;
   bool Siguiente(Temario::Pregunta& p) override;
+  // The next question straight as the record a syllabus holds, LongRegistro bytes at registro.
+  bool Siguiente(char* registro);
 
  private:
-  bool Bloque(QString& texto, qsizetype& linea);  // the next question's lines, comments left out
-  QByteArray linea_;
-  QString bloque_;                                     // the lines of the question being read, their room kept
+  // The question read into *p or as its record at registro (one of them given).
+  bool Leer(Temario::Pregunta* p, char* registro);
+  bool Bloque(qsizetype& linea);  // the next question's lines into bloque_, comments left out
+  QByteArray bloque_;  // as UTF-8, whatever the file's encoding; its room kept
+  struct Respuesta {
+    bool correcta;
+    QByteArrayView texto;
+  };
+  std::vector<Respuesta> respuestas_;
+  QByteArray campos_[4], junto_, registro_;            // rooms kept from one question to the next
   qsizetype numConFormato_ = 0, lineaConFormato_ = 0;  // questions made plain from HTML or Markdown
 };
 

@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "formato/Windows1252.h"
 #include "temario/Comprobaciones.h"
@@ -26,18 +29,52 @@ bool TieneUtf8(QByteArrayView b) {
   return false;
 }
 
-// Nothing beyond ASCII: eight bytes at a time.
-bool SoloAscii(QByteArrayView b) {
-  const char* p = b.data();
-  qsizetype n = b.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    if (w & 0x8080808080808080ull) return false;
+// Csv::PrimerByteNoUtf8, with runs of ASCII passed over sixteen bytes at a time; ascii tells
+// whether there was nothing else.
+qsizetype PrimerByteNoUtf8(QByteArrayView b, bool& ascii) {
+  const char* const d = b.data();
+  const qsizetype n = b.size();
+  qsizetype i = 0;
+  ascii = true;
+  while (i < n) {
+#ifdef __SSE2__
+    while (n - i >= 16) {
+      const int alto = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
+      if (alto != 0) {
+        i += __builtin_ctz(static_cast<unsigned>(alto));
+        break;
+      }
+      i += 16;
+    }
+    if (i >= n) break;
+#endif
+    const auto c = static_cast<unsigned char>(d[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    ascii = false;
+    int resto;
+    char32_t valor, minimo;
+    if (c >= 0xC2 && c <= 0xDF) {
+      resto = 1, valor = c & 0x1F, minimo = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      resto = 2, valor = c & 0x0F, minimo = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      resto = 3, valor = c & 0x07, minimo = 0x10000;
+    } else {
+      return i;
+    }
+    if (i + resto >= n) return i;  // cut short by the end
+    for (int k = 1; k <= resto; ++k) {
+      const auto s = static_cast<unsigned char>(d[i + k]);
+      if ((s & 0xC0) != 0x80) return i;
+      valor = (valor << 6) | (s & 0x3F);
+    }
+    if (valor < minimo || valor > 0x10FFFF || (valor >= 0xD800 && valor <= 0xDFFF)) return i;
+    i += resto + 1;
   }
-  for (; n > 0; ++p, --n)
-    if (static_cast<unsigned char>(*p) >= 0x80) return false;
-  return true;
+  return -1;
 }
 
 const QString kGuardelo = QStringLiteral("Guárdelo entero en UTF-8, o diga cuál es con --codificacion=utf-8 o "
@@ -55,6 +92,15 @@ const char* FinDeLinea(const char* desde, const char* hasta) {
 namespace Moodle {
 
 bool LectorLineas::Siguiente(QByteArray& linea) {
+  QByteArrayView v;
+  if (!Siguiente(v)) return false;
+  // Into the room the last line had: no allocation for each line.
+  linea.resize(v.size());
+  if (!v.isEmpty()) std::memcpy(linea.data(), v.data(), static_cast<size_t>(v.size()));
+  return true;
+}
+
+bool LectorLineas::Siguiente(QByteArrayView& linea) {
   for (;;) {
     const char* d = buf_.constData();
     const char* fin = FinDeLinea(d + pos_, d + buf_.size());
@@ -62,9 +108,7 @@ bool LectorLineas::Siguiente(QByteArray& linea) {
     const bool mitad = fin && *fin == '\r' && fin + 1 == d + buf_.size() && !agotada_;
     if ((fin && !mitad) || (agotada_ && pos_ < buf_.size())) {
       const qsizetype hasta = fin ? fin - d : buf_.size();
-      // Into the room the last line had: no allocation for each line.
-      linea.resize(hasta - pos_);
-      if (!linea.isEmpty()) std::memcpy(linea.data(), d + pos_, static_cast<size_t>(hasta - pos_));
+      linea = QByteArrayView(d + pos_, hasta - pos_);
       pos_ = hasta;
       if (fin) pos_ += (*fin == '\r' && hasta + 1 < buf_.size() && d[hasta + 1] == '\n') ? 2 : 1;
       ++numero_;
@@ -74,7 +118,8 @@ bool LectorLineas::Siguiente(QByteArray& linea) {
     buf_.remove(0, pos_);
     pos_ = 0;
     if (buf_.size() > kMaxBloque) {  // one endless line: kept in part, the rest dropped
-      linea = buf_.left(kMaxBloque);
+      larga_ = buf_.left(kMaxBloque);
+      linea = larga_;
       buf_.clear();
       while (!agotada_) {
         char trozo[kTrozo];
@@ -104,11 +149,12 @@ bool LectorLineas::Siguiente(QByteArray& linea) {
   }
 }
 
-QString LectorTexto::Decodificar(const QByteArray& linea) {
+LectorTexto::Clase LectorTexto::Clasificar(QByteArrayView linea) {
   using Temario::Codificacion;
-  if (codificacion_ == Codificacion::Windows1252) return Windows1252::Decodificar(linea);
-  if (SoloAscii(linea)) return QString::fromLatin1(linea);  // the same in every encoding
-  const qsizetype malo = Csv::PrimerByteNoUtf8(linea);
+  if (codificacion_ == Codificacion::Windows1252) return Clase::Windows1252;
+  bool ascii = false;
+  const qsizetype malo = PrimerByteNoUtf8(linea, ascii);
+  if (ascii) return Clase::Ascii;  // the same in every encoding
   const qsizetype n = lineas_.Numero();
   const auto mezcla = [&](const QString& porque) {
     if (!mezclaDicha_) Fallo({n, 0, porque});
@@ -120,7 +166,7 @@ QString LectorTexto::Decodificar(const QByteArray& linea) {
       mezcla(QStringLiteral("es texto UTF-8, pero la línea %1 no lo es: el archivo mezcla dos codificaciones. %2")
                  .arg(lineaNoUtf8_)
                  .arg(kGuardelo));
-    return QString::fromUtf8(linea);
+    return Clase::Utf8;
   }
   const QString donde = QStringLiteral("byte 0x%1 en la posición %2")
                             .arg(static_cast<uchar>(linea[malo]), 2, 16, QLatin1Char('0'))
@@ -129,7 +175,7 @@ QString LectorTexto::Decodificar(const QByteArray& linea) {
     mezcla(QStringLiteral("no es texto UTF-8 (%1); guarde el archivo en UTF-8, o importe con "
                           "--codificacion=windows-1252")
                .arg(donde));
-    return QString::fromUtf8(linea);
+    return Clase::Utf8Malo;
   }
   if (TieneUtf8(linea))
     mezcla(
@@ -141,7 +187,27 @@ QString LectorTexto::Decodificar(const QByteArray& linea) {
                .arg(kGuardelo));
   if (lineaNoUtf8_ == 0) lineaNoUtf8_ = n;
   windows1252_ = true;
+  return Clase::Windows1252;
+}
+
+QString LectorTexto::Decodificar(const QByteArray& linea) {
+  switch (Clasificar(linea)) {
+    case Clase::Ascii: return QString::fromLatin1(linea);
+    case Clase::Utf8:
+    case Clase::Utf8Malo: return QString::fromUtf8(linea);
+    case Clase::Windows1252: break;
+  }
   return Windows1252::Decodificar(linea);
+}
+
+void LectorTexto::AnadirUtf8(QByteArrayView linea, QByteArray& destino) {
+  switch (Clasificar(linea)) {
+    case Clase::Ascii: destino.append(linea); break;
+    // A byte order mark that starts the line is none of its text, as QString::fromUtf8 has it.
+    case Clase::Utf8: destino.append(linea.startsWith("\xEF\xBB\xBF") ? linea.sliced(3) : linea); break;
+    case Clase::Utf8Malo: destino += QString::fromUtf8(linea).toUtf8(); break;  // each bad sequence a U+FFFD
+    case Clase::Windows1252: Windows1252::AnadirUtf8(linea, destino); break;
+  }
 }
 
 void LectorTexto::AvisarCodificacion() {

@@ -21,12 +21,13 @@ class LectorLineas {
  public:
   explicit LectorLineas(Csv::Fuente fuente) : fuente_(std::move(fuente)) {}
   bool Siguiente(QByteArray& linea);
+  bool Siguiente(QByteArrayView& linea);  // valid until the next line is asked for
   qsizetype Numero() const { return numero_; }  // of the line last given, from 1
   int Errno() const { return errno_; }
 
  private:
   Csv::Fuente fuente_;
-  QByteArray buf_;
+  QByteArray buf_, larga_;
   qsizetype pos_ = 0;
   bool agotada_ = false;
   int errno_ = 0;
@@ -41,7 +42,12 @@ class LectorTexto : public Temario::LectorPreguntas {
   bool PorLineas() const override { return true; }
 
  protected:
+  // How a line is read, decided with the whole file's encoding in view (mixtures told).
+  enum class Clase { Ascii, Utf8, Windows1252, Utf8Malo };
+  Clase Clasificar(QByteArrayView linea);
   QString Decodificar(const QByteArray& linea);
+  // The line as UTF-8, whatever its encoding, added to destino.
+  void AnadirUtf8(QByteArrayView linea, QByteArray& destino);
   // A question that cannot be one: refused, or skipped with a word.
   void NoCabe(qsizetype linea, const QString& porque);
   // The fields checked as a syllabus holds them; false (and told) when they do not fit.

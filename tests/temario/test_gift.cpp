@@ -129,6 +129,44 @@ TEST_F(Formatos, FinesDeLineaSoloCr) {
   EXPECT_EQ(Contenido(Ruta(QStringLiteral("c.pre"))), Reg("¿P?", "a", "b", "c"));
 }
 
+// Each character to its byte of the code page, blanks beyond ASCII dropped at the ends of a
+// text as anywhere else, a line break counted as the two bytes it takes; a text the code page
+// holds only once composed ("e" and U+0301) stored composed.
+TEST_F(Formatos, GiftCadaCaracterASuByte) {
+  const QByteArray x595(595, 'x');
+  const struct {
+    QByteArray gift;
+    QByteArray registro;  // Windows-1252
+  } casos[] = {
+      {"\u00a0\u2003\u00bfP\u00a0Q?\u3000{=a\u00a0 ~b ~c}\n", Registro("\xbfP\xa0Q?", "a", "b", "c")},
+      {"\xef\xbb\xbf::T\u00edtulo::P{=a ~b ~c}\n", Registro("P", "a", "b", "c")},
+      {"\u20ac \u201cx\u201d \u2026 \u0152 \u017e{=\u2122 ~\u00ff ~\u00a1}\n",
+       Registro("\x80 \x93x\x94 \x85 \x8c \x9e", "\x99", "\xff", "\xa1")},
+      {"Que\u0301? {=n\u0303 ~b ~c}\n", Registro("Qu\xe9?", "\xf1", "b", "c")},
+      // Escapes: "\n" a line break, a reserved character itself, any other backslash kept.
+      {"a\\nb \\{c\\} \\%d \\\\ e\\\nf{=\\=g ~\\~h ~i\\}}\n",
+       Registro("a\r\nb {c} \\%d \\ e\\\r\nf", "=g", "~h", "i}")},
+      // Lines of the file joined by a blank; the blank of a missing word between its two parts.
+      {"  Uno\ndos {\n=a\n~b\n~c\n}  tres.\u00a0\n", Registro("Uno dos _____  tres.", "a", "b", "c")},
+      {"P{=" + x595 + "\\n ~b ~c}\n", Registro("P", x595 + "\r\n", "b", "c")},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.gift.toStdString());
+    const Salida s = ZorvalTemario(
+        {QStringLiteral("importar"), QStringLiteral("--formato=gift"), QStringLiteral("-"), Ruta(QStringLiteral("t.pre"))},
+        c.gift);
+    ASSERT_EQ(s.estado, 0) << s.error.toStdString();
+    EXPECT_EQ(Contenido(Ruta(QStringLiteral("t.pre"))), c.registro);
+    QFile::remove(Ruta(QStringLiteral("t.pre")));
+  }
+  // One byte more than a field holds, by a line break that takes two.
+  const Salida s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--formato=gift"), QStringLiteral("-"),
+                                  Ruta(QStringLiteral("t.pre"))},
+                                 "P{=x" + x595 + "\\n ~b ~c}\n");
+  EXPECT_EQ(s.estado, 1);
+  EXPECT_TRUE(s.error.contains(QStringLiteral("la respuesta «correcta» tiene 598 caracteres"))) << s.error.toStdString();
+}
+
 // Aiken as Moodle's reader takes it; an "ANSWER:" line with no letter ends its question only.
 TEST_F(Formatos, AikenComoLoLeeMoodle) {
   const QString moodle = Fixtura(QStringLiteral("aiken/moodle.txt"));
@@ -203,6 +241,8 @@ TEST_F(Formatos, CadaRechazoConSuLinea) {
       {"gift", "¿P?{=" + largo.toUtf8() + " ~b ~c}\n", "línea 1: la respuesta «correcta» tiene 598 caracteres"},
       {"gift", "¿P Ω?{=a ~b ~c}\n", "línea 1: la pregunta tiene «Ω» (U+03A9), que un temario no puede guardar"},
       {"gift", "::Vacía::{=a ~b ~c}\n", "línea 1: la pregunta está vacía\n"},
+      // A byte order mark that does not start its line is a character like any other.
+      {"gift", "::T::\xef\xbb\xbf¿P?{=a ~b ~c}\n", "línea 1: la pregunta tiene «» (U+FEFF)"},
       {"gift", "¿P?{~a ~%-50%b ~c =d}\n", "línea 1: da puntos parciales (%-50%)"},
       // Any kind of question may stand in the middle of its sentence: it is told by its kind.
       {"gift", "Dos más {=dos =2} son cuatro.\n", "línea 1: es de respuesta corta (no tiene respuestas falsas)"},
