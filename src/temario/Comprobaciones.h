@@ -80,11 +80,15 @@ class Revisor {
   // The next record, its fields already walked.
   void Registro(const Campo campos[4]) {
     ++rev_.preguntas;
-    if (campos[0].ConProblemas(1) || campos[1].ConProblemas(2) || campos[2].ConProblemas(3) ||
-        campos[3].ConProblemas(4))
-      ConProblemas(campos);
+    if (ConProblemasAlguno(campos)) ConProblemas(campos);
   }
-  void RegistrosCero(qsizetype n);  // n records of zero bytes (a hole in the file)
+  // Whether the record's fields hold something to tell.
+  static bool ConProblemasAlguno(const Campo campos[4]) {
+    return campos[0].ConProblemas(1) || campos[1].ConProblemas(2) || campos[2].ConProblemas(3) ||
+           campos[3].ConProblemas(4);
+  }
+  void Contar(qsizetype n) { rev_.preguntas += n; }  // n records with nothing to tell
+  void RegistrosCero(qsizetype n);                   // n records of zero bytes (a hole in the file)
   Revision Terminar(qsizetype cola);
   qsizetype Preguntas() const { return rev_.preguntas; }
 

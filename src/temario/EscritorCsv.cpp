@@ -13,9 +13,13 @@ char* RegistroACsv(char* o, const char* registro, char separador, Campo campos[4
   // a text in between, so that an export runs at the speed of reading.
   static const TablaBytes kTabla = [] {
     TablaBytes t{};
+    // The upper half decoded at once: a call for each byte would cost the start of every run.
+    QByteArray alto(128, '\0');
+    for (int b = 0; b < 128; ++b) alto[b] = static_cast<char>(0x80 + b);
+    const QString codigo = Windows1252::Decodificar(alto);
     for (int b = 0; b < 256; ++b) {
       QByteArray u(1, static_cast<char>(b));
-      if (b >= 0x80) u = Windows1252::Decodificar(u).toUtf8();
+      if (b >= 0x80) u = QStringView(codigo).sliced(b - 0x80, 1).toUtf8();
       else if (b == '"') u = "\"\"";
       t[b][0] = static_cast<char>(u.size());
       for (qsizetype k = 0; k < u.size(); ++k) t[b][k + 1] = u[k];

@@ -37,15 +37,39 @@ QByteArray Categoria(const QString& nombre) {
 
 namespace {
 
+// The code page's 256 characters, decoded at once: a table built from them costs the start of
+// every run.
+const QString& CodigoEntero() {
+  static const QString t = [] {
+    QByteArray todos(256, '\0');
+    for (int b = 0; b < 256; ++b) todos[b] = static_cast<char>(b);
+    return Windows1252::Decodificar(todos);
+  }();
+  return t;
+}
+
 // Each byte of a text as GIFT writes it in UTF-8: its length, then the bytes.
 const Temario::TablaBytes& TablaGift() {
   static const auto t = [] {
     Temario::TablaBytes t{};
+    const QString& codigo = CodigoEntero();
     for (int b = 0; b < 256; ++b) {
-      QByteArray u = Windows1252::Decodificar(QByteArray(1, static_cast<char>(b))).toUtf8();
-      if (kReservados.contains(QChar(b))) u.prepend('\\');
-      t[b][0] = static_cast<char>(u.size());
-      for (qsizetype k = 0; k < u.size(); ++k) t[b][k + 1] = u[k];
+      const char16_t c = codigo[b].unicode();
+      char u[4];
+      int n = 0;
+      if (kReservados.contains(QChar(b))) u[n++] = '\\';
+      if (c < 0x80) {
+        u[n++] = static_cast<char>(c);
+      } else if (c < 0x800) {
+        u[n++] = static_cast<char>(0xC0 | c >> 6);
+        u[n++] = static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        u[n++] = static_cast<char>(0xE0 | c >> 12);
+        u[n++] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        u[n++] = static_cast<char>(0x80 | (c & 0x3F));
+      }
+      t[b][0] = static_cast<char>(n);
+      for (int k = 0; k < n; ++k) t[b][k + 1] = u[k];
     }
     return t;
   }();
@@ -64,6 +88,19 @@ const Temario::TablaBytes& TablaCampos() {
 
 constexpr qsizetype kLargo = 50;  // the question's start in a title, about
 
+// The writer's own texts around the answers: what Moodle would read as a format marker
+// ("[html]") is marked plain text first. After a "~" it reads a weight ("%50%"), so a wrong
+// answer that starts with "%" gets one of its own first; after a "=" it does not, so a right
+// one goes as it is.
+const Temario::Marco kPlano(QByteArrayView("[plain]")), kFin(QByteArrayView("\n}\n\n"));
+const Temario::Marco kAntes[3][3] = {
+    {Temario::Marco(QByteArrayView(" {\n=")), Temario::Marco(QByteArrayView(" {\n=[plain]")),
+     Temario::Marco(QByteArrayView(" {\n="))},
+    {Temario::Marco(QByteArrayView("\n~")), Temario::Marco(QByteArrayView("\n~[plain]")),
+     Temario::Marco(QByteArrayView("\n~%0%"))},
+    {Temario::Marco(QByteArrayView("\n~")), Temario::Marco(QByteArrayView("\n~[plain]")),
+     Temario::Marco(QByteArrayView("\n~%0%"))}};
+
 }  // namespace
 
 Escritor::Escritor(const QString& nombre, int cifras)
@@ -79,15 +116,13 @@ char* Escritor::Registro(char* o, const char* registro, qsizetype numero, Temari
   // What QString::simplified() takes for blanks, among the code page's characters.
   static const auto kBlanco = [] {
     std::array<bool, 256> t{};
-    for (int b = 0; b < 256; ++b) {
-      const QString c = Windows1252::Decodificar(QByteArray(1, static_cast<char>(b)));
-      t[b] = c.size() == 1 && c[0].isSpace();
-    }
+    const QString& codigo = CodigoEntero();
+    for (int b = 0; b < 256; ++b) t[b] = codigo[b].isSpace();
     return t;
   }();
   const Temario::TablaBytes& tabla = TablaCampos();
   // The question first, aside: its length decides the title, which goes before it.
-  char pregunta[3 * LongCampo + 32];
+  char pregunta[3 * LongCampo + 64];
   const qsizetype largoPregunta =
       Temario::EscribirCampo(registro, campos[0], Temario::Forma::Gift, tabla, pregunta) - pregunta;
   const qsizetype largo0 = campos[0].largo;
@@ -151,6 +186,11 @@ char* Escritor::Registro(char* o, const char* registro, qsizetype numero, Temari
     std::memcpy(o, t, static_cast<size_t>(n));
     o += n;
   };
+  // The question's text, 32 bytes at a time: pregunta has room past its end, and so has o.
+  const auto ponerPregunta = [&o, &pregunta](qsizetype n) {
+    for (qsizetype k = 0; k < n; k += 32) std::memcpy(o + k, pregunta + k, 32);
+    o += n;
+  };
   poner("::", 2);
   poner(prefijo_.constData(), prefijo_.size());
   // The number, zeros before it up to cifras digits: the last one's digits counted on by one,
@@ -172,23 +212,12 @@ char* Escritor::Registro(char* o, const char* registro, qsizetype numero, Temari
   poner("\\: ", 3);
   // The question's own bytes, with no line break among them: their text is the start of the
   // question's, written already.
-  if (titulo == registro) poner(pregunta, Temario::LargoEscrito(registro, np, Temario::Forma::Gift, tabla));
+  if (titulo == registro) ponerPregunta(Temario::LargoEscrito(registro, np, Temario::Forma::Gift, tabla));
   else o = Temario::EscribirTexto(titulo, np, Temario::Forma::Gift, TablaGift(), o);
   if (cortado) poner("\xE2\x80\xA6", 3);
   poner("::", 2);
-  // What Moodle would read as a format marker ("[html]") is marked plain text first. After a
-  // "~" it reads a weight ("%50%"), so a wrong answer that starts with "%" gets one of its
-  // own first; after a "=" it does not, so a right one goes as it is.
-  static const Temario::Marco kPlano(QByteArrayView("[plain]")), kFin(QByteArrayView("\n}\n\n"));
-  static const Temario::Marco kAntes[3][3] = {
-      {Temario::Marco(QByteArrayView(" {\n=")), Temario::Marco(QByteArrayView(" {\n=[plain]")),
-       Temario::Marco(QByteArrayView(" {\n="))},
-      {Temario::Marco(QByteArrayView("\n~")), Temario::Marco(QByteArrayView("\n~[plain]")),
-       Temario::Marco(QByteArrayView("\n~%0%"))},
-      {Temario::Marco(QByteArrayView("\n~")), Temario::Marco(QByteArrayView("\n~[plain]")),
-       Temario::Marco(QByteArrayView("\n~%0%"))}};
   if (registro[0] == '[') poner(kPlano.texto, kPlano.largo);
-  poner(pregunta, largoPregunta);
+  ponerPregunta(largoPregunta);
   const Temario::Marco* antes[4] = {};
   for (int c = 1; c < 4; ++c) {
     const char b = registro[InicioCampo(0, c)];

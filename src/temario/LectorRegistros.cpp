@@ -9,8 +9,12 @@
 
 #include "temario/Archivos.h"
 
+namespace {
+constexpr qsizetype kTrozo = 216 * LongRegistro;
+}  // namespace
+
 LectorRegistros::LectorRegistros(int fd, bool contarHuecos)
-    : fd_(fd), huecos_(contarHuecos), trozo_(216 * LongRegistro) {}
+    : fd_(fd), huecos_(contarHuecos), trozo_(new char[kTrozo]) {}
 
 bool LectorRegistros::Siguiente(Trozo& t) {
   t = Trozo{};
@@ -31,7 +35,7 @@ bool LectorRegistros::Siguiente(Trozo& t) {
     }
     if (t.ceros > 0) return true;
   }
-  const qsizetype r = Archivos::Leer(fd_, trozo_.data(), static_cast<qsizetype>(trozo_.size()));
+  const qsizetype r = Archivos::Leer(fd_, trozo_.get(), kTrozo);
   if (r < 0) {
     errno_ = errno;
     return false;
@@ -41,17 +45,17 @@ bool LectorRegistros::Siguiente(Trozo& t) {
   qsizetype i = 0;
   if (!resto_.isEmpty()) {
     i = std::min(r, LongRegistro - resto_.size());
-    resto_.append(trozo_.data(), i);
+    resto_.append(trozo_.get(), i);
     if (resto_.size() == LongRegistro) {
       unido_.swap(resto_);
       resto_.clear();
       t.unido = unido_;
     }
   }
-  t.datos = trozo_.data() + i;
+  t.datos = trozo_.get() + i;
   t.registros = (r - i) / LongRegistro;
   i += t.registros * LongRegistro;
-  if (i < r) resto_.append(trozo_.data() + i, r - i);
+  if (i < r) resto_.append(trozo_.get() + i, r - i);
   return true;
 }
 

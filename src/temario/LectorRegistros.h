@@ -4,7 +4,7 @@
 #include <sys/types.h>
 
 #include <QByteArray>
-#include <vector>
+#include <memory>
 
 #include "formato/RegPregunta.h"
 
@@ -39,7 +39,7 @@ class LectorRegistros {
   int fd_;
   bool huecos_;
   off_t pos_ = 0;
-  std::vector<char> trozo_;
+  std::unique_ptr<char[]> trozo_;  // not cleared: each read fills what is walked
   QByteArray resto_, unido_;
   int errno_ = 0;
 };

@@ -5,6 +5,8 @@
 
 #include "Orden.h"
 #include "comun/Banco.h"
+#include "temario/EscritorCsv.h"
+#include "temario/EscritorGift.h"
 
 namespace {
 
@@ -103,6 +105,42 @@ TEST_F(Orden, ExportarEscribeLasCeldasComoLasLeeUnaHoja) {
                                      "\"P\";\"C\";\"F1\";\"F2\"\r\n\"a") +
                           QString(300, u' ') + QStringLiteral("b\";\"") + QString(590, u'x') +
                           QStringLiteral("\"\"í\n\"\"\";\"F1\r\";\"F2\"\r\n"));
+}
+
+// A long syllabus is written in parts by several threads at once: the parts come out in order,
+// the numbers run on from part to part, and what is told names the right questions, as when
+// the questions are written one after another.
+TEST_F(Orden, UnTemarioLargoSaleComoPreguntaAPregunta) {
+  constexpr int kPreguntas = 3 * 1728 + 77;  // more than three of the threads' parts
+  QByteArray t;
+  for (int k = 1; k <= kPreguntas; ++k) {
+    QByteArray e = "\xbf" + ("Pregunta " + QByteArray::number(k)) + " de las que {valen}?";
+    if (k == 3457) e += '\t';  // a byte the program does not write, at the start of a part
+    t += Registro(e, "La correcta, " + QByteArray::number(k), "Una \xab" + QByteArray("falsa\xbb"),
+                  k == 2000 || k == 4000 ? "" : "F2");
+  }
+  Escribir(Ruta(QStringLiteral("Largo.pre")), t);
+  QByteArray gift = Gift::Categoria(QStringLiteral("Largo"));
+  for (int k = 0; k < kPreguntas; ++k)
+    Gift::RegistroAGift(gift, QByteArrayView(t).sliced(k * LongRegistro, LongRegistro), k + 1, QStringLiteral("Largo"),
+                        4);
+  const Salida g =
+      ZorvalTemario({QStringLiteral("exportar"), QStringLiteral("--formato=gift"), Ruta(QStringLiteral("Largo.pre"))});
+  EXPECT_EQ(g.estado, 0);
+  EXPECT_TRUE(g.salida == QString::fromUtf8(gift)) << "GIFT distinto";
+  EXPECT_TRUE(
+      g.error.contains(QStringLiteral("2 preguntas tienen una respuesta falsa vacía (la primera, la pregunta 2000)")))
+      << qPrintable(g.error);
+  EXPECT_TRUE(g.error.contains(QStringLiteral("tiene cosas que ZORVAL no escribe"))) << qPrintable(g.error);
+
+  // A stray tail after the parts: left out.
+  Escribir(Ruta(QStringLiteral("Largo.pre")), t + "cola");
+  const Salida c =
+      ZorvalTemario({QStringLiteral("exportar"), Ruta(QStringLiteral("Largo.pre")), Ruta(QStringLiteral("largo.csv"))});
+  EXPECT_EQ(c.estado, 0);
+  EXPECT_EQ(c.salida,
+            QStringLiteral("%1 preguntas exportadas a %2.\n").arg(kPreguntas).arg(Ruta(QStringLiteral("largo.csv"))));
+  EXPECT_TRUE(Contenido(Ruta(QStringLiteral("largo.csv"))) == Temario::ACsv(t)) << "CSV distinto";
 }
 
 // A disk that fills during the write: the message, and nothing left on it.
