@@ -27,7 +27,11 @@ struct Medida {
 };
 
 // A child process running f, its output to /dev/null: wall time and peak memory.
+// Each run starts with nothing of the one before still to be written or freed: on a disk mounted
+// with discard, the blocks of the last run's file are freed at the next commit, inside whichever
+// run comes next.
 Medida EnHijo(const std::function<void()>& f) {
+  ::sync();
   const auto inicio = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -160,6 +164,7 @@ int main(int argc, char** argv) {
       for (int v = 0; v < kVeces; ++v) {  // interleaved, so that a busy moment hits both
         t.antes();
         const Medida h = EnHijo([&] { t.herramienta(herramienta); });
+        ::unlink(suelo.c_str());  // a new file, as the tool writes one, not one cut to nothing in the time
         const Medida s = EnHijo(t.suelo);
         th.push_back(h.segundos), mh.push_back(h.megas), ts.push_back(s.segundos), ms.push_back(s.megas);
         if (!antes.empty()) {
