@@ -20,6 +20,22 @@ constexpr qsizetype kMaxPrimeraLinea = 1 << 20;  // enough of the first row to t
 
 bool FinDeLinea(char c) { return c == '\r' || c == '\n'; }
 
+// The first byte at or after i, before n, that is a, b, c or d; n if none. Sixteen at a time.
+qsizetype Proximo(const char* p, qsizetype i, qsizetype n, char a, char b, char c, char d) {
+#ifdef __SSE2__
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c), vd = _mm_set1_epi8(d);
+  for (; n - i >= 16; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
+                                   _mm_or_si128(_mm_cmpeq_epi8(v, vc), _mm_cmpeq_epi8(v, vd)));
+    if (const int k = _mm_movemask_epi8(m)) return i + __builtin_ctz(static_cast<unsigned>(k));
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == a || p[i] == b || p[i] == c || p[i] == d) return i;
+  return n;
+}
+
 bool SoloAscii(QByteArrayView b) {
   return std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -255,31 +271,35 @@ bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
     const bool guardado = f.numCampos < kMaxCampos;
     if (guardado && f.campos.size() <= f.numCampos) f.campos.emplace_back();
     QByteArray& campo = guardado ? f.campos[f.numCampos] : sobrante_;
-    campo.resize(0);
-    qsizetype largo = 0;
+    // The field's bytes go in runs into its room as it stands, grown when they need more; its
+    // size is set once at the end.
+    campo.resize(std::max<qsizetype>(campo.capacity(), 64));
+    qsizetype usado = 0, largo = 0;
     auto anadir = [&](const char* p, qsizetype n) {
-      if (largo < kMaxCampo) campo.append(p, std::min(n, kMaxCampo - largo));
+      if (guardado && largo < kMaxCampo) {
+        const qsizetype k = std::min(n, kMaxCampo - largo);
+        if (usado + k > campo.size()) campo.resize(std::max(usado + k, 2 * campo.size()));
+        std::memcpy(campo.data() + usado, p, static_cast<size_t>(k));
+        usado += k;
+      }
       largo += n;
     };
     auto sinComillas = [&](bool avisar) {
       bool avisado = !avisar;
       for (;;) {
         if (pos_ >= fin_ && !Rellenar(1)) break;
-        qsizetype i = pos_;
-        while (i < fin_) {
-          const char c = buf_[i];
-          if (c == sep || FinDeLinea(c)) break;
-          if (c == '"' && !avisado) {
-            fallo(linea_, columna,
-                  QStringLiteral("tiene comillas, pero el campo no empieza por ellas (un campo con comillas va "
-                                 "entero entre comillas, y cada comilla de dentro, doble)"));
-            avisado = true;
-          }
-          ++i;
-        }
+        // Once told, a quote is text like any other.
+        const qsizetype i = Proximo(buf_.constData(), pos_, fin_, sep, '\r', '\n', avisado ? sep : '"');
         anadir(buf_.constData() + pos_, i - pos_);
         pos_ = i;
-        if (i < fin_) break;
+        if (i >= fin_) continue;
+        if (buf_[i] != '"') break;
+        fallo(linea_, columna,
+              QStringLiteral("tiene comillas, pero el campo no empieza por ellas (un campo con comillas va "
+                             "entero entre comillas, y cada comilla de dentro, doble)"));
+        avisado = true;
+        anadir("\"", 1);
+        Avanzar();
       }
     };
     if (Mirar() == '"') {
@@ -288,8 +308,7 @@ bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
       bool cerrado = false;
       for (;;) {
         if (pos_ >= fin_ && !Rellenar(1)) break;
-        qsizetype i = pos_;
-        while (i < fin_ && buf_[i] != '"' && !FinDeLinea(buf_[i])) ++i;
+        const qsizetype i = Proximo(buf_.constData(), pos_, fin_, '"', '\r', '\n', '"');
         anadir(buf_.constData() + pos_, i - pos_);
         pos_ = i;
         if (pos_ >= fin_) continue;
@@ -310,6 +329,7 @@ bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
         Avanzar();
       }
       if (!cerrado) {
+        campo.resize(usado);
         fallo(lineaInicio, columna, QStringLiteral("abre unas comillas que no se cierran"));
         return false;
       }
@@ -321,6 +341,7 @@ bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
     } else {
       sinComillas(true);
     }
+    campo.resize(usado);
     if (guardado) {
       if (f.largos.size() <= f.numCampos) f.largos.append(largo);
       else f.largos[f.numCampos] = largo;
