@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t n) {
   const QByteArrayView entrada(reinterpret_cast<const char*>(datos), static_cast<qsizetype>(n));
-  for (const auto codificacion : {Temario::Codificacion::Automatica, Temario::Codificacion::Utf8,
-                                  Temario::Codificacion::Windows1252}) {
+  for (const auto codificacion :
+       {Temario::Codificacion::Automatica, Temario::Codificacion::Utf8, Temario::Codificacion::Windows1252}) {
     Temario::OpcionesCsv o;
     o.codificacion = codificacion;
     Temario::Importador campos(Csv::DesdeMemoria(entrada), o), registros(Csv::DesdeMemoria(entrada), o);

@@ -116,8 +116,7 @@ Escrito EscribirCelda(QByteArrayView celda, bool utf8, bool puedeVacia, char* o,
     while (fin - s >= 16 && n + 16 <= LongMaxTexto) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
       // Compared as signed, the bytes from 0x80 are below 0x20.
-      const __m128i raro =
-          _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+      const __m128i raro = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
       const int r = _mm_movemask_epi8(raro);
       const int k = r ? __builtin_ctz(static_cast<unsigned>(r)) : 16;
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o + n), v);  // within the field: what is past k, written again
