@@ -5,7 +5,7 @@ errors and every syllabus written must be the same byte for byte. For changes th
 change what the tool does (a faster reader, say).
 
     scripts/comparar_importar.py ANTES DESPUES [--aleatorios N] [--semilla S] [--hilos H]
-                                 [--carpeta DIR]... [--conservar DIR]
+                                 [--carpeta DIR]... [--carpeta-csv DIR]... [--conservar DIR]
 
 The inputs: the fuzzers' corpus, the test fixtures (GIFT, Aiken, CSV), N random GIFT
 files made of the odd things GIFT files hold (escapes, format markers, HTML entities,
@@ -13,7 +13,8 @@ weights, missing words, CR or CR LF line ends, stray Windows-1252 bytes, UTF-16,
 categories, over-long fields), N random CSV files made of what spreadsheets and hands write
 (quotes, doubled quotes, "," or ";", line ends in and between rows, a byte order mark,
 UTF-8, Windows-1252 or both, empty, over-long and extra or missing cells, header rows), and
-every file of the folders given with --carpeta (what a fuzzer found, say). Each with no
+every file of the folders given with --carpeta (as GIFT) or --carpeta-csv (as CSV): what a
+fuzzer found, say. Each with no
 option, --saltar, --dividir and a given encoding; a CSV also with a given separator and header.
 """
 import argparse
@@ -261,6 +262,7 @@ def main():
     ap.add_argument("--hilos", type=int, default=4)
     ap.add_argument("--conservar", help="folder where each input that differs is kept")
     ap.add_argument("--carpeta", action="append", default=[], help="more inputs: every file of this folder, as GIFT")
+    ap.add_argument("--carpeta-csv", action="append", default=[], help="more inputs: every file of this folder, as CSV")
     a = ap.parse_args()
     a.antes, a.despues = os.path.abspath(a.antes), os.path.abspath(a.despues)
     r = random.Random(a.semilla)
@@ -276,6 +278,8 @@ def main():
                 entradas.append((os.path.join(base, f), "e" + os.path.splitext(f)[1]))
     for carpeta in a.carpeta:
         entradas += [(os.path.join(carpeta, f), "e.gift") for f in sorted(os.listdir(carpeta))]
+    for carpeta in a.carpeta_csv:
+        entradas += [(os.path.join(carpeta, f), "e.csv") for f in sorted(os.listdir(carpeta))]
     for k in range(a.aleatorios):
         ruta = os.path.join(trabajo, f"r{k}.gift")
         with open(ruta, "wb") as x:
