@@ -231,8 +231,8 @@ bool Lector::Rellenar(qsizetype hasta) {
   return fin_ - pos_ >= hasta;
 }
 
-int Lector::Mirar(qsizetype k) {
-  if (pos_ + k < fin_ || Rellenar(k + 1)) return static_cast<unsigned char>(buf_[pos_ + k]);
+int Lector::MirarLejos(qsizetype k) {
+  if (pos_ + k < fin_ || Rellenar(k + 1)) return static_cast<unsigned char>(buf_.constData()[pos_ + k]);
   return -1;
 }
 
@@ -292,7 +292,7 @@ bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
         anadir(buf_.constData() + pos_, i - pos_);
         pos_ = i;
         if (i >= fin_) continue;
-        if (buf_[i] != '"') break;
+        if (buf_.constData()[i] != '"') break;
         fallo(linea_, columna,
               QStringLiteral("tiene comillas, pero el campo no empieza por ellas (un campo con comillas va "
                              "entero entre comillas, y cada comilla de dentro, doble)"));
@@ -311,7 +311,7 @@ bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
         anadir(buf_.constData() + pos_, i - pos_);
         pos_ = i;
         if (pos_ >= fin_) continue;
-        const char c = buf_[pos_];
+        const char c = buf_.constData()[pos_];
         if (c == '"') {
           if (Mirar(1) == '"') {
             anadir("\"", 1);

@@ -38,7 +38,11 @@ class Lector {
   int ErrorDeLectura() const { return errno_; }  // errno of a failed read, else 0
 
  private:
-  int Mirar(qsizetype k = 0);  // the byte k ahead, -1 past the end
+  // The byte k ahead, -1 past the end; read again only when the buffer runs out.
+  int Mirar(qsizetype k = 0) {
+    return pos_ + k < fin_ ? static_cast<unsigned char>(buf_.constData()[pos_ + k]) : MirarLejos(k);
+  }
+  int MirarLejos(qsizetype k);
   void Avanzar(qsizetype k = 1) { pos_ += k; }
   bool Rellenar(qsizetype hasta);
 
