@@ -5,13 +5,17 @@ errors and every syllabus written must be the same byte for byte. For changes th
 change what the tool does (a faster reader, say).
 
     scripts/comparar_importar.py ANTES DESPUES [--aleatorios N] [--semilla S] [--hilos H]
-                                 [--carpeta DIR]... [--conservar DIR]
+                                 [--carpeta DIR]... [--carpeta-csv DIR]... [--conservar DIR]
 
-The inputs: the fuzzers' corpus, the test fixtures (GIFT, Aiken, CSV), and N random GIFT
+The inputs: the fuzzers' corpus, the test fixtures (GIFT, Aiken, CSV), N random GIFT
 files made of the odd things GIFT files hold (escapes, format markers, HTML entities,
 weights, missing words, CR or CR LF line ends, stray Windows-1252 bytes, UTF-16, comments,
-categories, over-long fields), and every file of the folders given with --carpeta (what a
-fuzzer found, say). Each with no option, --saltar, --dividir and a given encoding.
+categories, over-long fields), N random CSV files made of what spreadsheets and hands write
+(quotes, doubled quotes, "," or ";", line ends in and between rows, a byte order mark,
+UTF-8, Windows-1252 or both, empty, over-long and extra or missing cells, header rows), and
+every file of the folders given with --carpeta (as GIFT) or --carpeta-csv (as CSV): what a
+fuzzer found, say. Each with no
+option, --saltar, --dividir and a given encoding; a CSV also with a given separator and header.
 """
 import argparse
 import concurrent.futures
@@ -26,6 +30,7 @@ RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 OPCIONES = [[], ["--saltar"], ["--dividir"], ["--saltar", "--dividir"], ["--codificacion=utf-8"],
             ["--codificacion=windows-1252", "--saltar"]]
+OPCIONES_CSV = OPCIONES + [["--separador=;", "--cabecera"], ["--separador=,", "--sin-cabecera", "--dividir"]]
 
 PALABRAS = ["la", "capital", "de", "Francia", "pregunta", "¿Cuál", "es?", "número", "corazón", "«falsa»",
             "€", "“comillas”", "…", "Œuvre", "ß", "x", "2", "años", "Ñandú", "tilde~", "igual=",
@@ -145,6 +150,71 @@ def archivo_gift(r):
     return b
 
 
+CABECERAS = ["Pregunta", "pregunta:", "Enunciado", "Cuestión", "CUESTIÓN", "Question", "Preguntas", "Respuesta",
+             "Correcta", "Falsa 1", "Incorrecta", "opción", "Right", "Wrong", "n.º", "Tema"]
+
+
+def celda_csv(r, sep, columna):
+    k = r.random()
+    if r.limpio and (k < 0.2 and (columna < 2 or k >= 0.08)):  # what a syllabus holds: rows that go all the way
+        k = 0.5
+    if k < 0.08:
+        t = ""
+    elif k < 0.14:
+        t = r.choice(CABECERAS)
+    elif k < 0.17:
+        t = "ñá€ x" * r.choice([40, 120, 130, 150, 13200])  # near the field's length, and beyond what is kept
+    elif k < 0.2:
+        t = "x" * r.choice([597, 598, 596, 40, 41])
+    else:
+        t = texto(r)
+    if r.random() < 0.2:
+        raros = ["\n", "\r\n", "\r", '"', '""', sep, ",", ";"] + ([] if r.limpio else ["\t"])
+        t = t.replace(" ", r.choice(raros), 1)
+    t = t.replace("\\n", "\n").replace("\\r", "\r").replace("\\t", "\t")
+    if r.limpio:
+        t = "".join(c for c in t if " " <= c <= "~" or c in "\r\n" or (c >= "\xa0" and c.encode("cp1252", "ignore")))
+        if columna < 2 and not t.strip():
+            t = "x" + t
+    comillas = r.random()
+    if any(c in t for c in '"\r\n' + sep) or comillas < 0.4:
+        if comillas < 0.97 or r.limpio:
+            cola = r.choice(["x", " ", '"']) if r.random() < 0.03 and not r.limpio else ""
+            return '"' + t.replace('"', '""') + '"' + cola
+        return '"' + t  # never closed
+    return t
+
+
+def archivo_csv(r):
+    r.limpio = r.random() < 0.5
+    sep = r.choice([",", ";"])
+    filas = []
+    if r.random() < 0.25:
+        filas.append(sep.join(r.choice(CABECERAS) for _ in range(r.choice([4, 4, 4, 3, 5]))))
+    for _ in range(r.randint(1, 40)):
+        n = 4 if r.limpio else r.choice([4] * 12 + [0, 1, 3, 5, 9])
+        filas.append(sep.join(celda_csv(r, sep, c) for c in range(n)))
+    fin = r.choice(["\r\n", "\n", "\r", "mezcla"])
+    s = "".join(f + (r.choice(["\r\n", "\n", "\r"]) if fin == "mezcla" else fin) for f in filas)
+    if r.random() < 0.2:
+        s = s.rstrip("\r\n")
+    cod = r.random()
+    if cod < 0.6 or (r.limpio and cod < 0.8):
+        b = s.encode("utf-8", "surrogatepass")
+    elif cod < 0.85 or r.limpio:
+        b = s.encode("cp1252", "replace")
+    else:  # both, in different rows, or one stray byte
+        partes = s.split("\n")
+        b = b"\n".join(p.encode(r.choice(["utf-8", "cp1252"]), "replace") for p in partes)
+        if r.random() < 0.5:
+            i = r.randrange(len(b) + 1)
+            b = b[:i] + r.choice([b"\xe9", b"\x81", b"\xc3", b"\xed\xa0\x80", b"\xf0\x9f\x98\x80", b"\xc0\xaf",
+                                  b"\xe2\x82", b"\x00"]) + b[i:]
+    if r.random() < 0.1:
+        b = b"\xef\xbb\xbf" + b
+    return b
+
+
 def archivo_largo(r, n):
     """One over-long question: beyond a million characters, in lines or in one line."""
     trozo = "ñá€ x\\= " * 20
@@ -192,6 +262,7 @@ def main():
     ap.add_argument("--hilos", type=int, default=4)
     ap.add_argument("--conservar", help="folder where each input that differs is kept")
     ap.add_argument("--carpeta", action="append", default=[], help="more inputs: every file of this folder, as GIFT")
+    ap.add_argument("--carpeta-csv", action="append", default=[], help="more inputs: every file of this folder, as CSV")
     a = ap.parse_args()
     a.antes, a.despues = os.path.abspath(a.antes), os.path.abspath(a.despues)
     r = random.Random(a.semilla)
@@ -207,11 +278,18 @@ def main():
                 entradas.append((os.path.join(base, f), "e" + os.path.splitext(f)[1]))
     for carpeta in a.carpeta:
         entradas += [(os.path.join(carpeta, f), "e.gift") for f in sorted(os.listdir(carpeta))]
+    for carpeta in a.carpeta_csv:
+        entradas += [(os.path.join(carpeta, f), "e.csv") for f in sorted(os.listdir(carpeta))]
     for k in range(a.aleatorios):
         ruta = os.path.join(trabajo, f"r{k}.gift")
         with open(ruta, "wb") as x:
             x.write(archivo_gift(r))
         entradas.append((ruta, "e.gift" if k % 5 else "e.txt"))
+    for k in range(a.aleatorios):
+        ruta = os.path.join(trabajo, f"r{k}.csv")
+        with open(ruta, "wb") as x:
+            x.write(archivo_csv(r))
+        entradas.append((ruta, "e.csv" if k % 5 else "e.txt"))
     for k, n in enumerate([1_100_000, 1_100_000, 400_000]):
         ruta = os.path.join(trabajo, f"largo{k}.gift")
         with open(ruta, "wb") as x:
@@ -219,7 +297,7 @@ def main():
         entradas.append((ruta, "e.gift"))
     tareas = []
     for i, (ruta, nombre) in enumerate(entradas):
-        for j, o in enumerate(OPCIONES):
+        for j, o in enumerate(OPCIONES_CSV if nombre.endswith((".csv", ".txt")) else OPCIONES):
             tareas.append((a.antes, a.despues, ruta, nombre, o, os.path.join(trabajo, f"t{i}-{j}")))
     fallos = 0
     with concurrent.futures.ThreadPoolExecutor(a.hilos) as ex:

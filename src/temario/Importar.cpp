@@ -295,11 +295,14 @@ int Ordenes::Importar(const Argumentos& a) {
     case Formato::Aiken: lector = std::make_unique<Aiken::Importador>(fuente, o.saltar, o.csv.codificacion); break;
   }
   Temario::LectorPreguntas& imp = *lector;
-  // GIFT gives each question as its record at once, with no text of characters between.
+  // GIFT and CSV give each question as its record at once, with no text of characters between.
   Gift::Importador* const gift = formato == Formato::Gift ? static_cast<Gift::Importador*>(lector.get()) : nullptr;
+  Temario::Importador* const csv = formato == Formato::Csv ? static_cast<Temario::Importador*>(lector.get()) : nullptr;
   Temario::Pregunta p;
   char registro[LongRegistro];
-  const auto siguiente = [&] { return gift ? gift->Siguiente(registro) : imp.Siguiente(p); };
+  const auto siguiente = [&] {
+    return gift ? gift->Siguiente(registro) : csv ? csv->Siguiente(registro) : imp.Siguiente(p);
+  };
   qsizetype total = 0;
   QByteArray pieza;
   pieza.reserve(EscrituraAparte::kPieza + LongRegistro);
@@ -338,7 +341,7 @@ int Ordenes::Importar(const Argumentos& a) {
     }
     ++parte->preguntas;
     if (!parte->destino.error.isEmpty()) continue;
-    if (gift) pieza.append(registro, LongRegistro);
+    if (gift || csv) pieza.append(registro, LongRegistro);
     else Temario::AnadirRegistro(pieza, p);
     if (pieza.size() >= EscrituraAparte::kPieza) {
       entregar();

@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "formato/Windows1252.h"
 #include "temario/Comprobaciones.h"
@@ -16,6 +19,22 @@ constexpr qsizetype kTrozo = 1 << 16;
 constexpr qsizetype kMaxPrimeraLinea = 1 << 20;  // enough of the first row to tell its separator
 
 bool FinDeLinea(char c) { return c == '\r' || c == '\n'; }
+
+// The first byte at or after i, before n, that is a, b, c or d; n if none. Sixteen at a time.
+qsizetype Proximo(const char* p, qsizetype i, qsizetype n, char a, char b, char c, char d) {
+#ifdef __SSE2__
+  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c), vd = _mm_set1_epi8(d);
+  for (; n - i >= 16; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
+                                   _mm_or_si128(_mm_cmpeq_epi8(v, vc), _mm_cmpeq_epi8(v, vd)));
+    if (const int k = _mm_movemask_epi8(m)) return i + __builtin_ctz(static_cast<unsigned>(k));
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == a || p[i] == b || p[i] == c || p[i] == d) return i;
+  return n;
+}
 
 bool SoloAscii(QByteArrayView b) {
   return std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -78,6 +97,98 @@ bool FilaVacia(const Csv::Fila& f) {
   return std::all_of(f.campos.begin(), f.campos.end(), [](const QByteArray& c) { return c.isEmpty(); });
 }
 
+// A cell's bytes written straight into its field of a record (LongCampo bytes at o), as
+// decoding, the full check and the record would leave them: each character to its byte, a
+// line break (LF, CR LF or CR alone) as CR LF, the rest of the field blanks. Read as UTF-8,
+// NoUtf8 when they are not; Mirar when the full check has something to say (a control, a
+// character the code page lacks, too long, empty where it may not be) or to change (a
+// character beyond the first plane or one that may compose): that check decides then.
+enum class Escrito { Bien, NoUtf8, Mirar };
+Escrito EscribirCelda(QByteArrayView celda, bool utf8, bool puedeVacia, char* o, bool& ascii) {
+  const auto* s = reinterpret_cast<const unsigned char*>(celda.data());
+  const auto* const fin = s + celda.size();
+  qsizetype n = 0;
+  bool vacia = true;  // nothing but blanks and line breaks so far
+  ascii = true;
+  while (s < fin) {
+#ifdef __SSE2__
+    // Runs of printable ASCII, sixteen bytes at a time, while the field has room for them.
+    while (fin - s >= 16 && n + 16 <= LongMaxTexto) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+      // Compared as signed, the bytes from 0x80 are below 0x20.
+      const __m128i raro = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+      const int r = _mm_movemask_epi8(raro);
+      const int k = r ? __builtin_ctz(static_cast<unsigned>(r)) : 16;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + n), v);  // within the field: what is past k, written again
+      if (vacia && k > 0) {
+        const int blancos = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+        vacia = (blancos & ((1 << k) - 1)) == (1 << k) - 1;
+      }
+      n += k;
+      s += k;
+      if (k < 16) break;
+    }
+    if (s >= fin) break;
+#endif
+    const unsigned char c = *s;
+    if (c >= 0x20 && c < 0x7F) {
+      if (n >= LongMaxTexto) return Escrito::Mirar;
+      o[n++] = static_cast<char>(c);
+      vacia = vacia && c == ' ';
+      ++s;
+      continue;
+    }
+    if (c == '\r' || c == '\n') {
+      if (n + 2 > LongMaxTexto) return Escrito::Mirar;
+      o[n++] = '\r';
+      o[n++] = '\n';
+      s += c == '\r' && fin - s >= 2 && s[1] == '\n' ? 2 : 1;
+      continue;
+    }
+    if (c < 0x80) return Escrito::Mirar;  // a control
+    ascii = false;
+    vacia = false;
+    if (n >= LongMaxTexto) return Escrito::Mirar;
+    if (!utf8) {
+      if (Windows1252::Indefinido(c)) return Escrito::Mirar;  // read as a control
+      o[n++] = static_cast<char>(c);
+      ++s;
+      continue;
+    }
+    // Valid as Csv::PrimerByteNoUtf8 has it. Beyond the first plane nothing is held: those,
+    // valid or not, are left to the full check.
+    if (c >= 0xF0 && c <= 0xF4) return Escrito::Mirar;
+    if (c < 0xC2 || c > 0xEF) return Escrito::NoUtf8;
+    const int largo = c < 0xE0 ? 2 : 3;
+    if (fin - s < largo) return Escrito::NoUtf8;
+    char32_t u = c & (c < 0xE0 ? 0x1F : 0x0F);
+    for (int k = 1; k < largo; ++k) {
+      if ((s[k] & 0xC0) != 0x80) return Escrito::NoUtf8;
+      u = (u << 6) | (s[k] & 0x3F);
+    }
+    if (largo == 3 && (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))) return Escrito::NoUtf8;
+    // Below U+00A0 are controls; every character the code page holds is in its composed form
+    // already, and none composes with the one before it.
+    if (u < 0xA0) return Escrito::Mirar;
+    const char b = u <= 0xFF ? static_cast<char>(u) : Windows1252::CodificarCaracter(QChar(static_cast<char16_t>(u)));
+    if (b == '?') return Escrito::Mirar;
+    o[n++] = b;
+    s += largo;
+  }
+  if (vacia && !puedeVacia) return Escrito::Mirar;
+  std::memset(o + n, ' ', static_cast<size_t>(LongCampo - n));
+  return Escrito::Bien;
+}
+
+// Whether a cell, as the first of a row, may name the question's column: short, with no
+// question mark, and (when it is ASCII) with one of the words for it.
+bool PuedeSerTitulo(const QByteArray& celda) {
+  if (celda.size() > 160 || celda.contains('?')) return false;  // more than 40 characters, or a question
+  if (!SoloAscii(celda)) return true;
+  const QByteArray t = celda.toLower();
+  return t.contains("pregunta") || t.contains("enunciado") || t.contains("cuestion") || t.contains("question");
+}
+
 }  // namespace
 
 namespace Csv {
@@ -120,8 +231,8 @@ bool Lector::Rellenar(qsizetype hasta) {
   return fin_ - pos_ >= hasta;
 }
 
-int Lector::Mirar(qsizetype k) {
-  if (pos_ + k < fin_ || Rellenar(k + 1)) return static_cast<unsigned char>(buf_[pos_ + k]);
+int Lector::MirarLejos(qsizetype k) {
+  if (pos_ + k < fin_ || Rellenar(k + 1)) return static_cast<unsigned char>(buf_.constData()[pos_ + k]);
   return -1;
 }
 
@@ -159,31 +270,35 @@ bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
     const bool guardado = f.numCampos < kMaxCampos;
     if (guardado && f.campos.size() <= f.numCampos) f.campos.emplace_back();
     QByteArray& campo = guardado ? f.campos[f.numCampos] : sobrante_;
-    campo.resize(0);
-    qsizetype largo = 0;
+    // The field's bytes go in runs into its room as it stands, grown when they need more; its
+    // size is set once at the end.
+    campo.resize(std::max<qsizetype>(campo.capacity(), 64));
+    qsizetype usado = 0, largo = 0;
     auto anadir = [&](const char* p, qsizetype n) {
-      if (largo < kMaxCampo) campo.append(p, std::min(n, kMaxCampo - largo));
+      if (guardado && largo < kMaxCampo) {
+        const qsizetype k = std::min(n, kMaxCampo - largo);
+        if (usado + k > campo.size()) campo.resize(std::max(usado + k, 2 * campo.size()));
+        std::memcpy(campo.data() + usado, p, static_cast<size_t>(k));
+        usado += k;
+      }
       largo += n;
     };
     auto sinComillas = [&](bool avisar) {
       bool avisado = !avisar;
       for (;;) {
         if (pos_ >= fin_ && !Rellenar(1)) break;
-        qsizetype i = pos_;
-        while (i < fin_) {
-          const char c = buf_[i];
-          if (c == sep || FinDeLinea(c)) break;
-          if (c == '"' && !avisado) {
-            fallo(linea_, columna,
-                  QStringLiteral("tiene comillas, pero el campo no empieza por ellas (un campo con comillas va "
-                                 "entero entre comillas, y cada comilla de dentro, doble)"));
-            avisado = true;
-          }
-          ++i;
-        }
+        // Once told, a quote is text like any other.
+        const qsizetype i = Proximo(buf_.constData(), pos_, fin_, sep, '\r', '\n', avisado ? sep : '"');
         anadir(buf_.constData() + pos_, i - pos_);
         pos_ = i;
-        if (i < fin_) break;
+        if (i >= fin_) continue;
+        if (buf_.constData()[i] != '"') break;
+        fallo(linea_, columna,
+              QStringLiteral("tiene comillas, pero el campo no empieza por ellas (un campo con comillas va "
+                             "entero entre comillas, y cada comilla de dentro, doble)"));
+        avisado = true;
+        anadir("\"", 1);
+        Avanzar();
       }
     };
     if (Mirar() == '"') {
@@ -192,12 +307,11 @@ bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
       bool cerrado = false;
       for (;;) {
         if (pos_ >= fin_ && !Rellenar(1)) break;
-        qsizetype i = pos_;
-        while (i < fin_ && buf_[i] != '"' && !FinDeLinea(buf_[i])) ++i;
+        const qsizetype i = Proximo(buf_.constData(), pos_, fin_, '"', '\r', '\n', '"');
         anadir(buf_.constData() + pos_, i - pos_);
         pos_ = i;
         if (pos_ >= fin_) continue;
-        const char c = buf_[pos_];
+        const char c = buf_.constData()[pos_];
         if (c == '"') {
           if (Mirar(1) == '"') {
             anadir("\"", 1);
@@ -214,6 +328,7 @@ bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
         Avanzar();
       }
       if (!cerrado) {
+        campo.resize(usado);
         fallo(lineaInicio, columna, QStringLiteral("abre unas comillas que no se cierran"));
         return false;
       }
@@ -225,6 +340,7 @@ bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
     } else {
       sinComillas(true);
     }
+    campo.resize(usado);
     if (guardado) {
       if (f.largos.size() <= f.numCampos) f.largos.append(largo);
       else f.largos[f.numCampos] = largo;
@@ -320,7 +436,47 @@ QString Importador::Decodificar(const QByteArray& bytes, const Csv::Fila& f, int
   return Windows1252::Decodificar(bytes);
 }
 
-bool Importador::Siguiente(Pregunta& p) {
+bool Importador::Directo(const Csv::Fila& f, char* registro) {
+  if (f.numCampos != 4 || PuedeSerTitulo(f.campos[0])) return false;
+  for (int k = 0; k < 4; ++k)
+    if (f.largos[k] > Csv::kMaxCampo) return false;
+  // What Decodificar would do to the reader's record of encodings, on a copy: kept when the
+  // row goes straight to its record.
+  const bool w1252 = opciones_.codificacion == Codificacion::Windows1252;
+  const bool automatica = opciones_.codificacion == Codificacion::Automatica;
+  Codificacion leida = leida_;
+  qsizetype filaUtf8 = filaUtf8_, filaNoUtf8 = filaNoUtf8_;
+  for (int k = 0; k < 4; ++k) {
+    char* const o = registro + k * LongCampo;
+    bool ascii = true;
+    const Escrito e = EscribirCelda(f.campos[k], !w1252, k >= 2, o, ascii);
+    if (e == Escrito::Mirar) return false;
+    if (w1252) continue;
+    if (e == Escrito::Bien) {
+      if (ascii) continue;
+      if (filaUtf8 == 0) filaUtf8 = f.numero;
+      if (leida == Codificacion::Windows1252 && automatica && !mezclaDicha_) return false;  // a mixture
+      continue;
+    }
+    if (!automatica) return false;  // not UTF-8, and said to be
+    if (filaNoUtf8 == 0) filaNoUtf8 = f.numero;
+    if (leida == Codificacion::Utf8) {
+      leida = Codificacion::Windows1252;
+      if (filaUtf8 != 0 && !mezclaDicha_) return false;  // a mixture
+    }
+    if (EscribirCelda(f.campos[k], false, k >= 2, o, ascii) != Escrito::Bien) return false;
+  }
+  leida_ = leida;
+  filaUtf8_ = filaUtf8;
+  filaNoUtf8_ = filaNoUtf8;
+  return true;
+}
+
+bool Importador::Siguiente(Pregunta& p) { return Leer(&p, nullptr); }
+
+bool Importador::Siguiente(char* registro) { return Leer(nullptr, registro); }
+
+bool Importador::Leer(Pregunta* p, char* registro) {
   Csv::Fila& f = fila_;
   QList<Csv::Fallo> deLaFila;
   while (lector_.Siguiente(f, deLaFila)) {
@@ -329,6 +485,8 @@ bool Importador::Siguiente(Pregunta& p) {
       deLaFila.clear();
       continue;
     }
+    // The first row may be a header, and a row with faults has them told: those take the full way.
+    if (registro != nullptr && !primera_ && deLaFila.isEmpty() && Directo(f, registro)) return true;
     const auto n = static_cast<int>(std::min<qsizetype>(f.numCampos, 4));
     bool decodificada = true;
     Pregunta r;
@@ -398,7 +556,13 @@ bool Importador::Siguiente(Pregunta& p) {
     for (const Csv::Fallo& x : deLaFila) Fallo(x);
     deLaFila.clear();
     if (conFallos) continue;
-    p = std::move(r);
+    if (p) {
+      *p = std::move(r);
+    } else {
+      registro_.resize(0);
+      AnadirRegistro(registro_, r);
+      std::memcpy(registro, registro_.constData(), LongRegistro);
+    }
     return true;
   }
   for (const Csv::Fallo& x : deLaFila) Fallo(x);

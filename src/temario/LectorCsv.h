@@ -38,7 +38,11 @@ class Lector {
   int ErrorDeLectura() const { return errno_; }  // errno of a failed read, else 0
 
  private:
-  int Mirar(qsizetype k = 0);  // the byte k ahead, -1 past the end
+  // The byte k ahead, -1 past the end; read again only when the buffer runs out.
+  int Mirar(qsizetype k = 0) {
+    return pos_ + k < fin_ ? static_cast<unsigned char>(buf_.constData()[pos_ + k]) : MirarLejos(k);
+  }
+  int MirarLejos(qsizetype k);
   void Avanzar(qsizetype k = 1) { pos_ += k; }
   bool Rellenar(qsizetype hasta);
 
@@ -84,16 +88,24 @@ class Importador : public LectorPreguntas {
  public:
   Importador(Csv::Fuente fuente, const OpcionesCsv& opciones);
   bool Siguiente(Pregunta& p) override;
+  // The next question straight as the record a syllabus holds, LongRegistro bytes at registro.
+  bool Siguiente(char* registro);
   char Separador() { return lector_.Separador(); }
   bool Cabecera() const { return cabecera_; }  // a first row was left out as a header
   Codificacion Leida() const { return leida_; }
   int ErrorDeLectura() const override { return lector_.ErrorDeLectura(); }
 
  private:
+  // The question read into *p or as its record at registro (one of them given).
+  bool Leer(Pregunta* p, char* registro);
   QString Decodificar(const QByteArray& bytes, const Csv::Fila& f, int columna, bool& bien);
+  // The row's four fields written at registro, when the full check has nothing to say or to
+  // change in them; false, with nothing of the reader's changed, when it may.
+  bool Directo(const Csv::Fila& f, char* registro);
 
   Csv::Lector lector_;
   Csv::Fila fila_;  // the row being read, its room kept from one to the next
+  QByteArray registro_;
   OpcionesCsv opciones_;
   bool primera_ = true, cabecera_ = false;
   Codificacion leida_ = Codificacion::Utf8;

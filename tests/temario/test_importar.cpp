@@ -285,4 +285,44 @@ TEST(Importar, MasDeDiezPreguntasSoloSiSePide) {
   EXPECT_TRUE(s.salida.contains(QStringLiteral("no deja añadirle preguntas"))) << s.salida.toStdString();
 }
 
+// A row goes straight to its record only when the full check would neither tell nor change
+// anything in it: every case at that edge gives the same records, faults and notes both ways.
+TEST(Importar, LaFilaDirectaYLaComprobadaDanLoMismo) {
+  const QByteArray bien = "\"\xc2\xbfP?\",C,F1,F2\n";
+  const QByteArray casos[] = {
+      bien + "\"" + QByteArray(597, 'x') + "\",c,f,g\n" + "\"" + QByteArray(598, 'x') + "\",c,f,g\n",
+      bien + "\"" + QByteArray(595, 'x') + "\r\n\",c,f,g\n\"" + QByteArray(596, 'x') + "\r\",c,f,g\n",
+      bien + "\"a\rb\nc\r\nd\",c,\" \",\n \r\n,c,f,g\n\"\r\n\",c,f,g\n",  // line breaks; empty fields
+      bien + "Pregunta,Correcta,Falsa,Falsa\nPREGUNTA: uno,x,y,z\nCuesti\xc3\xb3n,x,y,z\n",  // later headers
+      bien + "e\xcc\x81?,\xe2\x84\xab,\xef\xbb\xbfx,\xc2\x85\n",  // composed, Angstrom sign, marks, C1 control
+      bien +
+          "\xe2\x82\xac\xc5\x93?,\xe2\x80\x9c\xe2\x80\x9d,\xcb\x86,\xf0\x9f\x98\x80\n",  // the code page's and beyond
+      "P?,C,F1,F2\ncaf\xe9?,x,y,z\nm\xc3\xa1s?,x,y,z\n",                                 // UTF-8 after Windows-1252
+      "caf\xe9?,x,y,z\n\x81?,x,y,z\n\xed\xa0\x80?,x,y,z\n\xc0\xaf?,\xe2\x82,\xf4\x90\x80\x80,\x7f\n",  // not UTF-8
+      bien + "a\tb?,c,d,e\n\"x\"y,c,d,e\na\"b,c,d,e\n\"a\",b,c\n1,2,3,4,5\n",  // faults of the row
+  };
+  for (const QByteArray& csv : casos) {
+    for (const auto codificacion :
+         {Temario::Codificacion::Automatica, Temario::Codificacion::Utf8, Temario::Codificacion::Windows1252}) {
+      SCOPED_TRACE(csv.toStdString() + " " + std::to_string(static_cast<int>(codificacion)));
+      Temario::OpcionesCsv o;
+      o.codificacion = codificacion;
+      Temario::Importador campos(Csv::DesdeMemoria(csv), o), registros(Csv::DesdeMemoria(csv), o);
+      QByteArray porCampos, porRegistros;
+      Temario::Pregunta p;
+      while (campos.Siguiente(p)) Temario::AnadirRegistro(porCampos, p);
+      char r[LongRegistro];
+      while (registros.Siguiente(r)) porRegistros.append(r, LongRegistro);
+      EXPECT_EQ(porRegistros, porCampos);
+      EXPECT_EQ(registros.Avisos(), campos.Avisos());
+      ASSERT_EQ(registros.Fallos().size(), campos.Fallos().size());
+      for (qsizetype k = 0; k < campos.Fallos().size(); ++k) {
+        EXPECT_EQ(registros.Fallos()[k].fila, campos.Fallos()[k].fila);
+        EXPECT_EQ(registros.Fallos()[k].columna, campos.Fallos()[k].columna);
+        EXPECT_EQ(registros.Fallos()[k].texto, campos.Fallos()[k].texto);
+      }
+    }
+  }
+}
+
 }  // namespace
