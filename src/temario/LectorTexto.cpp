@@ -5,9 +5,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "formato/Windows1252.h"
 #include "temario/Comprobaciones.h"
@@ -29,53 +26,6 @@ bool TieneUtf8(QByteArrayView b) {
   return false;
 }
 
-// Csv::PrimerByteNoUtf8, with runs of ASCII passed over sixteen bytes at a time; ascii tells
-// whether there was nothing else.
-qsizetype PrimerByteNoUtf8(QByteArrayView b, bool& ascii) {
-  const char* const d = b.data();
-  const qsizetype n = b.size();
-  qsizetype i = 0;
-  ascii = true;
-  while (i < n) {
-#ifdef __SSE2__
-    while (n - i >= 16) {
-      const int alto = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
-      if (alto != 0) {
-        i += __builtin_ctz(static_cast<unsigned>(alto));
-        break;
-      }
-      i += 16;
-    }
-    if (i >= n) break;
-#endif
-    const auto c = static_cast<unsigned char>(d[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    ascii = false;
-    int resto;
-    char32_t valor, minimo;
-    if (c >= 0xC2 && c <= 0xDF) {
-      resto = 1, valor = c & 0x1F, minimo = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      resto = 2, valor = c & 0x0F, minimo = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      resto = 3, valor = c & 0x07, minimo = 0x10000;
-    } else {
-      return i;
-    }
-    if (i + resto >= n) return i;  // cut short by the end
-    for (int k = 1; k <= resto; ++k) {
-      const auto s = static_cast<unsigned char>(d[i + k]);
-      if ((s & 0xC0) != 0x80) return i;
-      valor = (valor << 6) | (s & 0x3F);
-    }
-    if (valor < minimo || valor > 0x10FFFF || (valor >= 0xD800 && valor <= 0xDFFF)) return i;
-    i += resto + 1;
-  }
-  return -1;
-}
 
 const QString kGuardelo = QStringLiteral("Guárdelo entero en UTF-8, o diga cuál es con --codificacion=utf-8 o "
                                          "--codificacion=windows-1252");
@@ -153,7 +103,7 @@ LectorTexto::Clase LectorTexto::Clasificar(QByteArrayView linea) {
   using Temario::Codificacion;
   if (codificacion_ == Codificacion::Windows1252) return Clase::Windows1252;
   bool ascii = false;
-  const qsizetype malo = PrimerByteNoUtf8(linea, ascii);
+  const qsizetype malo = Csv::PrimerByteNoUtf8(linea, &ascii);
   if (ascii) return Clase::Ascii;  // the same in every encoding
   const qsizetype n = lineas_.Numero();
   const auto mezcla = [&](const QString& porque) {

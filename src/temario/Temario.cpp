@@ -5,6 +5,9 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "formato/Carpeta.h"
 #include "formato/NombreTemario.h"
@@ -31,15 +34,33 @@ Fuente DesdeMemoria(QByteArrayView datos) {
   };
 }
 
-qsizetype PrimerByteNoUtf8(QByteArrayView b) {
+qsizetype PrimerByteNoUtf8(QByteArrayView b, bool* soloAscii) {
+  const char* const d = b.data();
   const qsizetype n = b.size();
   qsizetype i = 0;
+  bool ascii = true;
+  const auto fin = [&](qsizetype r) {
+    if (soloAscii) *soloAscii = ascii;
+    return r;
+  };
   while (i < n) {
-    const auto c = static_cast<unsigned char>(b[i]);
+#ifdef __SSE2__
+    while (n - i >= 16) {
+      const int alto = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
+      if (alto != 0) {
+        i += __builtin_ctz(static_cast<unsigned>(alto));
+        break;
+      }
+      i += 16;
+    }
+    if (i >= n) break;
+#endif
+    const auto c = static_cast<unsigned char>(d[i]);
     if (c < 0x80) {
       ++i;
       continue;
     }
+    ascii = false;
     int resto;
     char32_t valor, minimo;
     if (c >= 0xC2 && c <= 0xDF) {
@@ -49,18 +70,18 @@ qsizetype PrimerByteNoUtf8(QByteArrayView b) {
     } else if (c >= 0xF0 && c <= 0xF4) {
       resto = 3, valor = c & 0x07, minimo = 0x10000;
     } else {
-      return i;
+      return fin(i);
     }
-    if (i + resto >= n) return i;  // cut short by the end
+    if (i + resto >= n) return fin(i);  // cut short by the end
     for (int k = 1; k <= resto; ++k) {
-      const auto s = static_cast<unsigned char>(b[i + k]);
-      if ((s & 0xC0) != 0x80) return i;
+      const auto s = static_cast<unsigned char>(d[i + k]);
+      if ((s & 0xC0) != 0x80) return fin(i);
       valor = (valor << 6) | (s & 0x3F);
     }
-    if (valor < minimo || valor > 0x10FFFF || (valor >= 0xD800 && valor <= 0xDFFF)) return i;
+    if (valor < minimo || valor > 0x10FFFF || (valor >= 0xD800 && valor <= 0xDFFF)) return fin(i);
     i += resto + 1;
   }
-  return -1;
+  return fin(-1);
 }
 
 }  // namespace Csv

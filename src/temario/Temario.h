@@ -25,8 +25,9 @@ using Fuente = std::function<qsizetype(char* destino, qsizetype n)>;
 Fuente DesdeMemoria(QByteArrayView datos);
 
 // Valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF): -1, or the offset of
-// the first byte of the first bad sequence.
-qsizetype PrimerByteNoUtf8(QByteArrayView bytes);
+// the first byte of the first bad sequence. soloAscii, if given: whether all before that was
+// ASCII. Runs of ASCII are passed over sixteen bytes at a time.
+qsizetype PrimerByteNoUtf8(QByteArrayView bytes, bool* soloAscii = nullptr);
 
 }  // namespace Csv
 
