@@ -111,25 +111,8 @@ Escrito EscribirCelda(QByteArrayView celda, bool utf8, bool puedeVacia, char* o,
   bool vacia = true;  // nothing but blanks and line breaks so far
   ascii = true;
   while (s < fin) {
-#ifdef __SSE2__
-    // Runs of printable ASCII, sixteen bytes at a time, while the field has room for them.
-    while (fin - s >= 16 && n + 16 <= LongMaxTexto) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-      // Compared as signed, the bytes from 0x80 are below 0x20.
-      const __m128i raro = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
-      const int r = _mm_movemask_epi8(raro);
-      const int k = r ? __builtin_ctz(static_cast<unsigned>(r)) : 16;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + n), v);  // within the field: what is past k, written again
-      if (vacia && k > 0) {
-        const int blancos = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
-        vacia = (blancos & ((1 << k) - 1)) == (1 << k) - 1;
-      }
-      n += k;
-      s += k;
-      if (k < 16) break;
-    }
+    Csv::CopiarTramoAscii(s, fin, o, n, LongMaxTexto, vacia, 0x7F);
     if (s >= fin) break;
-#endif
     const unsigned char c = *s;
     if (c >= 0x20 && c < 0x7F) {
       if (n >= LongMaxTexto) return Escrito::Mirar;

@@ -238,26 +238,8 @@ bool CampoDirecto::Anadir(Vista t) {
   const char* s = t.data();
   const char* const fin = s + t.size();
   while (s < fin) {
-#ifdef __SSE2__
-    // Runs of printable ASCII, sixteen bytes at a time, while the field has room for them.
-    while (fin - s >= 16 && n_ + 16 <= LongMaxTexto) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-      const __m128i raro =
-          _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))),
-                       _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
-      const int r = _mm_movemask_epi8(raro);
-      const int k = r ? __builtin_ctz(static_cast<unsigned>(r)) : 16;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o_ + n_), v);  // within the field: what is past k, written again
-      if (vacio_ && k > 0) {
-        const int blancos = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
-        vacio_ = (blancos & ((1 << k) - 1)) == (1 << k) - 1;
-      }
-      n_ += k;
-      s += k;
-      if (k < 16) break;
-    }
+    Csv::CopiarTramoAscii(s, fin, o_, n_, LongMaxTexto, vacio_, '\\');
     if (s >= fin) break;
-#endif
     const auto c = static_cast<unsigned char>(*s);
     if (c == '\\' && fin - s >= 2) {
       const char d = s[1];
