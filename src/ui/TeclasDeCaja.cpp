@@ -40,8 +40,12 @@ bool TeclasDeCaja::eventFilter(QObject* objeto, QEvent* e) {
   if (!w) return false;
   const auto tipo = e->type();
   if (tipo == QEvent::Hide && EsCaja(w, ventana_)) {
-    if (porTeclado_) cerrada_.start();
-    else cerrada_.invalidate();
+    if (porTeclado_) {
+      cerrada_.start();
+      cierre_ = ultima_;
+    } else {
+      cerrada_.invalidate();
+    }
     porTeclado_ = false;
     return false;
   }
@@ -54,6 +58,7 @@ bool TeclasDeCaja::eventFilter(QObject* objeto, QEvent* e) {
   if (tipo == QEvent::KeyPress) {
     pulsadas_.insert(tecla->key());
     porTeclado_ = true;
+    ultima_ = tecla->key();
   } else if (tipo == QEvent::KeyRelease) {
     pulsadas_.remove(tecla->key());
   }
@@ -72,7 +77,9 @@ bool TeclasDeCaja::DeLaCaja(QKeyEvent* e, const QWidget* destino) {
       return true;
     }
   }
-  if (!PulsaBoton(tecla, destino) || !cerrada_.isValid() || cerrada_.elapsed() >= PausaMs) return false;
+  // Only the key that closed the box, tapped again: a different key is the user's next command.
+  if (tecla != cierre_ || !PulsaBoton(tecla, destino) || !cerrada_.isValid() || cerrada_.elapsed() >= PausaMs)
+    return false;
   e->accept();  // an accepted ShortcutOverride keeps a shortcut from running
   return true;
 }

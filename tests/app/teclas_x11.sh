@@ -162,6 +162,9 @@ abrir() {
       tecla Tab space ;;  # Tab has reached Guardar pregunta
     mensaje) tecla Escape; a_reposo  # a fresh program: no session yet, a message box says so
       tecla alt+d g ;;
+    nombre) tecla alt+t n  # the name dialog, a blank typed in it
+      CAJA=$(otra_ventana 30) || fallo "$FILA: no name dialog"
+      xdotool windowactivate --sync "$CAJA"; escribir "a b" ;;
   esac
   CAJA=$(otra_ventana 30) || fallo "$FILA: no $1 box"
   xdotool windowactivate --sync "$CAJA"
@@ -189,9 +192,9 @@ cerrar_y_pulsar() {
 }
 # box | closed by | ms after | next key | what the user sees then
 #   Esc is never lost after a box; F2-F4 answer; Enter tapped twice presses no button, but
-#   Enter 650 ms after the box (the moment does not grow with a key dropped at 300) or after a
-#   box closed by the mouse does: idle, the focus on Ayuda, whose message says the viewer is
-#   missing here. "-": only the box's own answer (Sí saves and empties the boxes, No keeps them).
+#   Enter 650 ms after the box (the moment does not grow with a key dropped at 300), Space after
+#   Enter closed it, or the key after a box closed by the mouse (a blank typed in it first) does:
+#   idle, the focus on Ayuda, whose message says the viewer is missing here. "-": only the box's own answer (Sí saves and empties the boxes, No keeps them).
 NUEVO=
 while read -r caja cierre espera siguiente esperado; do
   [ -z "$caja" ] && continue
@@ -220,9 +223,10 @@ fin       Return  300 Escape fin
 fin       Return  600 Escape fin
 fin       Return  r30 Return reposo cajas=0 pregunta=vacia
 fin       Return  150 Return reposo cajas=0 pregunta=vacia
-fin       Return  300 space  reposo cajas=0 pregunta=vacia
+fin       Return  300 space  reposo cajas=1
 fin       Return  300,650 Return reposo cajas=1
 fin       cerrar  150 Return reposo cajas=1
+nombre    cerrar  0   space  reposo cajas=1
 guardar   Return  -   -      marron cajas=0 pregunta=vacia
 guardar   Escape  -   -      marron cajas=0 pregunta=texto
 guardar   Return  150 Escape reposo cajas=0 pregunta=vacia
@@ -230,6 +234,18 @@ guardar   Return  r30 Escape reposo cajas=0 pregunta=vacia
 mensaje   Return  150 Escape fin
 mensaje   cerrar  300 Escape fin
 TABLA
+
+# Enter held on the end box: it closes the box, and its repeats on Ayuda behind, past the half
+# second, open nothing.
+FILA="Enter held"
+abrir fin
+xdotool keydown Return
+VISTO=
+for _ in $(seq 15); do sleep 0.1; VISTO="$VISTO $(visto)"; done
+xdotool keyup Return
+sleep 0.5
+# What was seen once the end box had gone.
+case "${VISTO#*cajas=0} $(visto)" in *cajas=1*) fallo "$FILA: a box opened behind the end box:$VISTO" ;; esac
 
 # Salir clicked to leave editing keeps the focus on it; in the next session the question takes
 # it, so that Enter there leaves nothing.

@@ -318,5 +318,6 @@ TEST(Unidades, UnaMemoriaSeReconocePorLaRutaDeSuDispositivo) {
   };
   for (const auto& c : casos) EXPECT_EQ(Montajes::ExtraiblePorSuRuta(c.ruta), c.extraible) << c.ruta;
   EXPECT_EQ(Montajes::SinEscapes("/media/ana/ZETA\\040DOS\\134x"), "/media/ana/ZETA DOS\\x");
+  EXPECT_EQ(Montajes::SinEscapes("/media/ana/A\\040"), "/media/ana/A ");  // an escape that ends the field
 }
 }  // namespace

@@ -233,27 +233,36 @@ TEST_F(Disquete, EnUnaUnidadFatLosGemelosNoSePisan) {
 // Memories mounted as a desktop mounts them, on loop devices made from image files (the real
 // root is needed for those): the ones directly under /media/USER and /run/media/USER take the
 // letters no diskette holds, in the order of their names (blanks and all); memory and system-disk mounts there
-// do not count, and the variables still choose.
+// do not count, and the variables still choose. Of two mounts on one folder the later is the one
+// seen there. Whatever the machine itself has mounted under those folders is unmounted first, in
+// this namespace only: the test sees only the memories it made.
 TEST_F(Disquete, LasMemoriasDelEscritorioSonLasUnidades) {
   if (!Dentro())
     return CorrerEnEspacio(R"(unset ZORVAL_UNIDAD_A ZORVAL_UNIDAD_B
+awk '$5 ~ "^/(run/)?media/" { print $5 }' /proc/self/mountinfo | sed 's/\\040/ /g' | sort -r |
+  while IFS= read -r m; do umount -l "$m" 2>/dev/null || true; done
 mount -t tmpfs tmpfs "$D"
 mount -t tmpfs tmpfs /media
 mount -t tmpfs tmpfs /run
 U=$(id -un)
 mkdir -p "/media/$U/ZETA DOS" /media/$U/RAM /media/$U/DISCO /media/$U/vacia /media/$U/otra/MAS /run/media/$U/ALFA \
-  /media/floppy0 /media/floppy1
-for n in ZETA ALFA MAS; do truncate -s 4M "$D/$n.img"; mkfs.ext2 -q -F "$D/$n.img"; done
+  /media/$U/DOBLE /media/$U/TAPADA /media/floppy0 /media/floppy1
+for n in ZETA ALFA MAS DOBLE TAPADA; do truncate -s 4M "$D/$n.img"; mkfs.ext2 -q -F "$D/$n.img"; done
 mount -o loop "$D/ZETA.img" "/media/$U/ZETA DOS"
 mount -o loop "$D/ALFA.img" /run/media/$U/ALFA
 mount -o loop "$D/MAS.img" /media/$U/otra/MAS
 mount -t tmpfs tmpfs /media/$U/RAM
-mount --bind / /media/$U/DISCO)",
+mount --bind / /media/$U/DISCO
+mount -t tmpfs tmpfs /media/$U/DOBLE
+mount -o loop "$D/DOBLE.img" /media/$U/DOBLE
+mount -o loop "$D/TAPADA.img" /media/$U/TAPADA
+mount -t tmpfs tmpfs /media/$U/TAPADA)",
                            "-m");
   const QStringList memorias = Montajes::Memorias();
-  ASSERT_EQ(memorias.size(), 2) << memorias.join(' ').toStdString();
+  ASSERT_EQ(memorias.size(), 3) << memorias.join(' ').toStdString();
   EXPECT_TRUE(memorias[0].startsWith("/run/media/") && memorias[0].endsWith("/ALFA")) << memorias[0].toStdString();
-  EXPECT_TRUE(memorias[1].startsWith("/media/") && memorias[1].endsWith("/ZETA DOS")) << memorias[1].toStdString();
+  EXPECT_TRUE(memorias[1].startsWith("/media/") && memorias[1].endsWith("/DOBLE")) << memorias[1].toStdString();
+  EXPECT_TRUE(memorias[2].startsWith("/media/") && memorias[2].endsWith("/ZETA DOS")) << memorias[2].toStdString();
 
   CrearTemario("uno.pre", 1);
   CrearTemario("dos.pre", 2);
@@ -273,7 +282,7 @@ mount --bind / /media/$U/DISCO)",
   EXPECT_EQ(Montajes::CarpetaDeUnidad("b"), D());
   qunsetenv("ZORVAL_UNIDAD_B");
   // Without diskette and memories, no drive is there.
-  ASSERT_EQ(std::system("umount /media/floppy0 && umount /run/media/*/ALFA /media/*/ZETA\\ DOS"), 0);
+  ASSERT_EQ(std::system("umount /media/floppy0 && umount /run/media/*/ALFA /media/*/ZETA\\ DOS /media/*/DOBLE"), 0);
   EXPECT_EQ(Montajes::CarpetaDeUnidad("a"), "");
   CopiaCompleta("a");
   EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65), Aviso(37, 16)}));
