@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QSysInfo>
+#include <QTimer>
 #include <cerrno>
 #include <cstdlib>
 
@@ -19,6 +20,23 @@
 
 namespace {
 bool MismoArchivo(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// What a lock file of the program holds: nothing yet, or the process number, "zorval" and the
+// computer's name, a line each. A file with anything else, or with another name elsewhere (a
+// hard link), is someone's file and is never written into.
+bool EsUnCerrojo(int fd, const struct stat& st) {
+  if (st.st_nlink != 1) return false;
+  if (st.st_size == 0) return true;
+  if (st.st_size > 512) return false;
+  char b[513];
+  const ssize_t n = ::pread(fd, b, sizeof b, 0);
+  if (n != st.st_size) return false;
+  const QList<QByteArray> lineas = QByteArray(b, n).split('\n');
+  bool numero = false;
+  if (lineas.size() != 4 || !lineas[3].isEmpty() || lineas[1] != "zorval") return false;
+  lineas[0].toLongLong(&numero);
+  return numero;
+}
 }  // namespace
 
 Instancia::Instancia(const QString& carpetaPrograma) : carpeta_(carpetaPrograma) {}
@@ -48,6 +66,11 @@ Instancia::Resultado Instancia::Intentar(const QByteArray& ruta, int& salida, bo
       const int e = errno;
       ::close(fd);
       return e == EWOULDBLOCK ? Resultado::Ocupado : Resultado::NoSePuede;
+    }
+    // Read only once locked: a running copy may be writing its own text meanwhile.
+    if (!EsUnCerrojo(fd, st)) {
+      ::close(fd);
+      return Resultado::Ajeno;
     }
     // The copy that held it may have removed the file between the open and the lock, and
     // another may have made a new one since: then this lock is on a file no one else can
@@ -138,23 +161,35 @@ bool Instancia::NombreEsNuestro() const {
 }
 
 // Something that is not a lock file of this user's (a link, a FIFO, a folder, another user's
-// file) has the name: a new lock file of ours, locked before it has the name, is put in its
-// place in one step. A folder cannot be renamed over, so it is first set aside under a hidden
-// name of its own.
+// file, a file of the user's that is not a lock) has the name: a new lock file of ours, locked
+// before it has the name, is put in its place in one step. A folder cannot be renamed over, and
+// a regular file that is not a lock holds someone's data: those are first set aside under a
+// hidden name of their own.
 bool Instancia::Sustituir(const QByteArray& ruta, int& salida) {
   QByteArray plantilla = ruta + ".XXXXXX";
   const int fd = ::mkostemp(plantilla.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool hecho = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fchmod(fd, 0644) == 0;
+  const auto apartar = [&ruta] {
+    const QByteArray apartado = ruta + ".apartado-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    struct stat hay {};
+    return ::lstat(apartado.constData(), &hay) != 0 && ::rename(ruta.constData(), apartado.constData()) == 0;
+  };
+  struct stat hay {};
+  if (hecho && ::lstat(ruta.constData(), &hay) == 0 && S_ISREG(hay.st_mode)) {
+    const int viejo = ::open(ruta.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    const bool cerrojo = viejo >= 0 && ::fstat(viejo, &st) == 0 && MismoArchivo(st, hay) && EsUnCerrojo(viejo, st);
+    if (viejo >= 0) ::close(viejo);
+    if (!cerrojo) hecho = apartar();
+  }
   for (int intento = 0; hecho && intento < 4; ++intento) {
     if (::rename(plantilla.constData(), ruta.constData()) == 0) {
       salida = fd;
       return true;
     }
     if (errno != EISDIR && errno != ENOTEMPTY && errno != EEXIST) break;
-    const QByteArray apartado = ruta + ".apartado-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    struct stat hay {};
-    if (::lstat(apartado.constData(), &hay) == 0 || ::rename(ruta.constData(), apartado.constData()) != 0) break;
+    if (!apartar()) break;
   }
   const int e = errno;
   ::unlink(plantilla.constData());
@@ -164,15 +199,28 @@ bool Instancia::Sustituir(const QByteArray& ruta, int& salida) {
 }
 
 void Instancia::Revisar() {
-  if (fd_ < 0 || NombreEsNuestro()) return;
+  if (fd_ < 0 || NombreEsNuestro()) {
+    if (reintento_) reintento_->stop();
+    return;
+  }
   int fd = -1;
   switch (Tomar(ruta_, fd)) {
     case Resultado::Tomado: break;
-    // Another copy holds what is at the name now: it is that copy's; ours stays as it is.
+    // Another process holds what is at the name now: ours stays as it is, and the name is
+    // looked at again until it can be taken back. Letting go of a lock changes nothing in the
+    // folder, so this is not left to the folder's watch.
     case Resultado::Ocupado:
     case Resultado::NoSePuede:
-    case Resultado::Ajeno: return;
+    case Resultado::Ajeno:
+      if (!reintento_) {
+        reintento_ = std::make_unique<QTimer>();
+        reintento_->setInterval(kReintentoMs);
+        QObject::connect(reintento_.get(), &QTimer::timeout, [this] { Revisar(); });
+      }
+      if (!reintento_->isActive()) reintento_->start();
+      return;
   }
+  if (reintento_) reintento_->stop();
   ::close(fd_);
   fd_ = fd;
   Anotar(fd_);
@@ -200,6 +248,7 @@ void Instancia::Vigilar() {
 
 void Instancia::Soltar() {
   aviso_.reset();
+  reintento_.reset();
   if (vigia_ >= 0) ::close(vigia_);
   vigia_ = -1;
   // Only while the name is still ours, and while still locked, so no one takes the name in

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QSocketNotifier;
+class QTimer;
 
 // Only one copy runs per program folder. The lock is the system's lock (flock) on the file
 // ".zorval.lock" of the program folder, held while the copy lives and gone with it however it
@@ -12,10 +13,13 @@ class QSocketNotifier;
 // computer) never keeps the program shut; other tools read a held lock there as "the program
 // runs". Beside it the copy holds a lock on a file of this user's private folder named after
 // the program folder, which no one else can reach: whatever is done to the name in the program
-// folder, a second copy of this user's finds that one held. The lock stays the lock: what is
-// at its name and is not a regular file of this user's is replaced in one step by a new lock
-// file, locked before it has the name (a folder there is set aside first); and while the copy
-// runs it watches the name and does the same when the file is removed or replaced.
+// folder, a second copy of this user's finds that one held. The lock stays the lock, and only
+// ever a file the program made: what is at its name and is not a lock file of this user's (a
+// link, a folder, a hard link, a file with other text) is replaced in one step by a new lock
+// file, locked before it has the name (a folder or a file with data is set aside first, never
+// written into); and while the copy runs it watches the name and does the same when the file
+// is removed or replaced, and, while another process holds what is there, tries again until
+// it can.
 class Instancia {
  public:
   explicit Instancia(const QString& carpetaPrograma);
@@ -47,4 +51,6 @@ class Instancia {
   QByteArray rutaPrivada_;
   int vigia_ = -1;  // inotify on the lock's folder
   std::unique_ptr<QSocketNotifier> aviso_;
+  static constexpr int kReintentoMs = 500;
+  std::unique_ptr<QTimer> reintento_;  // while the name is another's
 };

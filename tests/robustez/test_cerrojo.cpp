@@ -22,6 +22,7 @@
 
 #include "comun/Banco.h"
 #include "comun/Hijo.h"
+#include "comun/OtroUsuario.h"
 #include "help/Entorno.h"
 #include "platform/Instancia.h"
 #include "platform/UnidadesSistema.h"
@@ -202,7 +203,22 @@ TEST(Cerrojo, ElCerrojoQuitadoOSustituidoVuelveASuNombre) {
          ASSERT_EQ(::symlink("/nada/de/nada", temporal.constData()), 0);
          ASSERT_EQ(::rename(temporal.constData(), QFile::encodeName(cerrojo).constData()), 0);
        }},
+      // Letting go of a lock changes nothing in the folder.
+      {"un archivo tenido por otro proceso, que lo suelta después",
+       [&] {
+         const QByteArray temporal = QFile::encodeName(programa + "/tenido");
+         const int fd = ::open(temporal.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+         ASSERT_EQ(::rename(temporal.constData(), QFile::encodeName(cerrojo).constData()), 0);
+         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+         ::close(fd);
+       }},
   };
+  // The second copies have a runtime folder of their own: only the lock at the name stops them.
+  QTemporaryDir otroRuntime;
+  ASSERT_EQ(::chmod(QFile::encodeName(otroRuntime.path()).constData(), 0700), 0);
+  VariableDeEntorno runtime("XDG_RUNTIME_DIR", QFile::encodeName(otroRuntime.path()));
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
     c.hacer();
@@ -336,5 +352,88 @@ TEST(Cerrojo, OtroUsuarioNoCierraElPasoDesdeLaCarpetaTemporal) {
   }
   otro.kill();
   otro.waitForFinished(5000);
+}
+}  // namespace
+
+namespace {
+// What a lock file's name can hold that is no lock file: a hard link to the user's thesis or to
+// an empty file of his, a file of his with other text. The program starts with a lock of its own at the name; the file keeps
+// every byte (the second under a hidden name beside it).
+TEST(Cerrojo, UnArchivoQueNoEsUnCerrojoSeApartaSinEscribirEnEl) {
+  const struct {
+    const char* caso;
+    bool enlazado;
+    QByteArray texto;
+  } casos[] = {{"un enlace duro a la tesis", true, "Capitulo 1\nLa tesis entera, que es larga.\n"},
+               {"un enlace duro a un archivo vacio", true, ""},
+               {"un archivo con otro texto", false, "Capitulo 1\n"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    QTemporaryDir d;
+    const QString programa = d.filePath("programa");
+    const QString cerrojo = programa + "/.zorval.lock";
+    const QString tesis = d.filePath("tesis.txt");
+    ASSERT_TRUE(QDir().mkpath(programa));
+    const QByteArray& texto = c.texto;
+    Escribir(c.enlazado ? tesis : cerrojo, texto);
+    if (c.enlazado) ASSERT_EQ(::link(QFile::encodeName(tesis).constData(), QFile::encodeName(cerrojo).constData()), 0);
+    const ino_t suyo = Inodo(c.enlazado ? tesis : cerrojo);
+    {
+      Programa primera(programa, true);
+      EXPECT_TRUE(primera.cargado);
+      EXPECT_TRUE(Cerrado(cerrojo));
+      EXPECT_NE(Inodo(cerrojo), suyo);
+      const QStringList apartados = QDir(programa).entryList({".zorval.lock.apartado-*"}, QDir::Files | QDir::Hidden);
+      ASSERT_EQ(apartados.size(), 1) << apartados.join(' ').toStdString();
+      EXPECT_EQ(Inodo(programa + "/" + apartados[0]), suyo);
+      EXPECT_EQ(Contenido(programa + "/" + apartados[0]), texto);
+    }
+    if (c.enlazado) EXPECT_EQ(Contenido(tesis), texto);
+  }
+}
+
+// Another user's lock file at the name. Held by a process of his, it is a running copy's: this
+// user's copy is refused and leaves the file as it is. Once he lets go, it is replaced by a lock
+// of this user's that others can read.
+TEST(Cerrojo, ElCerrojoDeOtroUsuario) {
+  if (!PuedeSerOtroUsuario()) GTEST_SKIP() << "needs root and setpriv";
+  QTemporaryDir d;
+  const QString programa = d.filePath("programa");
+  const QString cerrojo = programa + "/.zorval.lock";
+  ASSERT_TRUE(QDir().mkpath(programa));
+  ASSERT_EQ(::chmod(QFile::encodeName(d.path()).constData(), 0755), 0);  // he can reach his file
+  Escribir(cerrojo, "");
+  ASSERT_EQ(::chown(QFile::encodeName(cerrojo).constData(), OtroUid(), OtroUid()), 0);
+  const ino_t suyo = Inodo(cerrojo);
+  QProcess otro;
+  otro.start(QStringLiteral("/usr/bin/setpriv"), ComoOtroUsuario()
+                                                     << QStringLiteral("/usr/bin/python3") << QStringLiteral("-c")
+                                                     << QStringLiteral("import fcntl, sys\n"
+                                                                       "f = open(sys.argv[1])\n"
+                                                                       "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                                                                       "sys.stdin.read()\n")
+                                                     << cerrojo);
+  ASSERT_TRUE(otro.waitForStarted(5000));
+  EXPECT_TRUE(Esperar([&] { return Cerrado(cerrojo); }, 10)) << otro.readAllStandardError().toStdString();
+  {
+    Programa segunda(programa, true);
+    EXPECT_FALSE(segunda.cargado);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(cerrojo).constData(), &st), 0);
+    EXPECT_EQ(st.st_ino, suyo);
+    EXPECT_EQ(st.st_uid, OtroUid());
+  }
+  otro.closeWriteChannel();
+  if (!otro.waitForFinished(5000)) otro.kill();
+  otro.waitForFinished(5000);
+  {
+    Programa tercera(programa, true);
+    EXPECT_TRUE(tercera.cargado);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(cerrojo).constData(), &st), 0);
+    EXPECT_NE(st.st_ino, suyo);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+  }
 }
 }  // namespace
