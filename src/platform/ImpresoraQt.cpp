@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ImpresoraQt.h"
 
+#include <dlfcn.h>
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QLibrary>
+#include <QFile>
 
 #include "formato/Errores.h"
 
@@ -11,13 +13,15 @@ namespace {
 [[noreturn]] void FalloImpresora() { throw ErrorPlataforma(Err::ErrorImpresora); }
 
 // The module's entry point, loaded once per process and kept: Qt Print Support registers
-// itself with Qt and cannot be unloaded safely.
+// itself with Qt and cannot be unloaded safely. Opened by its exact path, as the sound module
+// is: a library search would first try other names and subfolders of the program folder.
 ModuloImpresion::Funcion CargarModulo(const QString& carpeta) {
   static ModuloImpresion::Funcion funcion = nullptr;
   if (funcion) return funcion;
-  QLibrary modulo(QDir(carpeta).filePath(QLatin1String(ModuloImpresion::kArchivo)));
-  if (!modulo.load()) return nullptr;
-  funcion = reinterpret_cast<ModuloImpresion::Funcion>(modulo.resolve(ModuloImpresion::kFuncion));
+  const QByteArray ruta = QFile::encodeName(QDir(carpeta).absoluteFilePath(QLatin1String(ModuloImpresion::kArchivo)));
+  void* modulo = ::dlopen(ruta.constData(), RTLD_NOW | RTLD_LOCAL);
+  if (!modulo) return nullptr;
+  funcion = reinterpret_cast<ModuloImpresion::Funcion>(::dlsym(modulo, ModuloImpresion::kFuncion));
   return funcion;
 }
 }  // namespace

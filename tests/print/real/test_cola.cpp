@@ -383,7 +383,12 @@ TEST_F(ColaReal, ElModuloDeImpresionSeCargaConLaPrimeraLineaDesdeLaCarpetaDelPro
   };
 
   {
-    SCOPED_TRACE("sin el módulo");
+    // Only the module's exact name is loaded: copies where a library search would also look
+    // (a processor's subfolder, a "lib" prefix more) are not.
+    SCOPED_TRACE("sin el módulo, con copias en otros nombres");
+    ASSERT_TRUE(QDir(programa.path()).mkdir(QStringLiteral("haswell")));
+    for (const char* otro : {"haswell/libzorval-impresora.so", "liblibzorval-impresora.so"})
+      ASSERT_TRUE(QFile::copy(MODULO_IMPRESORA, programa.filePath(QLatin1String(otro))));
     const QJsonObject informe = Imprimir(QStringLiteral("Historia.pre"), Entorno(), hija, true);
     EXPECT_EQ(Textos(informe.value("mensajes").toArray()).value(1), QStringLiteral("16 ") + Texto(34));
     EXPECT_FALSE(informe.value("ranuraAbierta").toBool());
