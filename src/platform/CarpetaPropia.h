@@ -20,8 +20,14 @@ QString PorQueNoSirve(const QString& carpeta, bool propia);
 // syllabi of `ejemplos`; every entry of `instalada` it lacks linked into it, and one that
 // another user owns replaced by the link; links to installed files that are gone removed.
 // What is already there and the user's (syllabi, a copy that ./instalar put) is never
-// touched. Returns "" when ready, else why not, for the user.
-QString Preparar(const QString& instalada, const QString& carpeta, const QString& ejemplos);
+// touched. The name is followed once, and one that passes through a link or a folder another
+// user owns, or a folder others can write, is refused; the folder reached is then used by
+// the path with no link in it, which only root or the user can change, and `resuelta` gets it.
+// Returns "" when ready, else why not, for the user.
+QString Preparar(const QString& instalada, const QString& carpeta, const QString& ejemplos,
+                 QString* resuelta = nullptr);
+// The same on a folder already resolved; `nueva`: just made.
+QString PrepararResuelta(const QString& instalada, const QString& carpeta, const QString& ejemplos, bool nueva);
 
 // For start-up: the program folder, ready. Where it cannot be made ready or cannot be used
 // the user is told why and the program ends.

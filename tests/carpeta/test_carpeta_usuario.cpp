@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include "comun/Archivos.h"
+#include "comun/OtroUsuario.h"
 #include "formato/CarpetaUsuario.h"
 #include "platform/CarpetaPropia.h"
 
@@ -271,6 +272,60 @@ TEST(CarpetaUsuario, ElProgramaNoArrancaEnUnaCarpetaDeTodos) {
       << error.toStdString();
   EXPECT_FALSE(QFile::exists(compartida + QStringLiteral("/.zorval.lock"))) << "it started";
   EXPECT_FALSE(QFile::exists(d.filePath(QStringLiteral("ejecutado"))));
+}
+
+// ZORVAL_CARPETA names a link that another user owns (in a folder everyone may add to) and
+// flips, as fast as he can, between the
+// user's folder and a folder of his that everyone can write, while the folder is prepared
+// again and again: every time the name is refused for his link, and nothing is ever made in
+// his folder. The user's own link to his folder is followed, and the folder used by its path
+// without links.
+TEST(CarpetaUsuario, UnEnlaceDeOtroQueCambiaNoLlevaASuCarpeta) {
+  if (!PuedeSerOtroUsuario()) GTEST_SKIP() << "needs root and setpriv";
+  Instalacion i;
+  Modo(i.raiz.path(), 0755);
+  ASSERT_EQ(i.Preparar(), QString());
+  const QString suya = i.raiz.filePath(QStringLiteral("otro"));
+  const QString publica = suya + QStringLiteral("/pub");
+  // In a folder everyone may add to, as /tmp: only the link is his.
+  const QString comun = i.raiz.filePath(QStringLiteral("comun"));
+  const QString enlace = comun + QStringLiteral("/enlace");
+  ASSERT_TRUE(QDir().mkpath(publica) && QDir().mkpath(comun));
+  Modo(comun, 01777);
+  Modo(publica, 0777);
+  for (const QString& r : {suya, publica})
+    ASSERT_EQ(::chown(QFile::encodeName(r).constData(), OtroUid(), OtroUid()), 0);
+  QProcess otro;
+  otro.start(QStringLiteral("/usr/bin/setpriv"), ComoOtroUsuario()
+                                                     << QStringLiteral("/usr/bin/python3") << QStringLiteral("-c")
+                                                     << QStringLiteral("import os, sys\n"
+                                                                       "enlace, a, b = sys.argv[1:]\n"
+                                                                       "while True:\n"
+                                                                       "    for destino in (a, b):\n"
+                                                                       "        os.symlink(destino, enlace + '.t')\n"
+                                                                       "        os.rename(enlace + '.t', enlace)\n")
+                                                     << enlace << i.carpeta << publica);
+  ASSERT_TRUE(otro.waitForStarted(5000));
+  QElapsedTimer t;
+  t.start();
+  while (!QFileInfo(enlace).isSymLink() && t.elapsed() < 5000) QThread::msleep(10);
+  for (int vez = 0; vez < 30; ++vez) {
+    QString resuelta;
+    const QString porQue = CarpetaPropia::Preparar(i.instalada, enlace, i.ejemplos, &resuelta);
+    EXPECT_TRUE(porQue.startsWith(QStringLiteral("pasa por %1, un enlace de otro usuario").arg(enlace)))
+        << vez << ": " << porQue.toStdString();
+    EXPECT_EQ(resuelta, QString());
+  }
+  EXPECT_EQ(otro.state(), QProcess::Running) << otro.readAllStandardError().toStdString();
+  otro.kill();
+  otro.waitForFinished(5000);
+  EXPECT_EQ(Listado(publica), QStringList());
+
+  const QString mio = i.raiz.filePath(QStringLiteral("casa/mio"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("ZORVAL"), mio));
+  QString resuelta;
+  EXPECT_EQ(CarpetaPropia::Preparar(i.instalada, mio, i.ejemplos, &resuelta), QString());
+  EXPECT_EQ(resuelta, i.carpeta);
 }
 
 }  // namespace
