@@ -7,9 +7,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -36,21 +36,53 @@ QString CanalAyuda::Ruta(const QString& carpetaPrograma) {
 }
 
 QByteArray CanalAyuda::Direccion(const QString& ruta) {
-  // One name per private folder and program folder: another user's viewers never meet this one's.
-  return "zorval-visor-" + QCryptographicHash::hash(QFile::encodeName(ruta), QCryptographicHash::Sha1).toHex().left(24);
+  QFile f(RutaNombre(ruta));
+  const int fd = ::open(QFile::encodeName(f.fileName()).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  char b[64];
+  const ssize_t n = ::read(fd, b, sizeof b);
+  ::close(fd);
+  const QByteArray nombre = n > 0 ? QByteArray(b, n) : QByteArray();
+  static const QByteArray prefijo = "zorval-visor-";
+  if (!nombre.startsWith(prefijo) || nombre.size() != prefijo.size() + 32) return {};
+  return nombre;
 }
 
-int CanalAyuda::Escuchar(const QString& ruta) {
-  if (ruta.isEmpty()) return -1;
-  sockaddr_un dir{};
-  const socklen_t largo = Abstracta(Direccion(ruta), dir);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&dir), largo) != 0 || ::listen(fd, kCola) != 0) {
-    ::close(fd);
-    return -1;
+QByteArray CanalAyuda::NuevaDireccion(const QString& ruta) {
+  // A part no one else can know: the name is read only from this user's private folder.
+  QByteArray azar(16, '\0');
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(azar.data()), 4);
+  const QByteArray nombre = "zorval-visor-" + azar.toHex();
+  const QByteArray destino = QFile::encodeName(RutaNombre(ruta));
+  QByteArray temporal = destino + ".XXXXXX";
+  const int fd = ::mkostemp(temporal.data(), O_CLOEXEC);
+  if (fd < 0) return {};
+  const bool escrito = ::write(fd, nombre.constData(), static_cast<size_t>(nombre.size())) == nombre.size();
+  ::close(fd);
+  if (!escrito || ::rename(temporal.constData(), destino.constData()) != 0) {
+    ::unlink(temporal.constData());
+    return {};
   }
-  return fd;
+  return nombre;
+}
+
+int CanalAyuda::Escuchar(const QString& ruta, bool* tomado) {
+  if (tomado) *tomado = false;
+  if (ruta.isEmpty()) return -1;
+  for (int intento = 0; intento < 4; ++intento) {
+    const QByteArray nombre = NuevaDireccion(ruta);
+    if (nombre.isEmpty()) return -1;
+    sockaddr_un dir{};
+    const socklen_t largo = Abstracta(nombre, dir);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&dir), largo) == 0 && ::listen(fd, kCola) == 0) return fd;
+    const int e = errno;
+    ::close(fd);
+    if (e != EADDRINUSE) return -1;
+  }
+  if (tomado) *tomado = true;
+  return -1;
 }
 
 bool CanalAyuda::VisorVivo(const QString& ruta) {
@@ -73,16 +105,23 @@ QByteArray CanalAyuda::Linea(const QJsonObject& peticion) {
   return QJsonDocument(peticion).toJson(QJsonDocument::Compact) + '\n';
 }
 
-bool CanalAyuda::Entregar(const QString& ruta, const QJsonObject& peticion) {
+bool CanalAyuda::Entregar(const QString& ruta, const QJsonObject& peticion, bool* ajeno) {
+  if (ajeno) *ajeno = false;
   if (ruta.isEmpty()) return false;
+  const QByteArray nombre = Direccion(ruta);
+  if (nombre.isEmpty()) return false;
   sockaddr_un dir{};
-  const socklen_t largo = Abstracta(Direccion(ruta), dir);
+  const socklen_t largo = Abstracta(nombre, dir);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   // A local connect never waits: it is queued, or refused at once (EAGAIN when the queue is full).
   bool hecho = ::connect(fd, reinterpret_cast<const sockaddr*>(&dir), largo) == 0;
-  // Anyone may take a name of this namespace: one held by someone else gets nothing.
-  hecho = hecho && MismoUsuario(fd);
+  // Anyone may take a name of this namespace once its viewer is gone: one held by someone else
+  // gets nothing, and that channel is dead.
+  if (hecho && !MismoUsuario(fd)) {
+    hecho = false;
+    if (ajeno) *ajeno = true;
+  }
   if (hecho) {
     const QByteArray linea = Linea(peticion);
     const ssize_t n = ::send(fd, linea.constData(), static_cast<size_t>(linea.size()), MSG_NOSIGNAL | MSG_DONTWAIT);

@@ -46,7 +46,14 @@ void VisorAyudaProceso::Pedir(const QJsonObject& peticion, int reintentos) {
     Arrancar(peticion);
     return;
   }
-  if (CanalAyuda::Entregar(ruta, peticion) || reintentos <= 0) return;
+  bool ajeno = false;
+  if (CanalAyuda::Entregar(ruta, peticion, &ajeno)) return;
+  // A dead channel (another user holds its name) is not asked again: a fresh viewer shows it.
+  if (ajeno) {
+    Arrancar(peticion);
+    return;
+  }
+  if (reintentos <= 0) return;
   QTimer::singleShot(kEntreReintentos, &vida_, [this, peticion, reintentos] { Pedir(peticion, reintentos - 1); });
 }
 

@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 
 #include "platform/CanalAyuda.h"
 
@@ -22,14 +23,18 @@ constexpr int kEsperaPeticion = 5000;  // a client gets this long to send its li
 constexpr qsizetype kPeticionMaxima = 64 * 1024;
 
 // Puts the request into the socket of the viewer alive, which may only be starting to listen.
-// It is not waited for beyond that: a stopped viewer takes it when it runs again.
-void EntregarAlOtro(const QString& ruta, const QJsonObject& peticion) {
+// It is not waited for beyond that: a stopped viewer takes it when it runs again. False when
+// that viewer's channel is dead (another user holds its name) or never came.
+bool EntregarAlOtro(const QString& ruta, const QJsonObject& peticion) {
   QElapsedTimer reloj;
   reloj.start();
   while (reloj.elapsed() < kEsperaOtro) {
-    if (CanalAyuda::Entregar(ruta, peticion)) return;
+    bool ajeno = false;
+    if (CanalAyuda::Entregar(ruta, peticion, &ajeno)) return true;
+    if (ajeno) return false;
     QThread::msleep(50);
   }
+  return false;
 }
 }  // namespace
 
@@ -59,14 +64,19 @@ bool ServidorAyuda::TomarVida() {
 bool ServidorAyuda::Iniciar(const QJsonObject& peticion) {
   if (!ruta_.isEmpty()) {
     if (!TomarVida()) {
-      // Another viewer lives (two started at once, or one busy): it shows the request.
-      if (CanalAyuda::VisorVivo(ruta_)) {
-        EntregarAlOtro(ruta_, peticion);
-        return false;
-      }
+      // Another viewer lives (two started at once, or one busy): it shows the request, unless
+      // its channel is dead; then this one shows it.
+      if (CanalAyuda::VisorVivo(ruta_) && EntregarAlOtro(ruta_, peticion)) return false;
     } else {
-      // The name goes with the viewer that held it, however it ended.
-      if (const int fd = CanalAyuda::Escuchar(ruta_); fd >= 0 && !servidor_.listen(fd)) ::close(fd);
+      // The name goes with the viewer that held it, however it ended: each viewer listens at a
+      // fresh one.
+      bool tomado = false;
+      const int fd = CanalAyuda::Escuchar(ruta_, &tomado);
+      if (fd >= 0 && !servidor_.listen(fd)) ::close(fd);
+      if (tomado)
+        std::fputs("zorval-visor: otro proceso tiene el nombre del canal de la ayuda; este visor muestra su "
+                   "petición, y cada ayuda que se pida después abrirá otro visor.\n",
+                   stderr);
     }
   }
   // Without a channel this viewer still shows its request; it just serves no other.

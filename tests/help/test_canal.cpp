@@ -87,7 +87,7 @@ with open(ruta + ".recibido", "wb") as f: f.write(datos)
     SCOPED_TRACE(ajeno ? "otro usuario" : "este usuario");
     const QString ruta = carpeta.filePath(ajeno ? "ajeno" : "propio");
     QProcess p;
-    QStringList args{"/usr/bin/python3", "-c", servidor, QString::fromLatin1(CanalAyuda::Direccion(ruta)), ruta};
+    QStringList args{"/usr/bin/python3", "-c", servidor, QString::fromLatin1(CanalAyuda::NuevaDireccion(ruta)), ruta};
     if (ajeno) args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + args;
     p.start(ajeno ? "/usr/bin/setpriv" : args.takeFirst(), args);
     ASSERT_TRUE(p.waitForReadyRead(10000)) << p.readAllStandardError().toStdString();

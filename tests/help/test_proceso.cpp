@@ -26,6 +26,7 @@
 
 #include "comun/Archivos.h"
 #include "comun/Banco.h"
+#include "comun/OtroUsuario.h"
 #include "help/Entorno.h"
 #include "platform/CanalAyuda.h"
 #include "platform/VisorAyudaProceso.h"
@@ -293,5 +294,52 @@ TEST(VisorProceso, OtroUsuarioNoApagaLaAyuda) {
   visor.AbrirTema(ayuda, 60);
   Esperar([] { return false; }, 2000);
   EXPECT_EQ(c.Visores().size(), 1u);
+}
+}  // namespace
+
+namespace {
+// Another user listens at a name of the channel, as he could once its viewer has gone: the name
+// of a viewer that ended, or the name the viewer alive keeps (as if its own bind had lost). F1
+// is not asked of that dead channel again and again: within a second a fresh viewer is there,
+// and it shows the help.
+TEST(VisorProceso, UnNombreTomadoPorOtroNoDejaSinAyuda) {
+  if (!PuedeSerOtroUsuario()) GTEST_SKIP() << "needs root and setpriv";
+  for (const bool vivo : {false, true}) {
+    SCOPED_TRACE(vivo ? "the viewer alive" : "the viewer gone");
+    QTemporaryDir runtime;
+    VariableDeEntorno e("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    CarpetaConVisor c;
+    DialogosGuion dialogos;
+    VisorAyudaProceso visor(c.programa, c.programa, dialogos);
+    const QString ayuda = c.programa + QStringLiteral("/zorval.hlp");
+    const QString ruta = CanalAyuda::Ruta(c.programa);
+    if (vivo) {
+      visor.AbrirTema(ayuda, 1);
+      ASSERT_TRUE(Esperar([&] { return CanalAyuda::VisorVivo(ruta) && Escucha(ruta); }));
+    }
+    const QByteArray tomado = CanalAyuda::NuevaDireccion(ruta);
+    QProcess otro;
+    otro.start(QStringLiteral("/usr/bin/setpriv"),
+               ComoOtroUsuario() << QStringLiteral("/usr/bin/python3") << QStringLiteral("-c")
+                                 << QStringLiteral("import socket, sys\n"
+                                                   "s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\n"
+                                                   "s.bind(b'\\0' + sys.argv[1].encode()); s.listen(64)\n"
+                                                   "print('listo', flush=True)\n"
+                                                   "sys.stdin.read()\n")
+                                 << QString::fromLatin1(tomado));
+    ASSERT_TRUE(otro.waitForReadyRead(10000)) << otro.readAllStandardError().toStdString();
+    const std::size_t antes = c.Visores().size();
+    QElapsedTimer t;
+    t.start();
+    visor.AbrirTema(ayuda, 60);
+    EXPECT_TRUE(Esperar([&] { return c.Visores().size() == antes + 1; }, 1000)) << "no fresh viewer within a second";
+    EXPECT_LT(t.elapsed(), 1000);
+    // The fresh viewer shows the help: it is there to stay, past the time a hand-over is tried.
+    Esperar([] { return false; }, 6000);
+    EXPECT_EQ(c.Visores().size(), antes + 1);
+    EXPECT_TRUE(dialogos.mensajes.empty());
+    otro.closeWriteChannel();
+    if (!otro.waitForFinished(5000)) otro.kill();
+  }
 }
 }  // namespace
