@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "backup/Disquete.h"
+#include "formato/ArchivoEnCurso.h"
 #include "formato/Carpeta.h"
 #include "platform/Montajes.h"
 #include "comun/Banco.h"
@@ -200,6 +201,20 @@ namespace {
 // named twice (at once, and with everything left out at the end), also where the drive held
 // an older copy under the second twin's spelling. An older copy of a syllabus without twins,
 // in another case, is replaced under the drive's spelling.
+// On a FAT drive without links, whose renames cannot refuse to replace, a file that another
+// writer makes at the name just before the new one takes it is kept, bytes and all.
+TEST_F(Disquete, EnUnaUnidadFatLoQueAparecioEnElNombreSeQueda) {
+  if (!Dentro())
+    return CorrerEnEspacio(GuionFat() + "\nexport LD_PRELOAD=" SIN_NOREPLACE " ZORVAL_APARECE='el que estaba'");
+  const QString unidad = qEnvironmentVariable("ZORVAL_UNIDAD_A");
+  ArchivoEnCurso nuevo(ArchivoEnCurso::Restos::PorCerrojo);
+  ASSERT_TRUE(nuevo.Crear(QFile::encodeName(unidad), 0644, ArchivoEnCurso::Permisos::SiSePuede));
+  ASSERT_TRUE(nuevo.Escribir(QByteArray("el nuevo")) && nuevo.Terminar());
+  EXPECT_EQ(nuevo.Colocar(QFile::encodeName(QDir(unidad).filePath("uno.pre")), false),
+            ArchivoEnCurso::Colocado::Existe);
+  EXPECT_EQ(Contenido(QDir(unidad).filePath("uno.pre")), "el que estaba");
+}
+
 TEST_F(Disquete, EnUnaUnidadFatLosGemelosNoSePisan) {
   if (!Dentro()) return CorrerEnEspacio(GuionFat());
   const QString fat = qEnvironmentVariable("ZORVAL_UNIDAD_A");
