@@ -164,7 +164,7 @@ abrir() {
       tecla alt+d g ;;
     nombre) tecla alt+t n  # the name dialog, a blank typed in it
       CAJA=$(otra_ventana 30) || fallo "$FILA: no name dialog"
-      xdotool windowactivate --sync "$CAJA"; escribir "a b" ;;
+      xdotool windowactivate --sync "$CAJA"; escribir "a " ;;
   esac
   CAJA=$(otra_ventana 30) || fallo "$FILA: no $1 box"
   xdotool windowactivate --sync "$CAJA"
@@ -235,17 +235,23 @@ mensaje   Return  150 Escape fin
 mensaje   cerrar  300 Escape fin
 TABLA
 
-# Enter held on the end box: it closes the box, and its repeats on Ayuda behind, past the half
-# second, open nothing.
-FILA="Enter held"
-abrir fin
-xdotool keydown Return
-VISTO=
-for _ in $(seq 15); do sleep 0.1; VISTO="$VISTO $(visto)"; done
-xdotool keyup Return
-sleep 0.5
-# What was seen once the end box had gone.
-case "${VISTO#*cajas=0} $(visto)" in *cajas=1*) fallo "$FILA: a box opened behind the end box:$VISTO" ;; esac
+# A key held on a box: the first press closes it, and its repeats on the window behind, past
+# the half second, are still the box's: Enter on Ayuda opens nothing, Esc leaves no session.
+while read -r caja cierre esperado; do
+  FILA="$cierre held on $caja"
+  abrir "$caja"
+  xdotool keydown "$cierre"
+  VISTO=
+  for _ in $(seq 15); do sleep 0.1; VISTO="$VISTO $(visto)"; done
+  xdotool keyup "$cierre"
+  sleep 0.5
+  # What was seen once the box had gone.
+  case "${VISTO#*cajas=0}" in *cajas=[1-9]*) fallo "$FILA: a box opened behind it:$VISTO" ;; esac
+  [ "$(visto)" = "$esperado" ] || fallo "$FILA: the user sees \"$(visto)\" instead of \"$esperado\""
+done <<'TABLA'
+fin       Return reposo cajas=0 pregunta=vacia
+veredicto Escape marron cajas=0 pregunta=texto
+TABLA
 
 # Salir clicked to leave editing keeps the focus on it; in the next session the question takes
 # it, so that Enter there leaves nothing.
