@@ -4,18 +4,23 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHelpEngineCore>
 #include <QHelpLink>
 #include <QLineEdit>
 #include <QListView>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeView>
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 
 #include <string_view>
@@ -326,6 +331,37 @@ TEST_F(Visor, CerrarElVisorMientrasSeIndexaEsperaASusHilos) {
     ASSERT_TRUE(visor->Ventana()) << vez;
     visor.reset(new VisorAyudaQt);
   }
+}
+
+// Copies of the viewer share the user's cache, and the system gives a process number again
+// once its process has ended: a copy's folder is its own while it lives. A second copy neither
+// takes nor cleans away the first's folder, and cleans away one that no copy holds.
+TEST_F(Visor, DosCopiasEnLaMismaCacheTienenCadaUnaSuCarpeta) {
+  QTemporaryDir cache;
+  VariableDeEntorno variable("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/ayuda");
+  const auto carpetas = [&] { return QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
+  visor->AbrirBusqueda(kAyuda, QString());
+  const QStringList primera = carpetas();
+  ASSERT_EQ(primera.size(), 1);
+  ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/coleccion-muert0")));  // left by a copy that ended
+
+  auto segunda = std::make_unique<VisorAyudaQt>();
+  segunda->AbrirTema(kAyuda, 110);
+  ASSERT_TRUE(Esperar([&] {
+    return segunda->Ventana()->findChild<QTextBrowser*>(QStringLiteral("Tema"))->source().fileName() ==
+           QStringLiteral("responder.html");
+  }));
+  const QStringList ambas = carpetas();
+  EXPECT_EQ(ambas.size(), 2);
+  EXPECT_TRUE(ambas.contains(primera.first()));
+  EXPECT_FALSE(ambas.contains(QStringLiteral("coleccion-muert0")));
+  // The first still reads its index, and each copy's folder goes with it.
+  EXPECT_TRUE(Esperar([&] { return Parte<QListView>("Indice")->model()->rowCount() > 50; }));
+  segunda.reset();
+  EXPECT_EQ(carpetas(), primera);
+  visor.reset();
+  EXPECT_TRUE(carpetas().isEmpty());
 }
 
 // The viewer keeps an index of the file it shows; where that index cannot be written says
