@@ -6,7 +6,8 @@
 # (impresion_suelo), on a private CUPS PDF queue, in interleaved rounds; medians in ms.
 #   bench/impresion_1000.sh [BUILD] [N] [ROUNDS] [--antes OTHER_BUILD]
 # BUILD needs the targets imprimir_en_cola (tests), zorval_impresora and impresion_suelo;
-# --antes adds the same command of another build (its imprimir_en_cola) to every round.
+# --antes adds the same command of another, already built, build to every round: its
+# imprimir_en_cola with its own printing module (ZORVAL/ in that build, where it has one).
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 antes=
@@ -21,7 +22,6 @@ build=$(cd "${args[0]:-$raiz/build}" && pwd)
 n=${args[1]:-1000}
 rondas=${args[2]:-5}
 cmake --build "$build" --target imprimir_en_cola zorval_impresora impresion_suelo >/dev/null
-hija="$build/tests/print/imprimir_en_cola"
 suelo="$build/bench/impresion_suelo"
 cups="$raiz/tests/print/real/cups_privado.sh"
 
@@ -37,15 +37,41 @@ vaciar() {
   bash "$cups" esperar "$D" 600 >/dev/null
   rm -f "$D"/out/*.pdf
 }
-ms_de() { python3 -c 'import json,sys; print(json.loads(sys.argv[1])["milisegundos"])' "$1"; }
+# One printout by a build's imprimir_en_cola, with that build's printing module: its
+# milliseconds. A run that printed nothing stops the bench with what it said, instead of
+# waiting for a PDF that never comes.
+imprimir() {
+  local salida
+  salida=$("$1/tests/print/imprimir_en_cola" "$D/prog" Grande.pre --sin-lineas --modulo "$1/ZORVAL" 2>&1) || true
+  python3 - "$1" "$salida" <<'FIN'
+import json, sys
+build, salida = sys.argv[1], sys.argv[2]
+try:
+    informe = json.loads(salida.strip().splitlines()[-1])
+except (ValueError, IndexError):
+    informe = None
+# A stop box (style 16) is the print error; the first box is the confirmation.
+if not informe or not informe.get("numLineas", 1) or any(m.get("estilo") == 16 for m in informe.get("mensajes", [])):
+    dicho = " / ".join(m["texto"] for m in informe["mensajes"]) if informe else salida.strip()[-600:]
+    print(f"{build}: the printout printed nothing: {dicho}", file=sys.stderr)
+    sys.exit(1)
+print(informe["milisegundos"])
+FIN
+}
+if [ -n "$antes" ] && [ ! -x "$antes/tests/print/imprimir_en_cola" ]; then
+  echo "$antes has no tests/print/imprimir_en_cola: build it there first" >&2
+  exit 1
+fi
 nuestro=() suelos=() previos=()
 for r in $(seq "$rondas"); do
   suelos+=("$("$suelo" "$D/prog/Grande.pre" 2>/dev/null)")
   vaciar
-  nuestro+=("$(ms_de "$("$hija" "$D/prog" Grande.pre --sin-lineas --modulo "$build/ZORVAL" 2>/dev/null)")")
+  ms=$(imprimir "$build")
+  nuestro+=("$ms")
   vaciar
   if [ -n "$antes" ]; then
-    previos+=("$(ms_de "$("$antes/tests/print/imprimir_en_cola" "$D/prog" Grande.pre --sin-lineas 2>/dev/null)")")
+    ms=$(imprimir "$antes")
+    previos+=("$ms")
     vaciar
   fi
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Measures start-up time to the idle window painted, and idle resident memory, of ZORVAL beside a
-# bare Qt main window of the same size with a menu bar, built with the same flags, in interleaved
+# Measures start-up time to the first and to the last drawing of the settled idle window, and idle
+# resident memory, of ZORVAL beside a bare Qt main window of the same size with a menu bar, built with the same flags, in interleaved
 # runs (medians); the bare window with Qt Print Support, Qt Network or Qt Multimedia loaded too
 # tells what each of those libraries costs at start. Then the system calls of reading one question.
 #   scripts/medir.sh [veces]
@@ -33,7 +33,8 @@ mkdir -p "$DIR/ZORVAL"
 cp -r "$RAIZ/build/ZORVAL/." "$DIR/ZORVAL/"
 rm -f "$DIR/ZORVAL/.zorval.lock"
 
-# One start: milliseconds to the first drawing in the program's window, and VmRSS (kB) a second later.
+# One start: milliseconds to the first and to the last drawing in the program's window (the last
+# followed by a second without any), and VmRSS (kB) then.
 una_vez() { "$RAIZ/build/bench/arranque_pintado" 1000 "$1" >>"$2"; }
 mediana() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 for n in zorval $VACIAS; do : >"$DIR/$n"; done
@@ -42,12 +43,13 @@ for _ in $(seq "$VECES"); do
   for v in $VACIAS; do una_vez "$RAIZ/build/bench/$v" "$DIR/$v"; done
 done
 for n in zorval $VACIAS; do
-  read -r "t_$n" "m_$n" <<<"$(cut -d' ' -f1 "$DIR/$n" | mediana) $(cut -d' ' -f2 "$DIR/$n" | mediana)"
+  read -r "p_$n" "t_$n" "m_$n" <<<"$(cut -d' ' -f1 "$DIR/$n" | mediana) $(cut -d' ' -f2 "$DIR/$n" | mediana) $(cut -d' ' -f3 "$DIR/$n" | mediana)"
 done
 razon() { awk "BEGIN{printf \"%.2f\", $1/$2}"; }
 dif() { awk "BEGIN{printf \"%+.1f\", $1-$2}"; }
-vt=$t_ventana_vacia vm=$m_ventana_vacia
-echo "arranque hasta la ventana pintada (mediana de $VECES): ZORVAL ${t_zorval} ms, ventana vacía ${vt} ms, razón $(razon "$t_zorval" "$vt")"
+vp=$p_ventana_vacia vt=$t_ventana_vacia vm=$m_ventana_vacia
+echo "arranque hasta el primer dibujo (mediana de $VECES): ZORVAL ${p_zorval} ms, ventana vacía ${vp} ms, razón $(razon "$p_zorval" "$vp")"
+echo "arranque hasta el último dibujo de la ventana en reposo: ZORVAL ${t_zorval} ms, ventana vacía ${vt} ms, razón $(razon "$t_zorval" "$vt")"
 echo "memoria en reposo: ZORVAL ${m_zorval} kB, ventana vacía ${vm} kB, razón $(razon "$m_zorval" "$vm")"
 for parte in PrintSupport Network Multimedia; do
   t=t_ventana_vacia_$parte m=m_ventana_vacia_$parte

@@ -5,7 +5,7 @@ PAQUETES_PROGRAMA="cmake ninja-build g++ pkg-config python3 qt6-base-dev qt6-mul
   qt6-tools-dev qt6-tools-dev-tools qt6-translations-l10n qt6-l10n-tools libgl1-mesa-dev
   libqt6sql6-sqlite fonts-liberation gstreamer1.0-plugins-base libxcb1-dev"
 # What the tests add: a display and window manager, a printer queue, sound, drives, a screen reader's view.
-PAQUETES_PRUEBAS="googletest libgtest-dev xvfb openbox xdotool x11-utils imagemagick
+PAQUETES_PRUEBAS="googletest libgtest-dev xvfb openbox metacity xdotool x11-utils imagemagick
   cups cups-client cups-bsd cups-filters poppler-utils pulseaudio pulseaudio-utils sox
   at-spi2-core python3-pyatspi dbus dbus-x11 util-linux desktop-file-utils strace
   clang libclang-rt-14-dev x11-xkb-utils orca"

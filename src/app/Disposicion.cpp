@@ -16,8 +16,11 @@
 
 void FrmPr::PonerTamanoInicial() {
   // Under X11 the window manager can tell the frame before the window is first mapped, so
-  // that it appears at its outer size at once.
-  if (!isVisible()) Twips::RecordarMarco(this, MarcoX11::Pedir(this));
+  // that it appears at its outer size and place at once.
+  if (!isVisible()) {
+    marcoAnunciado_ = MarcoX11::Pedir(this);
+    Twips::RecordarMarco(this, marcoAnunciado_);
+  }
   const QScreen* pantalla = screen() ? screen() : QGuiApplication::primaryScreen();
   const QRect px = pantalla ? pantalla->geometry() : QRect(0, 0, 1024, 768);
   const double anchoP = px.width() * Twips::PorPixelX(this);
@@ -100,9 +103,13 @@ void FrmPr::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (tamanoInicialHecho_) return;
   tamanoInicialHecho_ = true;
-  // The frame is known only once the window manager has framed the window.
+  // Placed with the frame the window manager announced, the window is where it belongs: a move
+  // would repaint it all. Only a frame other than the one assumed, once the window manager has
+  // framed the window, places it once more (one that announced nothing may still frame it).
   QTimer::singleShot(150, this, [this] {
     if (isMaximized() || isMinimized()) return;
+    const QMargins real = Twips::Marco(this);
+    if (real == marcoAnunciado_ || (real.isNull() && !marcoAnunciado_.isNull())) return;
     PonerTamanoInicial();
     Dimensiones();
   });

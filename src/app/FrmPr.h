@@ -122,6 +122,7 @@ class FrmPr : public QMainWindow, public PantallaPrincipal {
   Plataforma& plataforma_;
   unsigned fondo_ = 0x00FFFFFF;
   bool tamanoInicialHecho_ = false;
+  QMargins marcoAnunciado_;  // the frame the window manager told before the first show; null if none
   bool iconoCompleto_ = false;
   QSize tamanoNormal_;  // the size a drag of the border is undone to
 

@@ -108,8 +108,16 @@ void FijarTamanoExterior(QWidget* v, double ancho, double alto) {
 }
 
 void MoverVentana(QWidget* v, double izq, double arr) {
-  // For a window, move() places the outer top-left corner.
-  v->move(Redondear(izq / PorPixelX(v)), Redondear(arr / PorPixelY(v)));
+  QPoint esquina(Redondear(izq / PorPixelX(v)), Redondear(arr / PorPixelY(v)));
+  // move() places the outer top-left corner, except on a hidden window whose native window
+  // exists: there Qt places the client area by the frame it last saw (none before the first
+  // show), and the window manager keeps that client where asked. The frame it will give goes
+  // round it.
+  if (v->isWindow() && !v->isVisible() && v->testAttribute(Qt::WA_WState_Created)) {
+    const QMargins m = Marco(v);
+    esquina += QPoint(m.left(), m.top()) - (v->geometry().topLeft() - v->pos());
+  }
+  v->move(esquina);
 }
 
 void FijarTamanoInterior(QWidget* v, double ancho, double alto) {

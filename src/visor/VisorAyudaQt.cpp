@@ -3,7 +3,10 @@
 
 #include "platform/CarpetaPrivada.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -61,7 +64,7 @@ QString Escapar(const QString& s) { return s.toHtmlEscaped(); }
 
 bool Utilizable(const QString& carpeta);
 
-// Collection files are per process, so two copies (or parallel test runs) never share one.
+// Collection files are per viewer, so two copies (or parallel test runs) never share one.
 // The user's cache comes first; a temporary folder of this user's when it cannot be used
 // (no HOME, a read-only or full cache).
 QStringList CarpetasColecciones() {
@@ -88,21 +91,71 @@ bool Utilizable(const QString& carpeta) {
   return prueba.open() && prueba.write("x", 1) == 1 && prueba.flush();
 }
 
-// Folders left by processes that ended without cleaning up (the program ends with _Exit).
+int AbrirCarpeta(const QString& ruta) {
+  return ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Folders left by viewers that ended without cleaning up (the program ends with _Exit). A
+// viewer's folder is its own while it holds its flock: a process number says nothing once the
+// system has given it to another process, which would then take or lose a folder not its own.
+// Folders named by the process (proceso-N) come from earlier versions.
 void BorrarColeccionesHuerfanas(const QString& carpeta) {
-  const QStringList nombres = QDir(carpeta).entryList({QStringLiteral("proceso-*")}, QDir::Dirs);
+  const QStringList nombres =
+      QDir(carpeta).entryList({QStringLiteral("coleccion-*"), QStringLiteral("proceso-*")}, QDir::Dirs);
   for (const QString& n : nombres) {
-    bool ok = false;
-    const qint64 pid = n.mid(8).toLongLong(&ok);
-    if (!ok || pid == ::getpid()) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH)
-      QDir(carpeta + QLatin1Char('/') + n).removeRecursively();
+    const QString ruta = carpeta + QLatin1Char('/') + n;
+    if (n.startsWith(QLatin1String("proceso-"))) {
+      bool ok = false;
+      const qint64 pid = n.mid(8).toLongLong(&ok);
+      if (ok && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH)
+        QDir(ruta).removeRecursively();
+      continue;
+    }
+    const int fd = AbrirCarpeta(ruta);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) QDir(ruta).removeRecursively();
+    ::close(fd);
   }
 }
+
+// A new folder of this viewer's for its collection, held by a flock while it lives. Another
+// viewer's cleaning may take a folder just made, before its flock: then another is made.
+struct Coleccion {
+  QString ruta;
+  int cerrojo = -1;
+
+  bool Crear(const QString& base) {
+    for (int intento = 0; intento < 10; ++intento) {
+      QByteArray plantilla = QFile::encodeName(base) + "/coleccion-XXXXXX";
+      if (!::mkdtemp(plantilla.data())) return false;
+      const QString nueva = QFile::decodeName(plantilla);
+      const int fd = AbrirCarpeta(nueva);
+      struct stat suya {
+      }, nombre{};
+      if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &suya) == 0 && suya.st_nlink > 0 &&
+          ::lstat(plantilla.constData(), &nombre) == 0 && nombre.st_dev == suya.st_dev &&
+          nombre.st_ino == suya.st_ino) {
+        ruta = nueva;
+        cerrojo = fd;
+        return true;
+      }
+      if (fd >= 0) ::close(fd);
+    }
+    return false;
+  }
+  // Removes the folder, then lets it go.
+  void Soltar() {
+    if (!ruta.isEmpty()) QDir(ruta).removeRecursively();
+    ruta.clear();
+    if (cerrojo >= 0) ::close(cerrojo);
+    cerrojo = -1;
+  }
+  ~Coleccion() { Soltar(); }
+};
 }  // namespace
 
 struct VisorAyudaQt::Estado {
-  QString carpetaColeccion;
+  Coleccion coleccion;
   // The engine over the file in hand, and what identified that file when it was registered.
   std::unique_ptr<QHelpEngine> motor;
   QString clave;
@@ -119,7 +172,7 @@ struct VisorAyudaQt::Estado {
   ~Estado() {
     ventana.reset();
     SoltarMotor();
-    if (!carpetaColeccion.isEmpty()) QDir(carpetaColeccion).removeRecursively();
+    coleccion.Soltar();
   }
 
   void SoltarMotor();
@@ -230,19 +283,22 @@ void VisorAyudaQt::Estado::CrearVentana() {
   ventana->move(zona.right() - tamano.width() - 20, zona.top() + 40);
 }
 
-// An engine with the file registered, over a collection of this process's in the first folder
+// An engine with the file registered, over a collection of this viewer's in the first folder
 // that takes one: Listo, or SinCarpeta when no folder can be written, or Danado when the file
 // would register in none (error() says why).
 VisorAyudaQt::Estado::Preparado VisorAyudaQt::Estado::PrepararMotor(const QString& ruta, QString& error) {
   Preparado resultado = Preparado::SinCarpeta;
   for (const QString& base : CarpetasColecciones()) {
-    const QString carpeta = base + QStringLiteral("/proceso-%1").arg(::getpid());
-    if (!Utilizable(base) || !Utilizable(carpeta)) continue;
+    if (!Utilizable(base)) continue;
     BorrarColeccionesHuerfanas(base);
-    motor = std::make_unique<QHelpEngine>(carpeta + QStringLiteral("/zorval.qhc"));
+    if (!coleccion.Crear(base)) continue;
+    if (!Utilizable(coleccion.ruta)) {
+      coleccion.Soltar();
+      continue;
+    }
+    motor = std::make_unique<QHelpEngine>(coleccion.ruta + QStringLiteral("/zorval.qhc"));
     motor->setReadOnly(false);
     motor->setUsesFilterEngine(true);
-    carpetaColeccion = carpeta;
     if (motor->setupData()) {
       if (motor->registerDocumentation(ruta)) return Preparado::Listo;
       // A full or failing folder looks the same from here: another folder tells.
@@ -250,8 +306,7 @@ VisorAyudaQt::Estado::Preparado VisorAyudaQt::Estado::PrepararMotor(const QStrin
       resultado = Preparado::Danado;
     }
     SoltarMotor();
-    QDir(carpeta).removeRecursively();
-    carpetaColeccion.clear();
+    coleccion.Soltar();
   }
   return resultado;
 }
@@ -273,8 +328,7 @@ void VisorAyudaQt::Estado::Descargar() {
   SoltarMotor();
   clave.clear();
   archivo.clear();
-  if (!carpetaColeccion.isEmpty()) QDir(carpetaColeccion).removeRecursively();
-  carpetaColeccion.clear();
+  coleccion.Soltar();
 }
 
 // Makes the engine ready for the file asked for (letter case ignored); false after telling why not.

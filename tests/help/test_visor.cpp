@@ -4,20 +4,30 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHelpEngineCore>
 #include <QHelpLink>
 #include <QLineEdit>
 #include <QListView>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeView>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+
 #include <string_view>
 
 #include "Version.h"
+#include "comun/Archivos.h"
+#include "comun/Hijo.h"
 #include "app/ContextosAyuda.h"
 #include "help/Entorno.h"
 #include "help/Espera.h"
@@ -280,6 +290,80 @@ TEST(ArchivoDeAyuda, LosEnlacesLlevanAPaginasDelArchivo) {
 }  // namespace
 
 namespace {
+// The engine reads its contents and index in threads of its own, and a thread reads the
+// engine as it starts. The engine dropped while they run, before the first has read it: on one
+// processor that thread runs only once the window's thread waits, and memory freed is
+// overwritten (glibc's or AddressSanitizer's allocator), so that a read of the freed engine
+// crashes at once. The viewer lets the engine go only after its threads.
+void EnUnProcesadorConLoLiberadoBorrado() {
+  if (EnHijo()) return;
+  cpu_set_t permitidos;
+  CPU_ZERO(&permitidos);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof permitidos, &permitidos), 0);
+  int cpu = 0;
+  while (cpu < CPU_SETSIZE - 1 && !CPU_ISSET(cpu, &permitidos)) ++cpu;
+  QTemporaryDir carpeta;
+  const QString registro = carpeta.filePath(QStringLiteral("hijo.txt"));
+  const QByteArray asan = qgetenv("ASAN_OPTIONS");
+  const pid_t pid = LanzarHijoCon(
+      {"taskset", "-c", QByteArray::number(cpu)}, registro,
+      {"ASAN_OPTIONS=" + asan + (asan.isEmpty() ? "" : ":") + "max_free_fill_size=1048576:free_fill_byte=190",
+       "MALLOC_PERTURB_=190"});
+  ASSERT_GT(pid, 0);
+  const int estado = EsperarHijoHasta(pid, 120);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << Contenido(registro).right(3000).toStdString();
+}
+
+TEST_F(Visor, SoltarElArchivoMientrasSeIndexaEsperaASusHilos) {
+  if (!EnHijo()) return EnUnProcesadorConLoLiberadoBorrado();
+  const QString falta = QStringLiteral(ZORVAL_CARPETA "/NO-ESTA.HLP");
+  for (int vez = 0; vez < 40; ++vez) {
+    visor->AbrirContenido(kAyuda);
+    visor->AbrirTema(falta, 110);
+    ASSERT_TRUE(Texto().contains(QStringLiteral("No se encuentra"))) << vez;
+  }
+}
+
+TEST_F(Visor, CerrarElVisorMientrasSeIndexaEsperaASusHilos) {
+  if (!EnHijo()) return EnUnProcesadorConLoLiberadoBorrado();
+  for (int vez = 0; vez < 40; ++vez) {
+    visor->AbrirContenido(kAyuda);
+    ASSERT_TRUE(visor->Ventana()) << vez;
+    visor.reset(new VisorAyudaQt);
+  }
+}
+
+// Copies of the viewer share the user's cache, and the system gives a process number again
+// once its process has ended: a copy's folder is its own while it lives. A second copy neither
+// takes nor cleans away the first's folder, and cleans away one that no copy holds.
+TEST_F(Visor, DosCopiasEnLaMismaCacheTienenCadaUnaSuCarpeta) {
+  QTemporaryDir cache;
+  VariableDeEntorno variable("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/ayuda");
+  const auto carpetas = [&] { return QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
+  visor->AbrirBusqueda(kAyuda, QString());
+  const QStringList primera = carpetas();
+  ASSERT_EQ(primera.size(), 1);
+  ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/coleccion-muert0")));  // left by a copy that ended
+
+  auto segunda = std::make_unique<VisorAyudaQt>();
+  segunda->AbrirTema(kAyuda, 110);
+  ASSERT_TRUE(Esperar([&] {
+    return segunda->Ventana()->findChild<QTextBrowser*>(QStringLiteral("Tema"))->source().fileName() ==
+           QStringLiteral("responder.html");
+  }));
+  const QStringList ambas = carpetas();
+  EXPECT_EQ(ambas.size(), 2);
+  EXPECT_TRUE(ambas.contains(primera.first()));
+  EXPECT_FALSE(ambas.contains(QStringLiteral("coleccion-muert0")));
+  // The first still reads its index, and each copy's folder goes with it.
+  EXPECT_TRUE(Esperar([&] { return Parte<QListView>("Indice")->model()->rowCount() > 50; }));
+  segunda.reset();
+  EXPECT_EQ(carpetas(), primera);
+  visor.reset();
+  EXPECT_TRUE(carpetas().isEmpty());
+}
+
 // The viewer keeps an index of the file it shows; where that index cannot be written says
 // nothing about the help file.
 TEST_F(Visor, SinCacheUtilizableElArchivoNoSeDaPorDanado) {
