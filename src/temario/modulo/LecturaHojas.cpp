@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "temario/modulo/LecturaHojas.h"
+
+#include <poppler-qt6.h>
+
+#include <QFile>
+#include <QImageReader>
+#include <QPolygonF>
+#include <QTransform>
+#include <ZXing/ReadBarcode.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace LecturaHojas {
+
+namespace {
+
+namespace H = HojaRespuestas;
+
+// Scanned PDFs are drawn at this resolution: boxes of 4.5 mm are some 35 pixels wide.
+constexpr double kPuntosPorPulgada = 200;
+// How dark a box is, from the paper (0) to the corner marks' black (1): less than kBlanco is
+// an empty box (its light letter, a speck), kMarcada or more a mark; in between, doubtful.
+constexpr double kBlanco = 0.08;
+constexpr double kMarcada = 0.15;
+
+struct Pagina {
+  const QImage& gris;  // Format_Grayscale8
+  QTransform t;        // sheet millimetres → pixels
+  double papel = 255, tinta = 0;
+
+  int Pixel(QPointF p) const {
+    const int x = std::clamp(static_cast<int>(p.x()), 0, gris.width() - 1);
+    const int y = std::clamp(static_cast<int>(p.y()), 0, gris.height() - 1);
+    return gris.constScanLine(y)[x];
+  }
+  // The mean grey of a rectangle of the sheet, on a grid of points.
+  double Gris(const QRectF& r, int n = 10) const {
+    double suma = 0;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        suma += Pixel(t.map(QPointF(r.left() + (i + 0.5) * r.width() / n, r.top() + (j + 0.5) * r.height() / n)));
+    return suma / (n * n);
+  }
+  double Oscuridad(const QRectF& casilla) const {
+    const double d =
+        (papel - Gris(casilla.marginsRemoved(QMarginsF(0.8, 0.8, 0.8, 0.8)))) / std::max(1.0, papel - tinta);
+    return std::clamp(d, 0.0, 1.0);
+  }
+};
+
+// One mark among boxes: its index, -1 none, -2 doubtful (two, or one too faint to call).
+int Marcada(const std::vector<double>& oscuridad) {
+  int marcada = -1, dudosas = 0;
+  for (size_t i = 0; i < oscuridad.size(); ++i) {
+    if (oscuridad[i] >= kMarcada) {
+      if (marcada >= 0) return -2;
+      marcada = static_cast<int>(i);
+    } else if (oscuridad[i] >= kBlanco) {
+      ++dudosas;
+    }
+  }
+  return dudosas > 0 ? -2 : marcada;
+}
+
+// The centre of the dark blob near where a corner mark should be; nullopt where there is none
+// of about its size.
+std::optional<QPointF> BuscarMarca(const QImage& gris, QPointF donde, double pxPorMm, int umbral) {
+  const double radio = 6 * pxPorMm;
+  const int x0 = std::max(0, static_cast<int>(donde.x() - radio)),
+            x1 = std::min(gris.width(), static_cast<int>(donde.x() + radio));
+  const int y0 = std::max(0, static_cast<int>(donde.y() - radio)),
+            y1 = std::min(gris.height(), static_cast<int>(donde.y() + radio));
+  double sx = 0, sy = 0, n = 0;
+  for (int y = y0; y < y1; ++y) {
+    const uchar* fila = gris.constScanLine(y);
+    for (int x = x0; x < x1; ++x)
+      if (fila[x] < umbral) sx += x, sy += y, ++n;
+  }
+  const double area = 36 * pxPorMm * pxPorMm;
+  if (n < 0.4 * area || n > 1.8 * area) return std::nullopt;
+  return QPointF(sx / n + 0.5, sy / n + 0.5);
+}
+
+QPolygonF Cuadro(const QRectF& r) { return QPolygonF({r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()}); }
+
+}  // namespace
+
+ModuloExamen::Lectura LeerImagen(const QImage& imagen) {
+  ModuloExamen::Lectura l;
+  if (imagen.isNull() || imagen.width() < 100 || imagen.height() < 100) {
+    l.fallo = QStringLiteral("la imagen está vacía o es demasiado pequeña");
+    return l;
+  }
+  const QImage gris =
+      imagen.format() == QImage::Format_Grayscale8 ? imagen : imagen.convertToFormat(QImage::Format_Grayscale8);
+  // The paper and the ink from the page's own greys.
+  std::array<qint64, 256> histograma{};
+  const int paso = std::max(1, gris.width() / 400);
+  qint64 total = 0;
+  for (int y = 0; y < gris.height(); y += paso) {
+    const uchar* fila = gris.constScanLine(y);
+    for (int x = 0; x < gris.width(); x += paso) ++histograma[fila[x]], ++total;
+  }
+  const auto Percentil = [&](double p) {
+    qint64 suma = 0;
+    for (int v = 0; v < 256; ++v)
+      if ((suma += histograma[static_cast<size_t>(v)]) >= p * total) return v;
+    return 255;
+  };
+  const int papel = Percentil(0.6);
+  const int umbral = std::max(1, (papel + Percentil(0.002)) / 2);
+  qint64 oscuros = 0;
+  for (int v = 0; v < std::min(umbral, papel - 40); ++v) oscuros += histograma[static_cast<size_t>(v)];
+
+  const ZXing::ImageView vista(gris.constBits(), gris.width(), gris.height(), ZXing::ImageFormat::Lum,
+                               static_cast<int>(gris.bytesPerLine()));
+  const ZXing::Result r = ZXing::ReadBarcode(
+      vista, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode).setTryHarder(true).setTryRotate(true));
+  if (!r.isValid()) {
+    l.fallo = oscuros < total / 1000 ? QStringLiteral("está en blanco")
+                                     : QStringLiteral("no se encuentra el código de la hoja: no es una hoja de "
+                                                      "respuestas o está dañada");
+    return l;
+  }
+  const auto codigo = H::Codigo::Leer(QString::fromStdWString(r.text()));
+  if (!codigo) {
+    l.fallo = QStringLiteral("su código no es el de una hoja de respuestas de zorval-temario");
+    return l;
+  }
+  l.codigo = *codigo;
+  // The code's corners give a first perspective; the corner marks, far apart, the one read by.
+  // Only as a parallelogram: a pixel's error in a small square's perspective grows to
+  // millimetres across the sheet, in an affine map it stays a pixel's.
+  const auto& p = r.position();
+  const QPointF arriba(p.topLeft().x, p.topLeft().y), derecha(p.topRight().x, p.topRight().y),
+      abajo(p.bottomLeft().x, p.bottomLeft().y);
+  const QPolygonF enImagen({arriba, derecha, derecha + abajo - arriba, abajo});
+  QTransform primera;
+  if (!QTransform::quadToQuad(Cuadro(H::Simbolo()), enImagen, primera)) {
+    l.fallo = QStringLiteral("no se encuentra el código de la hoja");
+    return l;
+  }
+  const double pxPorMm = std::sqrt(std::abs(primera.determinant()));
+  QPolygonF marcas, centros;
+  for (int e = 0; e < 4; ++e) {
+    const auto m = BuscarMarca(gris, primera.map(H::CentroMarca(e)), pxPorMm, umbral);
+    if (!m) {
+      l.fallo = QStringLiteral("no se encuentran las marcas de sus esquinas");
+      return l;
+    }
+    marcas << *m;
+    centros << H::CentroMarca(e);
+  }
+  Pagina hoja{gris, {}};
+  if (!QTransform::quadToQuad(centros, marcas, hoja.t)) {
+    l.fallo = QStringLiteral("no se encuentran las marcas de sus esquinas");
+    return l;
+  }
+  double tinta = 0;
+  for (int e = 0; e < 4; ++e) tinta += hoja.Gris(H::Marca(e).marginsRemoved(QMarginsF(1.5, 1.5, 1.5, 1.5)), 6);
+  hoja.tinta = tinta / 4;
+  hoja.papel = hoja.Gris(QRectF(90, 52, 40, 50), 12);
+  if (hoja.papel - hoja.tinta < 60) {
+    l.fallo = QStringLiteral("no se distinguen la tinta y el papel");
+    return l;
+  }
+  for (int c = 0; c < codigo->digitos; ++c) {
+    std::vector<double> o;
+    for (int d = 0; d < 10; ++d) o.push_back(hoja.Oscuridad(H::CasillaDigito(c, d)));
+    const int m = Marcada(o);
+    l.numero += m >= 0 ? QChar(u'0' + m) : m == -1 ? QLatin1Char('-') : QLatin1Char('*');
+  }
+  for (int k = 0; k < codigo->preguntas; ++k) {
+    std::vector<double> o;
+    for (int a = 0; a < 3; ++a) o.push_back(hoja.Oscuridad(H::CasillaRespuesta(k, a)));
+    const int m = Marcada(o);
+    l.respuestas += m >= 0 ? QChar(u'A' + m) : m == -1 ? QLatin1Char('-') : QLatin1Char('*');
+  }
+  return l;
+}
+
+std::optional<QByteArray> Metadatos(const QString& pdf, QString* fallo) {
+  const std::unique_ptr<Poppler::Document> d = Poppler::Document::load(pdf);
+  if (!d || d->isLocked()) {
+    *fallo = QStringLiteral("no es un PDF que se pueda leer");
+    return std::nullopt;
+  }
+  return d->metadata().toUtf8();
+}
+
+bool Leer(const QString& ruta, const std::function<void(const ModuloExamen::Lectura&)>& cada, QString* fallo) {
+  QFile archivo(ruta);
+  if (!archivo.open(QIODevice::ReadOnly)) {
+    *fallo = archivo.errorString();
+    return false;
+  }
+  const QByteArray inicio = archivo.peek(5);
+  archivo.close();
+  if (inicio == "%PDF-") {
+    const std::unique_ptr<Poppler::Document> d = Poppler::Document::load(ruta);
+    if (!d || d->isLocked() || d->numPages() < 1) {
+      *fallo = QStringLiteral("el PDF está dañado o cerrado con contraseña");
+      return false;
+    }
+    for (int i = 0; i < d->numPages(); ++i) {
+      const std::unique_ptr<Poppler::Page> p = d->page(i);
+      ModuloExamen::Lectura l;
+      if (p) {
+        l = LeerImagen(p->renderToImage(kPuntosPorPulgada, kPuntosPorPulgada));
+      } else {
+        l.fallo = QStringLiteral("la página no se puede leer");
+      }
+      l.archivo = ruta;
+      l.pagina = i + 1;
+      cada(l);
+    }
+    return true;
+  }
+  QImageReader lector(ruta);
+  lector.setAutoTransform(true);
+  if (!lector.canRead()) {
+    *fallo = QStringLiteral("no es un PDF ni una imagen PNG, JPEG o TIFF que se pueda leer");
+    return false;
+  }
+  for (int i = 0;; ++i) {
+    const QImage imagen = lector.read();
+    ModuloExamen::Lectura l;
+    if (imagen.isNull()) {
+      if (i > 0 && lector.error() == QImageReader::UnknownError) break;  // the last image of a TIFF
+      if (i == 0) {
+        *fallo = QStringLiteral("la imagen está dañada (%1)").arg(lector.errorString());
+        return false;
+      }
+      l.fallo = QStringLiteral("la imagen está dañada (%1)").arg(lector.errorString());
+    } else {
+      l = LeerImagen(imagen);
+    }
+    l.archivo = ruta;
+    l.pagina = i + 1;
+    cada(l);
+    if (imagen.isNull() || !lector.jumpToNextImage()) break;
+  }
+  return true;
+}
+
+}  // namespace LecturaHojas
