@@ -21,6 +21,8 @@ namespace H = HojaRespuestas;
 
 // Scanned PDFs are drawn at this resolution: boxes of 4.5 mm are some 35 pixels wide.
 constexpr double kPuntosPorPulgada = 200;
+// An image larger than this (in pixels, its longer side: 200 dpi on A4) is read scaled down.
+constexpr int kLadoMayor = 2400;
 // How dark a box is, from the paper (0) to the corner marks' black (1): less than kBlanco is
 // an empty box (its light letter, a speck), kMarcada or more a mark; in between, doubtful.
 constexpr double kBlanco = 0.08;
@@ -197,9 +199,9 @@ bool Leer(const QString& ruta, const std::function<void(const ModuloExamen::Lect
     *fallo = archivo.errorString();
     return false;
   }
-  const QByteArray inicio = archivo.peek(5);
+  const QByteArray inicio = archivo.peek(8);
   archivo.close();
-  if (inicio == "%PDF-") {
+  if (inicio.startsWith("%PDF-")) {
     const std::unique_ptr<Poppler::Document> d = Poppler::Document::load(ruta);
     if (!d || d->isLocked() || d->numPages() < 1) {
       *fallo = QStringLiteral("el PDF está dañado o cerrado con contraseña");
@@ -219,29 +221,38 @@ bool Leer(const QString& ruta, const std::function<void(const ModuloExamen::Lect
     }
     return true;
   }
-  QImageReader lector(ruta);
+  // A page scanned at 600 dpi in colour is more than Qt's default limit; it is read at about
+  // the resolution PDFs are drawn at, which is all the boxes need.
+  QImageReader::setAllocationLimit(1024);
+  // The format from the file's first bytes, not by asking every reader in turn (the TIFF one
+  // would say on stderr what it made of each other file).
+  const char* formato = inicio.startsWith("\x89PNG")                                            ? "png"
+                        : inicio.startsWith("\xff\xd8\xff")                                     ? "jpeg"
+                        : inicio.startsWith("II*") || inicio.startsWith(QByteArray("MM\0*", 4)) ? "tiff"
+                                                                                                : nullptr;
+  QImageReader lector(ruta, formato);
   lector.setAutoTransform(true);
-  if (!lector.canRead()) {
+  if (!formato || !lector.canRead()) {
     *fallo = QStringLiteral("no es un PDF ni una imagen PNG, JPEG o TIFF que se pueda leer");
     return false;
   }
-  for (int i = 0;; ++i) {
+  // A TIFF may hold several pages; the other formats, one.
+  const int imagenes = std::max(1, lector.imageCount());
+  for (int i = 0; i < imagenes; ++i) {
+    if (i > 0 && !lector.jumpToNextImage()) break;
+    const QSize tamano = lector.size();
+    const int largo = std::max(tamano.width(), tamano.height());
+    if (largo > kLadoMayor) lector.setScaledSize(tamano.scaled(kLadoMayor, kLadoMayor, Qt::KeepAspectRatio));
     const QImage imagen = lector.read();
-    ModuloExamen::Lectura l;
-    if (imagen.isNull()) {
-      if (i > 0 && lector.error() == QImageReader::UnknownError) break;  // the last image of a TIFF
-      if (i == 0) {
-        *fallo = QStringLiteral("la imagen está dañada (%1)").arg(lector.errorString());
-        return false;
-      }
-      l.fallo = QStringLiteral("la imagen está dañada (%1)").arg(lector.errorString());
-    } else {
-      l = LeerImagen(imagen);
+    if (imagen.isNull() && i == 0 && imagenes == 1) {
+      *fallo = QStringLiteral("la imagen está dañada (%1)").arg(lector.errorString());
+      return false;
     }
+    ModuloExamen::Lectura l = imagen.isNull() ? ModuloExamen::Lectura{} : LeerImagen(imagen);
+    if (imagen.isNull()) l.fallo = QStringLiteral("la imagen está dañada (%1)").arg(lector.errorString());
     l.archivo = ruta;
     l.pagina = i + 1;
     cada(l);
-    if (imagen.isNull() || !lector.jumpToNextImage()) break;
   }
   return true;
 }

@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// zorval-temario corregir: answer sheets the tool wrote, rendered by Poppler, marked as pens
+// mark, turned, skewed, blurred, saved as a scanner saves them, and read back.
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QTransform>
+#include <cmath>
+#include <map>
+
+#include "Orden.h"
+#include "temario/ClaveExamen.h"
+#include "temario/HojaRespuestas.h"
+
+namespace {
+
+namespace H = HojaRespuestas;
+
+enum class Trazo { Cruz, Visto, Lleno, Tenue };
+
+// A student's sheet as the test fills it: the number's digits, and per question its letter,
+// '-' left blank, '*' two boxes marked, '?' a mark too faint to call.
+struct Alumno {
+  QString numero;
+  int modelo;  // 0: A
+  QString respuestas;
+  Trazo trazo = Trazo::Cruz;
+};
+
+class Corregir : public EnCarpetaTemporal {
+ protected:
+  void SetUp() override {
+    examen = Ruta(QStringLiteral("examen.pdf"));
+    const Salida s =
+        ZorvalTemario({QStringLiteral("examen"), QStringLiteral("--modelos=2"), QStringLiteral("--semilla=11"),
+                       QStringLiteral(ZORVAL_FUENTE "/assets/ejemplo/Cultura general.pre"), examen});
+    ASSERT_EQ(s.estado, 0) << s.error.toStdString();
+    // The models' pages, then a sheet a model: the sheets are the two before the key.
+    paginas = QString::fromUtf8(Leer({QStringLiteral("pdfinfo"), examen}))
+                  .section(QStringLiteral("Pages:"), 1)
+                  .trimmed()
+                  .section(QLatin1Char('\n'), 0, 0)
+                  .toInt();
+    ASSERT_GE(paginas, 5);
+  }
+
+  static QByteArray Leer(const QStringList& orden) {
+    QProcess p;
+    p.start(orden.front(), orden.mid(1));
+    p.waitForFinished(60000);
+    EXPECT_EQ(p.exitCode(), 0) << orden.join(' ').toStdString() << ": " << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput();
+  }
+
+  // The sheet of model m as Poppler draws it at dpi, in grey.
+  QImage Hoja(int m, int dpi, const QString& pdf = {}) {
+    const QString base = Ruta(QStringLiteral("render-%1-%2").arg(m).arg(dpi));
+    const QString pagina = QString::number(paginas - 2 + m);
+    Leer({QStringLiteral("pdftoppm"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+          QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"), pagina, QStringLiteral("-l"),
+          pagina, pdf.isEmpty() ? examen : pdf, base});
+    QImageReader::setAllocationLimit(1024);  // 600 dpi
+    return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+  }
+
+  // One box marked the way a pen does, a little past its edges.
+  static void Marcar(QImage& imagen, const QRectF& casilla, Trazo trazo, int dpi) {
+    const double mm = dpi / 25.4;
+    const QPointF origen((210 - H::kAncho) / 2, H::kArriba);
+    const QRectF r((casilla.topLeft() + origen) * mm, casilla.size() * mm);
+    QPainter p(&imagen);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor tinta = trazo == Trazo::Tenue ? QColor(215, 215, 225) : QColor(20, 30, 110);
+    p.setPen(QPen(tinta, 0.5 * mm, Qt::SolidLine, Qt::RoundCap));
+    const QRectF a = r.adjusted(-0.4 * mm, -0.4 * mm, 0.4 * mm, 0.4 * mm);
+    switch (trazo) {
+      case Trazo::Cruz:
+      case Trazo::Tenue:
+        p.drawLine(a.topLeft(), a.bottomRight());
+        p.drawLine(a.topRight(), a.bottomLeft());
+        break;
+      case Trazo::Visto:
+        p.drawLine(QPointF(a.left(), a.center().y()), QPointF(a.center().x(), a.bottom()));
+        p.drawLine(QPointF(a.center().x(), a.bottom()), a.topRight());
+        break;
+      case Trazo::Lleno: p.fillRect(r.adjusted(0.3 * mm, 0.3 * mm, -0.3 * mm, -0.3 * mm), tinta); break;
+    }
+  }
+
+  QImage Rellena(const Alumno& a, int dpi) {
+    QImage hoja = Hoja(a.modelo, dpi);
+    for (int c = 0; c < a.numero.size(); ++c) {
+      const QChar d = a.numero[c];
+      if (d.isDigit()) Marcar(hoja, H::CasillaDigito(c, d.digitValue()), a.trazo, dpi);
+      if (d == QLatin1Char('*')) {  // two digits in one column
+        Marcar(hoja, H::CasillaDigito(c, 1), a.trazo, dpi);
+        Marcar(hoja, H::CasillaDigito(c, 7), a.trazo, dpi);
+      }
+    }
+    for (int k = 0; k < a.respuestas.size(); ++k) {
+      const QChar r = a.respuestas[k];
+      if (r >= QLatin1Char('A') && r <= QLatin1Char('C'))
+        Marcar(hoja, H::CasillaRespuesta(k, r.unicode() - u'A'), a.trazo, dpi);
+      if (r == QLatin1Char('*')) {
+        Marcar(hoja, H::CasillaRespuesta(k, 0), a.trazo, dpi);
+        Marcar(hoja, H::CasillaRespuesta(k, 2), a.trazo, dpi);
+      }
+      if (r == QLatin1Char('?')) Marcar(hoja, H::CasillaRespuesta(k, 1), Trazo::Tenue, dpi);
+    }
+    return hoja;
+  }
+
+  // As a scanner gives it: turned by grados on a white bed, blurred, in grey or black and white.
+  static QImage Escanear(const QImage& hoja, double grados, bool borrosa, bool blancoYNegro) {
+    QTransform giro;
+    giro.rotate(grados);
+    const QRect caja = giro.mapRect(QRectF(hoja.rect())).toAlignedRect();
+    QImage cama(caja.size(), QImage::Format_RGB32);
+    cama.fill(Qt::white);
+    {
+      QPainter p(&cama);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.translate(-caja.topLeft());
+      p.setTransform(giro, true);
+      p.drawImage(0, 0, hoja);
+    }
+    if (borrosa)
+      cama = cama.scaled(cama.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                 .scaled(cama.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (blancoYNegro) return cama.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    return cama.convertToFormat(QImage::Format_Grayscale8);
+  }
+
+  // NOTAS.csv, row by row after its header.
+  QStringList Notas(const QString& csv) {
+    QStringList filas = QString::fromUtf8(Contenido(csv)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!filas.isEmpty()) filas.removeFirst();
+    return filas;
+  }
+
+  // The key of each model, from the key page.
+  std::vector<QString> Claves() {
+    const QString texto = QString::fromUtf8(
+        Leer({QStringLiteral("pdftotext"), QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(paginas),
+              QStringLiteral("-l"), QString::number(paginas), examen, QStringLiteral("-")}));
+    std::vector<QString> claves;
+    for (const QString& l : texto.split(QLatin1Char('\n')))
+      if (l.startsWith(QStringLiteral("Modelo "))) claves.push_back(l.mid(9).remove(QLatin1Char(' ')));
+    return claves;
+  }
+
+  QString examen;
+  int paginas = 0;
+};
+
+// A class's pile: every way a pen marks, at 150 to 600 dpi, turned every way and skewed,
+// blurred, in grey and black and white, as PNG, JPEG at quality 50 and TIFF, and pages gathered
+// into one PDF as a scanner writes them. Every number, model and mark comes back; what is
+// doubtful is never guessed, and said.
+TEST_F(Corregir, UnMontonDeHojasEscaneadas) {
+  const struct {
+    Alumno alumno;
+    int dpi;
+    double grados;
+    bool borrosa, blancoYNegro;
+    const char* formato;  // "pdf": into the scanner's PDF
+  } hojas[] = {
+      {{"0412", 0, "ABCABCABCA", Trazo::Cruz}, 150, 0, false, false, "png"},
+      {{"0007", 1, "CCBBAA-ABC", Trazo::Visto}, 200, 90, false, false, "jpg"},
+      {{"1203", 0, "BBBBB-----", Trazo::Lleno}, 300, 180, true, false, "tif"},
+      {{"0310", 1, "A*B?CABCAB", Trazo::Cruz}, 300, 270 + 4.5, false, false, "pdf"},
+      {{"9999", 0, "CABCABCABC", Trazo::Visto}, 600, -5, true, false, "pdf"},
+      {{"0001", 1, "ABCABCABCA", Trazo::Cruz}, 200, 3, false, true, "pdf"},
+  };
+  QStringList escaneos, paraPdf;
+  int i = 0;
+  for (const auto& h : hojas) {
+    const QImage escaneo = Escanear(Rellena(h.alumno, h.dpi), h.grados, h.borrosa, h.blancoYNegro);
+    const QString formato = QString::fromLatin1(h.formato);
+    const QString nombre = Ruta(QStringLiteral("escaneo%1.%2")
+                                    .arg(i++)
+                                    .arg(formato == QStringLiteral("pdf") ? QStringLiteral("jpg") : formato));
+    ASSERT_TRUE(
+        escaneo.save(nombre, nullptr, formato == QStringLiteral("png") || formato == QStringLiteral("tif") ? -1 : 50))
+        << nombre.toStdString() << " " << escaneo.width() << "x" << escaneo.height();
+    (formato == QStringLiteral("pdf") ? paraPdf : escaneos) << nombre;
+  }
+  const QString pila = Ruta(QStringLiteral("pila.pdf"));
+  Leer(QStringList{QStringLiteral("img2pdf"), QStringLiteral("-o"), pila} + paraPdf);
+  const QString notas = Ruta(QStringLiteral("notas.csv"));
+  const Salida s = ZorvalTemario(QStringList{QStringLiteral("corregir"), examen, pila} + escaneos + QStringList{notas});
+  // Two doubtful answers on one sheet: said, and the status says so.
+  EXPECT_EQ(s.estado, 1) << s.error.toStdString();
+  EXPECT_TRUE(s.error.contains(QStringLiteral("pila.pdf, página 1: 2 respuestas dudosas en la hoja de 0310")))
+      << s.error.toStdString();
+  EXPECT_EQ(s.error.count(QLatin1Char('\n')), 1) << s.error.toStdString();
+
+  const std::vector<QString> claves = Claves();
+  ASSERT_EQ(claves.size(), 2u);
+  std::map<QString, QString> esperado;
+  for (const auto& h : hojas) {
+    QString respuestas = h.alumno.respuestas;
+    respuestas.replace(QLatin1Char('?'), QLatin1Char('*'));
+    const auto p = ::Examen::Puntuar(respuestas, claves[static_cast<size_t>(h.alumno.modelo)], 0.5);
+    esperado[h.alumno.numero] =
+        QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8")
+            .arg(h.alumno.numero, QChar(u'A' + h.alumno.modelo), respuestas)
+            .arg(p.aciertos)
+            .arg(p.fallos)
+            .arg(p.blanco)
+            .arg(QString::number(p.nota, 'f', 2),
+                 h.alumno.numero == QStringLiteral("0310") ? QStringLiteral("2 respuestas dudosas") : QString());
+  }
+  QStringList filas;
+  for (const auto& [numero, fila] : esperado) filas << fila;  // in the order of the numbers
+  EXPECT_EQ(Notas(notas), filas);
+}
+
+// Marks against the key: a wrong answer takes away the penalty, never below 0.
+TEST(Puntuar, AciertosFallosYBlanco) {
+  const struct {
+    const char* respuestas;
+    double penalizacion;
+    int aciertos, fallos, blanco;
+    double nota;
+  } casos[] = {
+      {"ABCA", 0.5, 4, 0, 0, 10}, {"ABCB", 0.5, 3, 1, 0, 6.25}, {"A-*B", 0.5, 1, 1, 2, 1.25},
+      {"CCAB", 0.5, 0, 4, 0, 0},  {"CCAB", 0, 0, 4, 0, 0},      {"AB", 1, 2, 0, 2, 5},
+  };
+  for (const auto& c : casos) {
+    const auto p = ::Examen::Puntuar(QString::fromLatin1(c.respuestas), QStringLiteral("ABCA"), c.penalizacion);
+    EXPECT_EQ(std::make_tuple(p.aciertos, p.fallos, p.blanco), std::make_tuple(c.aciertos, c.fallos, c.blanco))
+        << c.respuestas;
+    EXPECT_DOUBLE_EQ(p.nota, c.nota) << c.respuestas;
+  }
+}
+
+}  // namespace
