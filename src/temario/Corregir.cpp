@@ -142,8 +142,8 @@ int Ordenes::Corregir(const Argumentos& a) {
   const int n = static_cast<int>(clave->modelos.front().size());
   bool sucio = false;
   std::vector<Hoja> hojas;
-  std::map<std::pair<QString, int>, size_t> porAlumno;  // (number, model) → its sheet, when the number is whole
-  std::map<std::tuple<QString, int, int>, QString> paginasVistas;
+  std::map<std::pair<QString, int>, size_t> porAlumno;       // (number, model) → its sheet, when the number is whole
+  std::map<std::pair<QString, int>, QString> paginasVistas;  // (number, sheet page) → where it was
   const auto Pagina = [&](const ModuloExamen::Lectura& l) {
     const QString donde = QStringLiteral("%1, página %2").arg(l.archivo).arg(l.pagina);
     if (!l.fallo.isEmpty()) {
@@ -165,7 +165,7 @@ int Ordenes::Corregir(const Argumentos& a) {
                 .arg(donde, l.numero));
       sucio = true;
     }
-    const auto vista = std::make_tuple(l.numero, modelo, l.codigo.pagina);
+    const auto vista = std::make_pair(l.numero, l.codigo.pagina);
     if (numeroEntero && paginasVistas.count(vista)) {
       Error(QStringLiteral("%1: el número %2 ya estaba en %3.").arg(donde, l.numero, paginasVistas[vista]));
       sucio = true;
@@ -191,8 +191,11 @@ int Ordenes::Corregir(const Argumentos& a) {
     }
   }
 
+  // By number; the sheets without a whole one at the end, as they came.
   std::stable_sort(hojas.begin(), hojas.end(), [](const Hoja& x, const Hoja& y) {
-    if (x.numero.size() != y.numero.size()) return x.numero.size() < y.numero.size();
+    const bool dx = x.avisos.contains(QStringLiteral("número dudoso")),
+               dy = y.avisos.contains(QStringLiteral("número dudoso"));
+    if (dx || dy) return !dx && dy;
     return x.numero < y.numero;
   });
   QString csv = QStringLiteral("alumno,modelo");

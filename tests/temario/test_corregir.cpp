@@ -2,6 +2,7 @@
 // zorval-temario corregir: answer sheets the tool wrote, rendered by Poppler, marked as pens
 // mark, turned, skewed, blurred, saved as a scanner saves them, and read back.
 #include <QImage>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -151,7 +152,10 @@ class Corregir : public EnCarpetaTemporal {
     return claves;
   }
 
-  QString examen;
+  // The sheet of model A of another exam of the same syllabus.
+  QImage HojaDeOtro() { return Hoja(0, 150, Otro); }
+
+  QString examen, Otro;
   int paginas = 0;
 };
 
@@ -216,6 +220,97 @@ TEST_F(Corregir, UnMontonDeHojasEscaneadas) {
   QStringList filas;
   for (const auto& [numero, fila] : esperado) filas << fila;  // in the order of the numbers
   EXPECT_EQ(Notas(notas), filas);
+}
+
+// What is no sheet of this exam, or cannot be read, is named with its file and page and left
+// out; the rest is marked all the same, and the status is 1.
+TEST_F(Corregir, LoQueNoSeLeeSeNombra) {
+  const QString otro = Ruta(QStringLiteral("otro.pdf"));
+  ASSERT_EQ(ZorvalTemario({QStringLiteral("examen"), QStringLiteral("--modelos=2"),
+                           QStringLiteral(ZORVAL_FUENTE "/assets/ejemplo/Cultura general.pre"), otro})
+                .estado,
+            0);
+  const auto Guardar = [&](const QImage& imagen, const QString& nombre) {
+    EXPECT_TRUE(imagen.save(Ruta(nombre)));
+    return Ruta(nombre);
+  };
+  const QString buena = Guardar(Rellena({"0412", 0, "ABCABCABCA"}, 150), QStringLiteral("buena.png"));
+  QImage sinEsquina = Rellena({"0500", 1, "ABCABCABCA"}, 150);
+  {
+    QPainter p(&sinEsquina);
+    const double mm = 150 / 25.4;
+    p.fillRect(QRectF(((210 - H::kAncho) / 2 + H::kAncho - 8) * mm, (H::kArriba + H::kAlto - 8) * mm, 10 * mm, 10 * mm),
+               Qt::white);
+  }
+  QImage blanca(1240, 1754, QImage::Format_Grayscale8);
+  blanca.fill(250);
+  Escribir(Ruta(QStringLiteral("rota.pdf")), "%PDF-1.4\n1 0 obj << /Type /Catalog");
+  Escribir(Ruta(QStringLiteral("rota.png")), QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'x'));
+  const QString pagina1 = Ruta(QStringLiteral("modelo"));
+  Leer({QStringLiteral("pdftoppm"), QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
+        QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+        QStringLiteral("1"), examen, pagina1});
+  Otro = otro;
+  const struct {
+    QString archivo;
+    QString mensaje;
+    QString fila;  // its row in NOTAS.csv besides the good sheet's, if any
+  } casos[] = {
+      {pagina1 + QStringLiteral(".png"), QStringLiteral("modelo.png, página 1: no se encuentra el código de la hoja")},
+      {Guardar(HojaDeOtro(), QStringLiteral("otra.png")),
+       QStringLiteral("otra.png, página 1: es una hoja de otro examen; no se ha leído.")},
+      {Guardar(blanca, QStringLiteral("blanca.png")),
+       QStringLiteral("blanca.png, página 1: está en blanco; no se ha leído.")},
+      {Guardar(sinEsquina, QStringLiteral("esquina.png")),
+       QStringLiteral("esquina.png, página 1: no se encuentran las marcas de sus esquinas; no se ha leído.")},
+      {Ruta(QStringLiteral("rota.pdf")),
+       QStringLiteral("rota.pdf: el PDF está dañado o cerrado con contraseña; no se ha leído.")},
+      {Ruta(QStringLiteral("rota.png")), QStringLiteral("rota.png: la imagen está dañada")},
+      {Ruta(QStringLiteral("falta.png")), QStringLiteral("falta.png: ")},
+      {Guardar(Rellena({"0412", 1, "CCCCCCCCCC"}, 200), QStringLiteral("repetida.png")),
+       QStringLiteral("repetida.png, página 1: el número 0412 ya estaba en ") + buena + QStringLiteral(", página 1."),
+       QStringLiteral("0412,B,CCCCCCCCCC,")},
+      {Guardar(Rellena({"0*12", 0, "AAAAAAAAAA"}, 200), QStringLiteral("dudoso.png")),
+       QStringLiteral("dudoso.png, página 1: el número de alumno tiene una cifra dudosa o sin marcar (0*12)"),
+       QStringLiteral("0*12,A,AAAAAAAAAA,")},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.archivo.toStdString());
+    const QString notas = Ruta(QStringLiteral("notas.csv"));
+    QFile::remove(notas);
+    const Salida s = ZorvalTemario({QStringLiteral("corregir"), examen, buena, c.archivo, notas});
+    EXPECT_EQ(s.estado, 1) << s.error.toStdString();
+    EXPECT_TRUE(s.error.contains(c.mensaje)) << s.error.toStdString();
+    const QStringList filas = Notas(notas);
+    ASSERT_EQ(filas.size(), c.fila.isEmpty() ? 1 : 2) << filas.join('\n').toStdString();
+    EXPECT_TRUE(filas.front().startsWith(QStringLiteral("0412,A,ABCABCABCA,"))) << filas.front().toStdString();
+    if (!c.fila.isEmpty()) EXPECT_TRUE(filas.join('\n').contains(c.fila)) << filas.join('\n').toStdString();
+  }
+
+  // What stops it before any sheet is read leaves nothing: no key, a NOTAS.csv already there.
+  const QString notas = Ruta(QStringLiteral("notas.csv"));
+  Escribir(notas, "viejo");
+  const struct {
+    QStringList args;
+    int estado;
+    QString mensaje;
+  } antes[] = {
+      {{examen, buena, notas}, 4, QStringLiteral("ya existe; no se ha tocado. Use --reemplazar")},
+      {{buena, buena, Ruta(QStringLiteral("n.csv"))}, 1, QStringLiteral("no se ha podido leer ") + buena},
+      {{Ruta(QStringLiteral("rota.pdf")), buena, Ruta(QStringLiteral("n.csv"))}, 1, QStringLiteral("rota.pdf")},
+      {{Ruta(QStringLiteral("nada.pdf")), buena, Ruta(QStringLiteral("n.csv"))}, 3, QStringLiteral("nada.pdf")},
+      {{examen, notas}, 2, QStringLiteral("corregir necesita EXAMEN.pdf, uno o más escaneos y NOTAS.csv.")},
+      {{QStringLiteral("--penalizacion=2"), examen, buena, Ruta(QStringLiteral("n.csv"))},
+       2,
+       QStringLiteral("la penalización ha de ser un número de 0 a 1, no «2».")},
+  };
+  for (const auto& c : antes) {
+    const Salida s = ZorvalTemario(QStringList{QStringLiteral("corregir")} + c.args);
+    EXPECT_EQ(s.estado, c.estado) << c.args.join(' ').toStdString() << ": " << s.error.toStdString();
+    EXPECT_TRUE(s.error.contains(c.mensaje)) << s.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Ruta(QStringLiteral("n.csv"))));
+  }
+  EXPECT_EQ(Contenido(notas), "viejo");
 }
 
 // Marks against the key: a wrong answer takes away the penalty, never below 0.
