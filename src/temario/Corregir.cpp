@@ -3,12 +3,15 @@
 // CSV of marks, one row per sheet, in the order of the student numbers.
 #include <unistd.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "temario/Archivos.h"
 #include "temario/ClaveExamen.h"
+#include "temario/DispositivoSalida.h"
 #include "temario/LectorCsv.h"
 #include "temario/Mensajes.h"
 #include "temario/ModuloExamen.h"
@@ -139,24 +142,43 @@ int Ordenes::Corregir(const Argumentos& a) {
     return e;
   }
 
+  // The review beside it: NOTAS.csv gives NOTAS-revision.pdf.
+  const bool conRevision = !salida.EsEstandar();
+  QString nombreRevision = notas;
+  if (nombreRevision.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) nombreRevision.chop(4);
+  nombreRevision += QStringLiteral("-revision.pdf");
+  Archivos::Salida revisionSalida;
+  if (conRevision)
+    if (const int e = revisionSalida.Abrir(nombreRevision, reemplazar, &error)) {
+      Error(error);
+      return e;
+    }
+  Dispositivo dispositivo(revisionSalida);
+  dispositivo.open(QIODevice::WriteOnly);
+  const std::unique_ptr<ModuloExamen::Revision> revision(conRevision ? modulo->revision(&dispositivo) : nullptr);
+  if (conRevision && !revision) {
+    Error(QStringLiteral("no se ha podido empezar %1. No se ha escrito nada.").arg(nombreRevision));
+    return ArchivoInaccesible;
+  }
+
   const int n = static_cast<int>(clave->modelos.front().size());
   bool sucio = false;
   std::vector<Hoja> hojas;
   std::map<std::pair<QString, int>, size_t> porAlumno;       // (number, model) → its sheet, when the number is whole
   std::map<std::pair<QString, int>, QString> paginasVistas;  // (number, sheet page) → where it was
-  const auto Pagina = [&](const ModuloExamen::Lectura& l) {
+  const auto Pagina = [&](const ModuloExamen::Lectura& l) -> ModuloExamen::Repaso {
     const QString donde = QStringLiteral("%1, página %2").arg(l.archivo).arg(l.pagina);
     if (!l.fallo.isEmpty()) {
       Error(QStringLiteral("%1: %2; no se ha leído.").arg(donde, l.fallo));
       sucio = true;
-      return;
+      return {};
     }
     const int modelo = l.codigo.modelo.unicode() - u'A';
     if (l.codigo.examen != clave->examen || modelo >= static_cast<int>(clave->modelos.size()) ||
         l.codigo.primera + l.codigo.preguntas - 1 > n || l.codigo.digitos != clave->digitos) {
       Error(QStringLiteral("%1: es una hoja de otro examen; no se ha leído.").arg(donde));
       sucio = true;
-      return;
+      return {{}, QStringLiteral("No se ha leído: es una hoja de otro examen.")};
     }
     const bool numeroEntero = !l.numero.contains(QLatin1Char('*')) && !l.numero.contains(QLatin1Char('-'));
     if (!numeroEntero) {
@@ -182,10 +204,19 @@ int Ordenes::Corregir(const Argumentos& a) {
     }
     if (numeroEntero && !paginasVistas.count(vista)) paginasVistas[vista] = donde;
     hojas[h].respuestas.replace(l.codigo.primera - 1, l.codigo.preguntas, l.respuestas);
+    const QString deLaPagina =
+        clave->modelos[static_cast<size_t>(modelo)].mid(l.codigo.primera - 1, l.codigo.preguntas);
+    const ::Examen::Puntos p = ::Examen::Puntuar(l.respuestas, deLaPagina, penalizacion);
+    return {deLaPagina, QStringLiteral("Alumno %1, modelo %2: %3 aciertos, %4 fallos, %5 en blanco%6")
+                            .arg(l.numero, QString(l.codigo.modelo))
+                            .arg(p.aciertos)
+                            .arg(p.fallos)
+                            .arg(p.blanco)
+                            .arg(l.codigo.paginas > 1 ? QStringLiteral(" en esta hoja") : QString())};
   };
   for (const QString& e : escaneos) {
     QString f;
-    if (!modulo->leer(e, Pagina, &f)) {
+    if (!modulo->leer(e, Pagina, revision.get(), &f)) {
       Error(QStringLiteral("%1: %2; no se ha leído.").arg(e, f));
       sucio = true;
     }
@@ -246,15 +277,28 @@ int Ordenes::Corregir(const Argumentos& a) {
                .arg(QString::number(p.nota, 'f', 2), Celda(h.avisos.join(QStringLiteral("; "))));
   }
   salida.Escribir(csv.toUtf8());  // a failure is told by Terminar
+  // Both or neither: the review first, then the marks.
+  if (revision) {
+    if (!revision->Terminar() && !dispositivo.Fallado()) {
+      Error(QStringLiteral("no se ha podido hacer %1. No se ha escrito nada.").arg(nombreRevision));
+      return ArchivoInaccesible;
+    }
+    if (const int e = revisionSalida.Terminar(reemplazar, &error)) {
+      Error(error + QStringLiteral(" No se ha escrito nada."));
+      return e;
+    }
+  }
   if (const int e = salida.Terminar(reemplazar, &error)) {
+    if (conRevision) QFile::remove(nombreRevision);
     Error(error);
     return e;
   }
   Decir(salida.EsEstandar() ? stderr : stdout,
-        QStringLiteral("%1 escrito: %2 hoja%3 corregida%3%4.")
+        QStringLiteral("%1 escrito%7: %2 hoja%3 corregida%3%4.")
             .arg(salida.EsEstandar() ? QStringLiteral("Notas") : salida.Nombre())
             .arg(hojas.size())
             .arg(hojas.size() == 1 ? QString() : QStringLiteral("s"))
-            .arg(sucio ? QStringLiteral("; lo dudoso o no leído se dice arriba") : QString()));
+            .arg(sucio ? QStringLiteral("; lo dudoso o no leído se dice arriba") : QString())
+            .arg(conRevision ? QStringLiteral(", con lo leído en cada hoja en %1").arg(nombreRevision) : QString()));
   return sucio ? Fallos : Bien;
 }

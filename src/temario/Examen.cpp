@@ -18,6 +18,7 @@
 #include "formato/Sorteo.h"
 #include "temario/Archivos.h"
 #include "temario/ClaveExamen.h"
+#include "temario/DispositivoSalida.h"
 #include "temario/Comprobaciones.h"
 #include "temario/Mensajes.h"
 #include "temario/ModuloExamen.h"
@@ -69,28 +70,6 @@ bool EsExamen(int argc, char** argv) {
   }
   return false;
 }
-
-// The PDF as it is drawn, handed on to the order's output.
-class Dispositivo : public QIODevice {
- public:
-  explicit Dispositivo(Archivos::Salida& salida) : salida_(salida) {}
-  bool isSequential() const override { return true; }
-  bool Fallado() const { return fallado_; }
-
- protected:
-  qint64 readData(char*, qint64) override { return -1; }
-  qint64 writeData(const char* datos, qint64 n) override {
-    if (fallado_ || !salida_.Escribir(QByteArray::fromRawData(datos, static_cast<qsizetype>(n)))) {
-      fallado_ = true;
-      return -1;
-    }
-    return n;
-  }
-
- private:
-  Archivos::Salida& salida_;
-  bool fallado_ = false;
-};
 
 }  // namespace
 

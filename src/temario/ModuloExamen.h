@@ -52,6 +52,22 @@ struct Lectura {
   QString respuestas;
 };
 
+// The review PDF: every page of the scans with what was read drawn over it.
+class Revision {
+ public:
+  virtual ~Revision() = default;
+  // Ends the file; false if that failed.
+  virtual bool Terminar() = 0;
+  virtual bool Fallada() const = 0;
+};
+
+// What the tool makes of a page read, for the review: the right letters of its questions (empty
+// when it is no sheet of this exam), and a line to write over it.
+struct Repaso {
+  QString clave;
+  QString nota;
+};
+
 struct Entrada {
   // The application object the painter needs for its fonts, with no display: made once,
   // instead of the tool's own, before anything else of Qt.
@@ -61,9 +77,13 @@ struct Entrada {
   DocumentoPdf* (*documento)(QIODevice* salida, Papel papel, const QString& titulo, const QByteArray& xmp);
   // The XMP metadata of a PDF; nullopt with the reason if it cannot be read as one.
   std::optional<QByteArray> (*metadatos)(const QString& pdf, QString* fallo);
-  // Every page of a scan (a PDF, or a PNG, JPEG or TIFF image), one after another; false with
-  // the reason if the file could not be read at all.
-  bool (*leer)(const QString& ruta, const std::function<void(const Lectura&)>& cada, QString* fallo);
+  // Begins the review PDF on salida (open for writing); null if it cannot begin.
+  Revision* (*revision)(QIODevice* salida);
+  // Every page of a scan (a PDF, or a PNG, JPEG or TIFF image), one after another, each drawn
+  // into revision (if any) with what cada made of it; false with the reason if the file could
+  // not be read at all.
+  bool (*leer)(const QString& ruta, const std::function<Repaso(const Lectura&)>& cada, Revision* revision,
+               QString* fallo);
 };
 using Funcion = const Entrada* (*)();
 

@@ -220,6 +220,15 @@ TEST_F(Corregir, UnMontonDeHojasEscaneadas) {
   QStringList filas;
   for (const auto& [numero, fila] : esperado) filas << fila;  // in the order of the numbers
   EXPECT_EQ(Notas(notas), filas);
+
+  // The review beside it: a page a sheet, each saying what was read of it.
+  const QString revision = Ruta(QStringLiteral("notas-revision.pdf"));
+  EXPECT_TRUE(s.salida.contains(QStringLiteral("con lo leído en cada hoja en ") + revision)) << s.salida.toStdString();
+  const QString texto = QString::fromUtf8(Leer({QStringLiteral("pdftotext"), revision, QStringLiteral("-")}));
+  EXPECT_EQ(texto.count(QChar(12)), 6);
+  EXPECT_TRUE(texto.contains(QStringLiteral("Alumno 0412, modelo A: "))) << texto.toStdString();
+  if (qEnvironmentVariableIsSet("ZORVAL_GUARDAR_REVISION"))
+    QFile::copy(revision, qEnvironmentVariable("ZORVAL_GUARDAR_REVISION"));
 }
 
 // What is no sheet of this exam, or cannot be read, is named with its file and page and left
@@ -277,8 +286,8 @@ TEST_F(Corregir, LoQueNoSeLeeSeNombra) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.archivo.toStdString());
     const QString notas = Ruta(QStringLiteral("notas.csv"));
-    QFile::remove(notas);
-    const Salida s = ZorvalTemario({QStringLiteral("corregir"), examen, buena, c.archivo, notas});
+    const Salida s =
+        ZorvalTemario({QStringLiteral("corregir"), QStringLiteral("--reemplazar"), examen, buena, c.archivo, notas});
     EXPECT_EQ(s.estado, 1) << s.error.toStdString();
     EXPECT_TRUE(s.error.contains(c.mensaje)) << s.error.toStdString();
     const QStringList filas = Notas(notas);
@@ -290,6 +299,7 @@ TEST_F(Corregir, LoQueNoSeLeeSeNombra) {
   // What stops it before any sheet is read leaves nothing: no key, a NOTAS.csv already there.
   const QString notas = Ruta(QStringLiteral("notas.csv"));
   Escribir(notas, "viejo");
+  QFile::remove(Ruta(QStringLiteral("notas-revision.pdf")));
   const struct {
     QStringList args;
     int estado;
@@ -309,6 +319,8 @@ TEST_F(Corregir, LoQueNoSeLeeSeNombra) {
     EXPECT_EQ(s.estado, c.estado) << c.args.join(' ').toStdString() << ": " << s.error.toStdString();
     EXPECT_TRUE(s.error.contains(c.mensaje)) << s.error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Ruta(QStringLiteral("n.csv"))));
+    EXPECT_FALSE(QFileInfo::exists(Ruta(QStringLiteral("n-revision.pdf"))));
+    EXPECT_FALSE(QFileInfo::exists(Ruta(QStringLiteral("notas-revision.pdf"))));
   }
   EXPECT_EQ(Contenido(notas), "viejo");
 }

@@ -193,7 +193,8 @@ ModuloExamen::DocumentoPdf* Documento(QIODevice* salida, ModuloExamen::Papel pap
   return documento.release();
 }
 
-const ModuloExamen::Entrada kEntrada{Aplicacion, Documento, LecturaHojas::Metadatos, LecturaHojas::Leer};
+const ModuloExamen::Entrada kEntrada{Aplicacion, Documento, LecturaHojas::Metadatos, LecturaHojas::Revision,
+                                     LecturaHojas::Leer};
 
 }  // namespace
 

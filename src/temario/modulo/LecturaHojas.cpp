@@ -4,7 +4,12 @@
 #include <poppler-qt6.h>
 
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImageReader>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPolygonF>
 #include <QTransform>
 #include <ZXing/ReadBarcode.h>
@@ -90,7 +95,7 @@ QPolygonF Cuadro(const QRectF& r) { return QPolygonF({r.topLeft(), r.topRight(),
 
 }  // namespace
 
-ModuloExamen::Lectura LeerImagen(const QImage& imagen) {
+ModuloExamen::Lectura LeerImagen(const QImage& imagen, Leida* leida) {
   ModuloExamen::Lectura l;
   if (imagen.isNull() || imagen.width() < 100 || imagen.height() < 100) {
     l.fallo = QStringLiteral("la imagen está vacía o es demasiado pequeña");
@@ -98,6 +103,7 @@ ModuloExamen::Lectura LeerImagen(const QImage& imagen) {
   }
   const QImage gris =
       imagen.format() == QImage::Format_Grayscale8 ? imagen : imagen.convertToFormat(QImage::Format_Grayscale8);
+  if (leida) leida->gris = gris;
   // The paper and the ink from the page's own greys.
   std::array<qint64, 256> histograma{};
   const int paso = std::max(1, gris.width() / 400);
@@ -164,6 +170,7 @@ ModuloExamen::Lectura LeerImagen(const QImage& imagen) {
   double tinta = 0;
   for (int e = 0; e < 4; ++e) tinta += hoja.Gris(H::Marca(e).marginsRemoved(QMarginsF(1.5, 1.5, 1.5, 1.5)), 6);
   hoja.tinta = tinta / 4;
+  if (leida) leida->t = hoja.t, leida->hoja = true;
   hoja.papel = hoja.Gris(QRectF(90, 52, 40, 50), 12);
   if (hoja.papel - hoja.tinta < 60) {
     l.fallo = QStringLiteral("no se distinguen la tinta y el papel");
@@ -184,6 +191,94 @@ ModuloExamen::Lectura LeerImagen(const QImage& imagen) {
   return l;
 }
 
+namespace {
+
+// What was read, drawn over the page as it was scanned, smaller: rings of green where an
+// answer is right, red where it is wrong, blue at the right box where it was missed, orange
+// over a question that was doubtful.
+class RevisionPdf : public ModuloExamen::Revision {
+ public:
+  explicit RevisionPdf(QIODevice* salida) : salida_(salida), escritor_(salida) {}
+  ~RevisionPdf() override {
+    if (pintor_.isActive()) pintor_.end();
+  }
+  bool Empezar() {
+    escritor_.setPageSize(QPageSize(QPageSize::A4));
+    escritor_.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    escritor_.setResolution(300);
+    escritor_.setTitle(QStringLiteral("Revisión de la corrección"));
+    escritor_.setCreator(QStringLiteral("zorval-temario"));
+    return pintor_.begin(&escritor_);
+  }
+  bool Terminar() override { return pintor_.isActive() && pintor_.end(); }
+  bool Fallada() const override { return !pintor_.isActive(); }
+
+  void Pagina(const ModuloExamen::Lectura& l, const Leida& leida, const ModuloExamen::Repaso& repaso) {
+    if (!pintor_.isActive() || (paginas_++ > 0 && !escritor_.newPage())) return;
+    const QRectF sitio(0, 0, pintor_.device()->width(), pintor_.device()->height());
+    QFont letra(QStringLiteral("Liberation Sans"));
+    letra.setPointSizeF(10);
+    pintor_.setFont(letra);
+    const qreal renglon = QFontMetricsF(letra, &escritor_).height();
+    pintor_.setPen(Qt::black);
+    pintor_.drawText(QRectF(0, 0, sitio.width(), renglon), Qt::AlignLeft,
+                     QStringLiteral("%1, página %2").arg(l.archivo).arg(l.pagina));
+    const QString arriba = l.fallo.isEmpty() ? repaso.nota : QStringLiteral("No se ha leído: %1.").arg(l.fallo);
+    pintor_.setPen(l.fallo.isEmpty() ? Qt::black : Qt::red);
+    pintor_.drawText(QRectF(0, renglon, sitio.width(), renglon), Qt::AlignLeft, arriba);
+    if (leida.gris.isNull()) return;
+    // The page at some 100 dpi: enough to see each box, and the review stays small.
+    const QRectF caja(0, 2.5 * renglon, sitio.width(), sitio.height() - 2.5 * renglon);
+    const QImage pequena = leida.gris.scaled(QSize(800, 1100), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const qreal k = std::min(caja.width() / pequena.width(), caja.height() / pequena.height());
+    pintor_.save();
+    pintor_.translate(caja.topLeft());
+    pintor_.scale(k, k);
+    pintor_.drawImage(0, 0, pequena);
+    if (leida.hoja && !repaso.clave.isEmpty()) {
+      const qreal f = static_cast<qreal>(pequena.width()) / leida.gris.width();
+      const auto Anillo = [&](const QRectF& casilla, const QColor& color) {
+        const QPolygonF p = leida.t.map(QPolygonF(casilla.marginsAdded(QMarginsF(1, 1, 1, 1))));
+        QPolygonF q;
+        for (const QPointF& x : p) q << x * f;
+        pintor_.setPen(QPen(color, 1.6));
+        pintor_.setBrush(Qt::NoBrush);
+        pintor_.drawEllipse(q.boundingRect());
+      };
+      for (int i = 0; i < l.respuestas.size() && i < repaso.clave.size(); ++i) {
+        const QChar r = l.respuestas[i];
+        const int bien = repaso.clave[i].unicode() - u'A';
+        if (r == QLatin1Char('*')) {
+          for (int a = 0; a < 3; ++a) Anillo(H::CasillaRespuesta(i, a), QColor(255, 140, 0));
+        } else if (r == repaso.clave[i]) {
+          Anillo(H::CasillaRespuesta(i, bien), QColor(0, 150, 0));
+        } else {
+          if (r != QLatin1Char('-')) Anillo(H::CasillaRespuesta(i, r.unicode() - u'A'), Qt::red);
+          Anillo(H::CasillaRespuesta(i, bien), Qt::blue);
+        }
+      }
+      for (int c = 0; c < l.numero.size(); ++c)
+        if (l.numero[c] == QLatin1Char('*') || l.numero[c] == QLatin1Char('-'))
+          Anillo(H::CasillaEscrita(c), QColor(255, 140, 0));
+    }
+    pintor_.restore();
+  }
+
+ private:
+  QIODevice* salida_;
+  QPdfWriter escritor_;
+  QPainter pintor_;
+  int paginas_ = 0;
+};
+
+}  // namespace
+
+ModuloExamen::Revision* Revision(QIODevice* salida) {
+  auto r = std::make_unique<RevisionPdf>(salida);
+  if (!r->Empezar()) return nullptr;
+  return r.release();
+}
+
 std::optional<QByteArray> Metadatos(const QString& pdf, QString* fallo) {
   const std::unique_ptr<Poppler::Document> d = Poppler::Document::load(pdf);
   if (!d || d->isLocked()) {
@@ -193,7 +288,12 @@ std::optional<QByteArray> Metadatos(const QString& pdf, QString* fallo) {
   return d->metadata().toUtf8();
 }
 
-bool Leer(const QString& ruta, const std::function<void(const ModuloExamen::Lectura&)>& cada, QString* fallo) {
+bool Leer(const QString& ruta, const std::function<ModuloExamen::Repaso(const ModuloExamen::Lectura&)>& cada,
+          ModuloExamen::Revision* revision, QString* fallo) {
+  const auto Dar = [&](ModuloExamen::Lectura& l, const Leida& leida) {
+    const ModuloExamen::Repaso repaso = cada(l);
+    if (revision) static_cast<RevisionPdf*>(revision)->Pagina(l, leida, repaso);
+  };
   QFile archivo(ruta);
   if (!archivo.open(QIODevice::ReadOnly)) {
     *fallo = archivo.errorString();
@@ -210,14 +310,15 @@ bool Leer(const QString& ruta, const std::function<void(const ModuloExamen::Lect
     for (int i = 0; i < d->numPages(); ++i) {
       const std::unique_ptr<Poppler::Page> p = d->page(i);
       ModuloExamen::Lectura l;
+      Leida leida;
       if (p) {
-        l = LeerImagen(p->renderToImage(kPuntosPorPulgada, kPuntosPorPulgada));
+        l = LeerImagen(p->renderToImage(kPuntosPorPulgada, kPuntosPorPulgada), &leida);
       } else {
         l.fallo = QStringLiteral("la página no se puede leer");
       }
       l.archivo = ruta;
       l.pagina = i + 1;
-      cada(l);
+      Dar(l, leida);
     }
     return true;
   }
@@ -248,11 +349,12 @@ bool Leer(const QString& ruta, const std::function<void(const ModuloExamen::Lect
       *fallo = QStringLiteral("la imagen está dañada (%1)").arg(lector.errorString());
       return false;
     }
-    ModuloExamen::Lectura l = imagen.isNull() ? ModuloExamen::Lectura{} : LeerImagen(imagen);
+    Leida leida;
+    ModuloExamen::Lectura l = imagen.isNull() ? ModuloExamen::Lectura{} : LeerImagen(imagen, &leida);
     if (imagen.isNull()) l.fallo = QStringLiteral("la imagen está dañada (%1)").arg(lector.errorString());
     l.archivo = ruta;
     l.pagina = i + 1;
-    cada(l);
+    Dar(l, leida);
   }
   return true;
 }
