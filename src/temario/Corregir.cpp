@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "formato/Windows1252.h"
 #include "temario/Archivos.h"
 #include "temario/ClaveExamen.h"
 #include "temario/DispositivoSalida.h"
@@ -69,8 +70,13 @@ int LeerLista(const QString& ruta, Lista& lista) {
     Error(QStringLiteral("%1 no es una lista de alumnos que se pueda leer como CSV. No se ha escrito nada.").arg(ruta));
     return Fallos;
   }
+  // As importar takes a spreadsheet's CSV: UTF-8 if the whole file is, Windows-1252 otherwise.
+  const bool utf8 = Csv::PrimerByteNoUtf8(datos) < 0;
+  const auto Texto = [utf8](const QByteArray& c) {
+    return (utf8 ? QString::fromUtf8(c) : Windows1252::Decodificar(c)).trimmed();
+  };
   QStringList cab;
-  for (const QByteArray& c : csv.filas.front().campos) cab << QString::fromUtf8(c).trimmed();
+  for (const QByteArray& c : csv.filas.front().campos) cab << Texto(c);
   int numero = -1, nombre = -1;
   for (int i = 0; i < cab.size(); ++i) {
     const QString c = SinTildes(cab[i]);
@@ -89,7 +95,7 @@ int LeerLista(const QString& ruta, Lista& lista) {
     if (i != numero && i != nombre) lista.cabecera << cab[i];
   for (const Csv::Fila& f : csv.filas.mid(1)) {
     QStringList celdas;
-    for (const QByteArray& c : f.campos) celdas << QString::fromUtf8(c).trimmed();
+    for (const QByteArray& c : f.campos) celdas << Texto(c);
     if (celdas.value(numero).isEmpty()) continue;
     QStringList llevadas;
     for (int i = 0; i < cab.size(); ++i)

@@ -325,6 +325,39 @@ TEST_F(Corregir, LoQueNoSeLeeSeNombra) {
   EXPECT_EQ(Contenido(notas), "viejo");
 }
 
+// With the class list, a spreadsheet's CSV in Windows-1252 with «;»: each row gets the
+// student's name and the list's other columns, as Moodle's grade import takes them; a number
+// not on the list is said.
+TEST_F(Corregir, ConLaListaDeLaClase) {
+  const QString a = Ruta(QStringLiteral("a.png")), b = Ruta(QStringLiteral("b.png")), c = Ruta(QStringLiteral("c.png"));
+  ASSERT_TRUE(Rellena({"0412", 0, "ABCABCABCA"}, 150).save(a));
+  ASSERT_TRUE(Rellena({"0007", 1, "ABCABCABCA"}, 150).save(b));
+  ASSERT_TRUE(Rellena({"0999", 1, "ABCABCABCA"}, 150).save(c));
+  Escribir(Ruta(QStringLiteral("lista.csv")), "N\xfamero;Nombre;Correo\r\n"
+                                              "0007;\"Mu\xf1oz, Ana\";ana@example.org\r\n"
+                                              "0412;Luis P\xe9rez;luis@example.org\r\n");
+  const QString notas = Ruta(QStringLiteral("notas.csv"));
+  const Salida s =
+      ZorvalTemario({QStringLiteral("corregir"), QStringLiteral("--alumnos=") + Ruta(QStringLiteral("lista.csv")),
+                     QStringLiteral("--penalizacion=0"), examen, a, b, c, notas});
+  EXPECT_EQ(s.estado, 1) << s.error.toStdString();
+  EXPECT_TRUE(s.error.contains(QStringLiteral("c.png, página 1: el número 0999 no está en la lista de alumnos.")))
+      << s.error.toStdString();
+  const std::vector<QString> claves = Claves();
+  const auto Nota = [&](int m) {
+    return QString::number(::Examen::Puntuar(QStringLiteral("ABCABCABCA"), claves[static_cast<size_t>(m)], 0).nota, 'f',
+                           2);
+  };
+  const QStringList filas = QString::fromUtf8(Contenido(notas)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(filas.size(), 4);
+  EXPECT_EQ(filas[0], QStringLiteral("alumno,modelo,nombre,Correo,respuestas,aciertos,fallos,blanco,nota,avisos"));
+  EXPECT_TRUE(filas[1].startsWith(QStringLiteral("0007,B,\"Muñoz, Ana\",ana@example.org,ABCABCABCA,")));
+  EXPECT_TRUE(filas[1].endsWith(QLatin1Char(',') + Nota(1) + QLatin1Char(','))) << filas[1].toStdString();
+  EXPECT_TRUE(filas[2].startsWith(QStringLiteral("0412,A,Luis Pérez,luis@example.org,ABCABCABCA,")));
+  EXPECT_TRUE(filas[3].startsWith(QStringLiteral("0999,B,,,ABCABCABCA,"))) << filas[3].toStdString();
+  EXPECT_TRUE(filas[3].endsWith(QStringLiteral("no está en la lista")));
+}
+
 // Marks against the key: a wrong answer takes away the penalty, never below 0.
 TEST(Puntuar, AciertosFallosYBlanco) {
   const struct {
