@@ -358,6 +358,39 @@ TEST_F(Corregir, ConLaListaDeLaClase) {
   EXPECT_TRUE(filas[3].endsWith(QStringLiteral("no está en la lista")));
 }
 
+// Seventy questions take two sheet pages; a student's two pages, in any order among the
+// others, make one row.
+TEST_F(Corregir, UnaHojaDeDosPaginas) {
+  const QByteArray diez = Contenido(QStringLiteral(ZORVAL_FUENTE "/assets/ejemplo/Cultura general.pre"));
+  QByteArray setenta;
+  for (int k = 0; k < 7; ++k) setenta += diez;
+  Escribir(Ruta(QStringLiteral("setenta.pre")), setenta);
+  examen = Ruta(QStringLiteral("setenta.pdf"));
+  ASSERT_EQ(ZorvalTemario({QStringLiteral("examen"), Ruta(QStringLiteral("setenta.pre")), examen}).estado, 0);
+  paginas = QString::fromUtf8(Leer({QStringLiteral("pdfinfo"), examen}))
+                .section(QStringLiteral("Pages:"), 1)
+                .trimmed()
+                .section(QLatin1Char('\n'), 0, 0)
+                .toInt();
+  // The sheet's pages are the two before the key: what Rellena takes for models 0 and 1.
+  QString respuestas;
+  for (int k = 0; k < 70; ++k) respuestas += QChar(u'A' + (k * 7) % 3);
+  const QString a = Ruta(QStringLiteral("a.png")), b = Ruta(QStringLiteral("b.png"));
+  ASSERT_TRUE(Rellena({"2024", 0, respuestas.left(60)}, 150).save(a));
+  ASSERT_TRUE(Rellena({"2024", 1, respuestas.mid(60)}, 150).save(b));
+  const QString notas = Ruta(QStringLiteral("notas.csv"));
+  const Salida s = ZorvalTemario({QStringLiteral("corregir"), examen, b, a, notas});
+  EXPECT_EQ(s.estado, 0) << s.error.toStdString();
+  const QStringList filas = Notas(notas);
+  ASSERT_EQ(filas.size(), 1);
+  EXPECT_TRUE(filas[0].startsWith(QStringLiteral("2024,A,") + respuestas + QLatin1Char(','))) << filas[0].toStdString();
+  // One page alone: the rest is blank, and said.
+  const Salida sola = ZorvalTemario({QStringLiteral("corregir"), QStringLiteral("--reemplazar"), examen, a, notas});
+  EXPECT_EQ(sola.estado, 1);
+  EXPECT_TRUE(sola.error.contains(QStringLiteral("falta una página de la hoja de 2024"))) << sola.error.toStdString();
+  EXPECT_TRUE(Notas(notas).value(0).startsWith(QStringLiteral("2024,A,") + respuestas.left(60) + QString(10, u'-')));
+}
+
 // Marks against the key: a wrong answer takes away the penalty, never below 0.
 TEST(Puntuar, AciertosFallosYBlanco) {
   const struct {
