@@ -20,6 +20,7 @@ namespace {
 namespace H = HojaRespuestas;
 
 enum class Trazo { Cruz, Visto, Lleno, Tenue };
+enum class Color { Color, Gris, BlancoYNegro };
 
 // A student's sheet as the test fills it: the number's digits, and per question its letter,
 // '-' left blank, '*' two boxes marked, '?' a mark too faint to call.
@@ -113,8 +114,8 @@ class Corregir : public EnCarpetaTemporal {
     return hoja;
   }
 
-  // As a scanner gives it: turned by grados on a white bed, blurred, in grey or black and white.
-  static QImage Escanear(const QImage& hoja, double grados, bool borrosa, bool blancoYNegro) {
+  // As a scanner gives it: turned by grados on a white bed, blurred, in colour, grey or black and white.
+  static QImage Escanear(const QImage& hoja, double grados, bool borrosa, Color color) {
     QTransform giro;
     giro.rotate(grados);
     const QRect caja = giro.mapRect(QRectF(hoja.rect())).toAlignedRect();
@@ -130,8 +131,9 @@ class Corregir : public EnCarpetaTemporal {
     if (borrosa)
       cama = cama.scaled(cama.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                  .scaled(cama.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (blancoYNegro) return cama.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
-    return cama.convertToFormat(QImage::Format_Grayscale8);
+    if (color == Color::BlancoYNegro) return cama.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    if (color == Color::Gris) return cama.convertToFormat(QImage::Format_Grayscale8);
+    return cama;  // the blue of the pen kept
   }
 
   // NOTAS.csv, row by row after its header.
@@ -168,20 +170,21 @@ TEST_F(Corregir, UnMontonDeHojasEscaneadas) {
     Alumno alumno;
     int dpi;
     double grados;
-    bool borrosa, blancoYNegro;
+    bool borrosa;
+    Color color;
     const char* formato;  // "pdf": into the scanner's PDF
   } hojas[] = {
-      {{"0412", 0, "ABCABCABCA", Trazo::Cruz}, 150, 0, false, false, "png"},
-      {{"0007", 1, "CCBBAA-ABC", Trazo::Visto}, 200, 90, false, false, "jpg"},
-      {{"1203", 0, "BBBBB-----", Trazo::Lleno}, 300, 180, true, false, "tif"},
-      {{"0310", 1, "A*B?CABCAB", Trazo::Cruz}, 300, 270 + 4.5, false, false, "pdf"},
-      {{"9999", 0, "CABCABCABC", Trazo::Visto}, 600, -5, true, false, "pdf"},
-      {{"0001", 1, "ABCABCABCA", Trazo::Cruz}, 200, 3, false, true, "pdf"},
+      {{"0412", 0, "ABCABCABCA", Trazo::Cruz}, 150, 0, false, Color::Gris, "jpg"},
+      {{"0007", 1, "CCBBAA-ABC", Trazo::Visto}, 200, 90, false, Color::Color, "jpg"},
+      {{"1203", 0, "BBBBB-----", Trazo::Lleno}, 300, 180, true, Color::Gris, "tif"},
+      {{"0310", 1, "A*B?CABCAB", Trazo::Cruz}, 300, 270 + 4.5, false, Color::Gris, "pdf"},
+      {{"9999", 0, "CABCABCABC", Trazo::Visto}, 600, -5, true, Color::Color, "pdf"},
+      {{"0001", 1, "ABCABCABCA", Trazo::Cruz}, 200, 3, false, Color::BlancoYNegro, "pdf"},
   };
   QStringList escaneos, paraPdf;
   int i = 0;
   for (const auto& h : hojas) {
-    const QImage escaneo = Escanear(Rellena(h.alumno, h.dpi), h.grados, h.borrosa, h.blancoYNegro);
+    const QImage escaneo = Escanear(Rellena(h.alumno, h.dpi), h.grados, h.borrosa, h.color);
     const QString formato = QString::fromLatin1(h.formato);
     const QString nombre = Ruta(QStringLiteral("escaneo%1.%2")
                                     .arg(i++)
