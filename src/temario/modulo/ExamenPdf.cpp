@@ -132,7 +132,7 @@ class DocumentoPdfQt : public ModuloExamen::DocumentoPdf {
           QStringLiteral("Número de alumno"));
     // A box's letter inside it, light: in the text layer, and little for the reader to see.
     const QPen borde(Qt::black, 0.25 * mm);
-    const QPen gris(QColor(150, 150, 150));
+    const QPen gris(QColor(170, 170, 170));
     const auto Casilla = [&](const QRectF& r, const QString& letra) {
       pintor_.setPen(borde);
       pintor_.drawRect(R(r));

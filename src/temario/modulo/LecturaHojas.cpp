@@ -28,10 +28,11 @@ namespace H = HojaRespuestas;
 constexpr double kPuntosPorPulgada = 200;
 // An image larger than this (in pixels, its longer side: 200 dpi on A4) is read scaled down.
 constexpr int kLadoMayor = 2400;
-// How dark a box is, from the paper (0) to the corner marks' black (1): less than kBlanco is
-// an empty box (its light letter, a speck), kMarcada or more a mark; in between, doubtful.
-constexpr double kBlanco = 0.08;
-constexpr double kMarcada = 0.15;
+// How dark a box is, from the paper (0) to the corner marks' black (1), past the page's empty
+// box (the median of them all: most boxes are empty, and each has its light letter): less than
+// kBlanco is empty (a speck), kMarcada or more a mark; in between, doubtful.
+constexpr double kBlanco = 0.03;
+constexpr double kMarcada = 0.10;
 
 struct Pagina {
   const QImage& gris;  // Format_Grayscale8
@@ -176,16 +177,27 @@ ModuloExamen::Lectura LeerImagen(const QImage& imagen, Leida* leida) {
     l.fallo = QStringLiteral("no se distinguen la tinta y el papel");
     return l;
   }
-  for (int c = 0; c < codigo->digitos; ++c) {
-    std::vector<double> o;
-    for (int d = 0; d < 10; ++d) o.push_back(hoja.Oscuridad(H::CasillaDigito(c, d)));
-    const int m = Marcada(o);
+  std::vector<std::vector<double>> digitos(static_cast<size_t>(codigo->digitos)),
+      preguntas(static_cast<size_t>(codigo->preguntas));
+  std::vector<double> todas;
+  for (int c = 0; c < codigo->digitos; ++c)
+    for (int d = 0; d < 10; ++d)
+      todas.push_back(digitos[static_cast<size_t>(c)].emplace_back(hoja.Oscuridad(H::CasillaDigito(c, d))));
+  for (int k = 0; k < codigo->preguntas; ++k)
+    for (int a = 0; a < 3; ++a)
+      todas.push_back(preguntas[static_cast<size_t>(k)].emplace_back(hoja.Oscuridad(H::CasillaRespuesta(k, a))));
+  std::nth_element(todas.begin(), todas.begin() + static_cast<qsizetype>(todas.size() / 2), todas.end());
+  const double vacia = todas[todas.size() / 2];
+  const auto Decidir = [vacia](std::vector<double> o) {
+    for (double& x : o) x -= vacia;
+    return Marcada(o);
+  };
+  for (const auto& o : digitos) {
+    const int m = Decidir(o);
     l.numero += m >= 0 ? QChar(u'0' + m) : m == -1 ? QLatin1Char('-') : QLatin1Char('*');
   }
-  for (int k = 0; k < codigo->preguntas; ++k) {
-    std::vector<double> o;
-    for (int a = 0; a < 3; ++a) o.push_back(hoja.Oscuridad(H::CasillaRespuesta(k, a)));
-    const int m = Marcada(o);
+  for (const auto& o : preguntas) {
+    const int m = Decidir(o);
     l.respuestas += m >= 0 ? QChar(u'A' + m) : m == -1 ? QLatin1Char('-') : QLatin1Char('*');
   }
   return l;
