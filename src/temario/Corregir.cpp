@@ -300,8 +300,8 @@ int Ordenes::Corregir(const Argumentos& a) {
     return e;
   }
   Decir(salida.EsEstandar() ? stderr : stdout,
-        QStringLiteral("%1 escrito%7: %2 hoja%3 corregida%3%4.")
-            .arg(salida.EsEstandar() ? QStringLiteral("Notas") : salida.Nombre())
+        QStringLiteral("%1%7: %2 hoja%3 corregida%3%4.")
+            .arg(salida.EsEstandar() ? QStringLiteral("Notas escritas") : salida.Nombre() + QStringLiteral(" escrito"))
             .arg(hojas.size())
             .arg(hojas.size() == 1 ? QString() : QStringLiteral("s"))
             .arg(sucio ? QStringLiteral("; lo dudoso o no leído se dice arriba") : QString())
