@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # zorval-temario examen --modelos=26 of a syllabus of 10 questions beside its floor, a bare Qt
-# program drawing the same models' rows into a PDF (examen_suelo), each a whole process from
+# program drawing the same pages into a PDF (examen_suelo), each a whole process from
 # start to exit, in interleaved rounds; medians in ms and their ratio. With ANTES (another
 # build's folder), also what another order (comprobar) takes to run there and here: the exam's
 # module must cost the other orders nothing.
@@ -34,7 +34,7 @@ done
 a=$(mediana "${nuestro[@]}")
 b=$(mediana "${suelos[@]}")
 echo "examen --modelos=26 (10 preguntas): mediana ${a} ms  [${nuestro[*]}]  $(pdfinfo "$D/examen.pdf" | awk '/^Pages/ {print $2}') páginas, $(stat -c %s "$D/examen.pdf") bytes"
-echo "suelo (mismas filas, sin cabeceras ni claves): mediana ${b} ms  [${suelos[*]}]  $(pdfinfo "$D/suelo.pdf" | awk '/^Pages/ {print $2}') páginas, $(stat -c %s "$D/suelo.pdf") bytes"
+echo "suelo (mismas páginas, sin código ni clave dentro): mediana ${b} ms  [${suelos[*]}]  $(pdfinfo "$D/suelo.pdf" | awk '/^Pages/ {print $2}') páginas, $(stat -c %s "$D/suelo.pdf") bytes"
 awk -v a="$a" -v b="$b" 'BEGIN {printf "razón examen / suelo: %.2f\n", a / b}'
 if [ -n "$antes" ]; then
   cien() {  # microseconds a run, over 100 runs

@@ -4,6 +4,8 @@
 PAQUETES_PROGRAMA="cmake ninja-build g++ pkg-config python3 qt6-base-dev qt6-multimedia-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-translations-l10n qt6-l10n-tools libgl1-mesa-dev
   libqt6sql6-sqlite fonts-liberation gstreamer1.0-plugins-base libxcb1-dev"
+# The exam's module: scanned PDFs read by Poppler, the sheets' codes by ZXing, TIFF scans by Qt's plugin.
+PAQUETES_PROGRAMA="$PAQUETES_PROGRAMA libpoppler-qt6-dev libzxing-dev qt6-image-formats-plugins"
 # What the tests add: a display and window manager, a printer queue, sound, drives, a screen reader's view.
 PAQUETES_PRUEBAS="googletest libgtest-dev xvfb openbox metacity xdotool x11-utils imagemagick
   cups cups-client cups-bsd cups-filters poppler-utils pulseaudio pulseaudio-utils sox
@@ -11,6 +13,8 @@ PAQUETES_PRUEBAS="googletest libgtest-dev xvfb openbox metacity xdotool x11-util
   clang libclang-rt-14-dev x11-xkb-utils orca"
 # The manual pages, read as man shows them (man-db, groff; col is in bsdextrautils).
 PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS man-db groff-base bsdextrautils"
+# Scanned pages gathered into one PDF as a scanner writes it.
+PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS img2pdf"
 # The desktop's PDF printer, for the printout's real queue.
 PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS printer-driver-cups-pdf"
 # The start-up measurement (scripts/medir.sh) watches the first drawing through the damage extension.

@@ -10,4 +10,8 @@ qint16 SorteoSembrado::Posicion() {
   return static_cast<qint16>(p > 3 ? 3 : p);
 }
 
+int SorteoSembrado::Entero(int limite) {
+  return static_cast<int>(((generador_() >> 32) * static_cast<quint64>(limite)) >> 32);
+}
+
 quint64 SorteoSembrado::SemillaNueva() { return QRandomGenerator::system()->generate64(); }

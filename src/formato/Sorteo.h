@@ -11,6 +11,8 @@ class SorteoSembrado {
   explicit SorteoSembrado(quint64 semilla) : generador_(semilla) {}
   // Int(3 × r + 1) with r uniform in [0, 1): 1, 2 or 3.
   qint16 Posicion();
+  // An integer uniform in [0, limite), from the next draw's high 32 bits.
+  int Entero(int limite);
   // A fresh seed from the system's random source.
   static quint64 SemillaNueva();
 

@@ -1,21 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// examen: a syllabus as a paper test in PDF: lettered models, row for row as the program
-// prints it but for the draw, each page with a header, and the keys after them.
+// examen: a syllabus as a paper test in PDF: lettered compact models, each with its own order
+// of questions and answers, an answer sheet for each, one page with every key, and the key as
+// data inside the PDF for corregir.
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QLibrary>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
-#include "formato/Hoja.h"
 #include "formato/RegPregunta.h"
 #include "formato/Sorteo.h"
 #include "temario/Archivos.h"
+#include "temario/ClaveExamen.h"
+#include "temario/DispositivoSalida.h"
 #include "temario/Comprobaciones.h"
 #include "temario/Mensajes.h"
 #include "temario/ModuloExamen.h"
@@ -29,7 +32,7 @@ namespace {
 // The most records the printout numbers: its counter is a 16-bit integer.
 constexpr qint64 kMaxRegistros = 32767;
 
-// The module, when the order is examen and it could be loaded; why not, otherwise.
+// The module, when the order is examen or corregir and it could be loaded; why not, otherwise.
 const ModuloExamen::Entrada* gModulo = nullptr;
 QString gSinModulo;
 
@@ -47,6 +50,8 @@ QString CarpetaDelEjecutable() {
   return QFileInfo(QFile::decodeName(QByteArray(ruta, n))).path();
 }
 
+bool UsaModulo(const char* orden) { return std::strcmp(orden, "examen") == 0 || std::strcmp(orden, "corregir") == 0; }
+
 // The first word that is not an option is the order, unless it is the value of an option
 // written apart ("--modelos 3 examen"): then the next word is. (After a flag, that guess only
 // loads the module for nothing.)
@@ -54,54 +59,50 @@ bool EsExamen(int argc, char** argv) {
   bool trasOpcion = false;  // the word before was an option without "="
   for (int i = 1; i < argc; ++i) {
     const char* x = argv[i];
-    if (std::strcmp(x, "--") == 0) return i + 1 < argc && std::strcmp(argv[i + 1], "examen") == 0;
+    if (std::strcmp(x, "--") == 0) return i + 1 < argc && UsaModulo(argv[i + 1]);
     if (x[0] == '-' && x[1] != '\0') {
       trasOpcion = std::strchr(x, '=') == nullptr;
       continue;
     }
-    if (std::strcmp(x, "examen") == 0) return true;
+    if (UsaModulo(x)) return true;
     if (!trasOpcion) return false;
     trasOpcion = false;
   }
   return false;
 }
 
-// The PDF as it is drawn, handed on to the order's output.
-class Dispositivo : public QIODevice {
- public:
-  explicit Dispositivo(Archivos::Salida& salida) : salida_(salida) {}
-  bool isSequential() const override { return true; }
-  bool Fallado() const { return fallado_; }
-
- protected:
-  qint64 readData(char*, qint64) override { return -1; }
-  qint64 writeData(const char* datos, qint64 n) override {
-    if (fallado_ || !salida_.Escribir(QByteArray::fromRawData(datos, static_cast<qsizetype>(n)))) {
-      fallado_ = true;
-      return -1;
-    }
-    return n;
-  }
-
- private:
-  Archivos::Salida& salida_;
-  bool fallado_ = false;
-};
-
 }  // namespace
+
+bool LeerPenalizacion(const QString& v, double* penalizacion) {
+  bool ok = false;
+  const double x = QString(v).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+  if (!ok || !(x >= 0) || x > 1) return false;
+  *penalizacion = x;
+  return true;
+}
+
+const ModuloExamen::Entrada* ModuloExamen::Cargado(QString* porque) {
+  if (!gModulo) *porque = gSinModulo;
+  return gModulo;
+}
 
 std::unique_ptr<QCoreApplication> Ordenes::Aplicacion(int& argc, char** argv) {
   if (EsExamen(argc, argv)) {
     const QString carpeta = CarpetaDelEjecutable();
-    QLibrary modulo(carpeta + QLatin1Char('/') + QLatin1String(ModuloExamen::kArchivo));
+    // By its exact path: no search of other folders or other names, as QLibrary would make.
+    const QByteArray ruta = QFile::encodeName(carpeta + QLatin1Char('/') + QLatin1String(ModuloExamen::kArchivo));
+    void* modulo = ::dlopen(ruta.constData(), RTLD_NOW | RTLD_LOCAL);
     const auto funcion =
-        modulo.load() ? reinterpret_cast<ModuloExamen::Funcion>(modulo.resolve(ModuloExamen::kFuncion)) : nullptr;
+        modulo ? reinterpret_cast<ModuloExamen::Funcion>(::dlsym(modulo, ModuloExamen::kFuncion)) : nullptr;
     if (funcion) {
       gModulo = funcion();
       return std::unique_ptr<QCoreApplication>(gModulo->aplicacion(argc, argv));
     }
-    gSinModulo = QStringLiteral("falta %1 junto a zorval-temario, en %2: sin él no se hace el PDF (%3).")
-                     .arg(QLatin1String(ModuloExamen::kArchivo), carpeta, modulo.errorString());
+    const char* porque = ::dlerror();
+    gSinModulo =
+        QStringLiteral("falta %1 junto a zorval-temario, en %2: sin él no se hace ni se corrige el examen (%3).")
+            .arg(QLatin1String(ModuloExamen::kArchivo), carpeta,
+                 porque ? QString::fromLocal8Bit(porque) : QStringLiteral("no se puede cargar"));
   }
   return std::make_unique<QCoreApplication>(argc, argv);
 }
@@ -128,6 +129,21 @@ int Ordenes::Examen(const Argumentos& a) {
   } else {
     semilla = SorteoSembrado::SemillaNueva();
   }
+  int digitos = ::Examen::kDigitosPorOmision;
+  if (a.Tiene(QStringLiteral("digitos"))) {
+    bool ok = false;
+    digitos = a.Valor(QStringLiteral("digitos")).toInt(&ok);
+    if (!ok || digitos < 1 || digitos > ::Examen::kMaxDigitos)
+      return UsoMal(QStringLiteral("las cifras del número de alumno han de ser de 1 a %1, no «%2».")
+                        .arg(::Examen::kMaxDigitos)
+                        .arg(a.Valor(QStringLiteral("digitos"))));
+  }
+  double penalizacion = 0.5;
+  if (a.Tiene(QStringLiteral("penalizacion")) &&
+      !LeerPenalizacion(a.Valor(QStringLiteral("penalizacion")), &penalizacion))
+    return UsoMal(QStringLiteral("la penalización ha de ser un número de 0 a 1, no «%1».")
+                      .arg(a.Valor(QStringLiteral("penalizacion"))));
+  const bool mismoOrden = a.Tiene(QStringLiteral("mismo-orden"));
   const auto papel = a.Valor(QStringLiteral("papel")) == QStringLiteral("carta") ? ModuloExamen::Papel::Carta
                                                                                  : ModuloExamen::Papel::A4;
   const bool reemplazar = a.Tiene(QStringLiteral("reemplazar"));
@@ -186,6 +202,9 @@ int Ordenes::Examen(const Argumentos& a) {
               .arg(datos.size() % LongRegistro));
   QString temario = QFileInfo(ruta).fileName();
   if (temario.endsWith(QStringLiteral(".pre"), Qt::CaseInsensitive) && temario.size() > 4) temario.chop(4);
+  const QString titulo = a.Tiene(QStringLiteral("titulo")) && !a.Valor(QStringLiteral("titulo")).trimmed().isEmpty()
+                             ? a.Valor(QStringLiteral("titulo")).simplified()
+                             : temario;
 
   const QString destino = a.archivos[1];
   struct stat st {};
@@ -201,41 +220,72 @@ int Ordenes::Examen(const Argumentos& a) {
     return e;
   }
 
+  // Each model drawn from the seed in turn: its order, then its places.
+  SorteoSembrado sorteo(semilla);
+  std::vector<::Examen::Modelo> sorteados;
+  ::Examen::Clave clave;
+  clave.examen = QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, QLatin1Char('0'));
+  clave.titulo = titulo;
+  clave.digitos = digitos;
+  clave.penalizacion = penalizacion;
+  for (int m = 0; m < modelos; ++m) {
+    sorteados.push_back(::Examen::Sortear(sorteo, static_cast<int>(n), mismoOrden));
+    clave.modelos.push_back(sorteados.back().Clave());
+  }
   Dispositivo dispositivo(salida);
   dispositivo.open(QIODevice::WriteOnly);
   {
     const std::unique_ptr<ModuloExamen::DocumentoPdf> documento(
-        gModulo->documento(&dispositivo, papel, QStringLiteral("Examen de %1 (%2)").arg(temario, Letras(modelos))));
-    const auto registro = [&](qsizetype k) {
-      return RegPregunta::DesdeBytes(datos.mid(static_cast<qsizetype>(InicioCampo(k, 0)), LongRegistro));
-    };
+        gModulo->documento(&dispositivo, papel, QStringLiteral("%1 (%2)").arg(titulo, Letras(modelos)), clave.Xmp()));
+    std::vector<RegPregunta> registros;
+    for (qsizetype k = 0; k < n; ++k)
+      registros.push_back(RegPregunta::DesdeBytes(datos.mid(static_cast<qsizetype>(InicioCampo(k, 0)), LongRegistro)));
     // Every page drawn, or the first that could not be: what was written then is thrown away.
     bool bien = documento != nullptr;
     if (bien) {
       const int filas = documento->FilasPorPagina();
-      std::vector<int> altos;
-      for (qsizetype k = 0; k < n; ++k) altos.push_back(Hoja::AltoDePregunta(registro(k)));
-      // The rows of a question are the same in every model but for the draw: so are the pages.
-      const auto paginas = ::Examen::Paginar(altos, std::max(1, filas - ::Examen::kFilasCabecera));
-      SorteoSembrado sorteo(semilla);
-      std::vector<std::vector<qint16>> posiciones(static_cast<size_t>(modelos));
+      const int primeras = static_cast<int>(::Examen::PrimeraCabecera(titulo, u'A', 1, 1, penalizacion).size());
+      const int siguientes = static_cast<int>(::Examen::Cabecera(titulo, u'A', 1, 1).size());
       for (int m = 0; bien && m < modelos; ++m) {
-        auto& pos = posiciones[static_cast<size_t>(m)];
-        for (qsizetype k = 0; k < n; ++k) pos.push_back(sorteo.Posicion());
+        const ::Examen::Modelo& modelo = sorteados[static_cast<size_t>(m)];
+        const QChar letra(u'A' + m);
+        std::vector<QStringList> preguntas;
+        std::vector<int> altos;
+        for (qsizetype k = 0; k < n; ++k) {
+          preguntas.push_back(
+              ::Examen::FilasDePregunta(static_cast<int>(k) + 1,
+                                        registros[static_cast<size_t>(modelo.orden[static_cast<size_t>(k)])],
+                                        modelo.posiciones[static_cast<size_t>(k)])
+              << QString());
+          altos.push_back(static_cast<int>(preguntas.back().size()));
+        }
+        const auto paginas = ::Examen::Paginar(altos, std::max(1, filas - siguientes), std::max(1, filas - primeras));
         for (size_t h = 0; bien && h < paginas.size(); ++h) {
-          QStringList pagina =
-              ::Examen::Cabecera(temario, QChar(u'A' + m), static_cast<int>(h) + 1, static_cast<int>(paginas.size()));
+          const int i = static_cast<int>(h) + 1, de = static_cast<int>(paginas.size());
+          QStringList pagina = h == 0 ? ::Examen::PrimeraCabecera(titulo, letra, i, de, penalizacion)
+                                      : ::Examen::Cabecera(titulo, letra, i, de);
           for (const ::Examen::Tramo& t : paginas[h])
-            pagina += Hoja::FilasDePregunta(static_cast<qint16>(t.pregunta + 1), registro(t.pregunta),
-                                            pos[static_cast<size_t>(t.pregunta)])
-                          .mid(t.desde, t.hasta - t.desde);
+            pagina += preguntas[static_cast<size_t>(t.pregunta)].mid(t.desde, t.hasta - t.desde);
           bien = documento->Pagina(pagina) && !dispositivo.Fallado();
         }
       }
+      // An answer sheet for each model, of as many pages as its questions take.
+      const int hojas = static_cast<int>((n + HojaRespuestas::kPorPagina - 1) / HojaRespuestas::kPorPagina);
       for (int m = 0; bien && m < modelos; ++m)
-        for (const QStringList& pagina :
-             ::Examen::PaginasDeClave(temario, QChar(u'A' + m), posiciones[static_cast<size_t>(m)], filas))
-          bien = bien && documento->Pagina(pagina) && !dispositivo.Fallado();
+        for (int h = 0; bien && h < hojas; ++h) {
+          HojaRespuestas::Codigo codigo;
+          codigo.examen = clave.examen;
+          codigo.modelo = QChar(u'A' + m);
+          codigo.pagina = h + 1;
+          codigo.paginas = hojas;
+          codigo.primera = h * HojaRespuestas::kPorPagina + 1;
+          codigo.preguntas =
+              std::min<int>(HojaRespuestas::kPorPagina, static_cast<int>(n) - h * HojaRespuestas::kPorPagina);
+          codigo.digitos = digitos;
+          bien = documento->HojaDeRespuestas(titulo, codigo) && !dispositivo.Fallado();
+        }
+      for (const QStringList& pagina : ::Examen::PaginasDeClave(titulo, clave.modelos, filas))
+        bien = bien && documento->Pagina(pagina) && !dispositivo.Fallado();
       bien = bien && documento->Terminar();
     }
     // A failure of the output is told by the output; any other, here. Either way the new file goes.
@@ -249,9 +299,10 @@ int Ordenes::Examen(const Argumentos& a) {
     return e;
   }
   Decir(salida.EsEstandar() ? stderr : stdout,
-        QStringLiteral("%1 escrito: %2 de %3, con %4 al final. Semilla %5: con --semilla=%5 salen los mismos modelos.")
+        QStringLiteral("%1 escrito: %2 de %3, %4 y la clave al final; la clave para corregir "
+                       "va dentro del PDF. Semilla %5: con --semilla=%5 salen los mismos modelos.")
             .arg(salida.EsEstandar() ? QStringLiteral("Examen") : salida.Nombre(), Letras(modelos), Preguntas(n),
-                 modelos == 1 ? QStringLiteral("su clave") : QStringLiteral("sus claves"))
+                 modelos == 1 ? QStringLiteral("su hoja de respuestas") : QStringLiteral("sus hojas de respuestas"))
             .arg(semilla));
   return Bien;
 }

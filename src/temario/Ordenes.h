@@ -26,8 +26,9 @@ int Importar(const Argumentos& a);
 int Comprobar(const Argumentos& a);
 int Listar(const Argumentos& a);
 int Examen(const Argumentos& a);
+int Corregir(const Argumentos& a);
 
-// The application object, made before anything else: Qt Core's, or for examen the one its PDF
+// The application object, made before anything else: Qt Core's, or for examen and corregir the one their
 // module needs (temario/Examen.cpp).
 std::unique_ptr<QCoreApplication> Aplicacion(int& argc, char** argv);
 

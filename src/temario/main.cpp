@@ -83,6 +83,36 @@ const Opcion kOpciones[] = {
      "  --semilla=S     al hacer un examen, el sorteo que nombra la semilla S (la que dijo otro\n"
      "                  examen): los mismos modelos otra vez. Sin ella, un sorteo nuevo.\n",
      true},
+    {"titulo",
+     {},
+     nullptr,
+     "  --titulo=TEXTO  al hacer un examen, su título (si no se da, el nombre del temario).\n",
+     true},
+    {"mismo-orden",
+     {},
+     nullptr,
+     "  --mismo-orden   al hacer un examen, las preguntas en el orden del temario en todos los\n"
+     "                  modelos (si no, cada modelo las lleva en su orden).\n"},
+    {"digitos",
+     {},
+     nullptr,
+     "  --digitos=N     al hacer un examen, las cifras del número de alumno en la hoja de\n"
+     "                  respuestas (de 1 a 10; 4 si no se da).\n",
+     true},
+    {"penalizacion",
+     {},
+     nullptr,
+     "  --penalizacion=F\n"
+     "                  lo que resta un fallo, de 0 a 1 (0,5 si no se da): al hacer un examen,\n"
+     "                  lo que dicen sus instrucciones; al corregir, si no es el del examen.\n",
+     true},
+    {"alumnos",
+     {},
+     nullptr,
+     "  --alumnos=LISTA.csv\n"
+     "                  al corregir, la lista de la clase (columnas «número» y «nombre», y las\n"
+     "                  que tenga): cada fila de las notas lleva el nombre y las demás columnas.\n",
+     true},
 };
 
 // The orders: each with the options it takes; any other option is a mistake in the command.
@@ -138,14 +168,28 @@ const Orden kOrdenes[] = {
      "      muestra ZORVAL. Sin CARPETA, la carpeta del programa (donde está esta orden).\n"},
     {"examen",
      Ordenes::Examen,
-     {"modelos", "papel", "semilla", "reemplazar"},
+     {"modelos", "papel", "semilla", "titulo", "mismo-orden", "digitos", "penalizacion", "reemplazar"},
      "  examen TEMARIO.pre EXAMEN.pdf\n"
-     "      Hace del temario un examen en papel, en PDF: N modelos (A, B...), cada uno como lo\n"
-     "      imprime ZORVAL, con las respuestas de cada pregunta en otro orden al azar, y en\n"
-     "      cada hoja el temario, el modelo, la página y sitio para el nombre y la fecha.\n"
-     "      Tras los modelos, la clave de cada uno, en una hoja: el número de cada pregunta y\n"
-     "      la letra de su respuesta correcta, para corregir. Al acabar dice la semilla del\n"
+     "      Hace del temario un examen en papel, en PDF: N modelos (A, B...), cada uno con\n"
+     "      las preguntas y sus respuestas A-, B- y C- en su propio orden al azar; en su\n"
+     "      primera página el título, el modelo, sitio para nombre, grupo y fecha y cómo se\n"
+     "      puntúa. Tras los modelos, una hoja de respuestas por modelo (casillas A B C por\n"
+     "      pregunta, el número de alumno y un código para leerla escaneada), que se\n"
+     "      fotocopia para cada alumno, y una página con la clave de todos los modelos. La\n"
+     "      clave va también dentro del PDF, para corregir. Al acabar dice la semilla del\n"
      "      sorteo: con --semilla vuelven a salir los mismos modelos.\n"},
+    {"corregir",
+     Ordenes::Corregir,
+     {"penalizacion", "alumnos", "reemplazar"},
+     "  corregir EXAMEN.pdf ESCANEO... NOTAS.csv\n"
+     "      Corrige las hojas de respuestas escaneadas (PDF de un escáner, con una hoja por\n"
+     "      página en cualquier orden, o imágenes PNG, JPEG o TIFF; derechas, giradas o del\n"
+     "      revés) con la clave que lleva EXAMEN.pdf, y escribe NOTAS.csv: una fila por hoja,\n"
+     "      por número de alumno, con alumno, modelo, respuestas (la letra, - en blanco,\n"
+     "      * dudosa), aciertos, fallos, blanco, nota (de 0 a 10; un fallo resta la\n"
+     "      penalización de un acierto) y avisos. Dos casillas marcadas o una marca dudosa no\n"
+     "      se adivinan: cuentan en blanco y se dicen. Cada página que no se puede leer se\n"
+     "      nombra, con su archivo; las demás se corrigen igual, y el estado es 1.\n"},
 };
 
 const char* const kCabecera = "Uso: zorval-temario ORDEN [OPCIONES] ARCHIVOS\n"
@@ -178,7 +222,8 @@ const char* const kPie = "  -h, --help, --ayuda  esta ayuda.\n"
                          "Estado de salida:\n"
                          "  0  todo bien\n"
                          "  1  fallos en los datos: el CSV tiene fallos (no se ha escrito nada), o comprobar ha\n"
-                         "     encontrado algo que ZORVAL no habría escrito, o el temario de un examen no lo es\n"
+                         "     encontrado algo que ZORVAL no habría escrito, o el temario de un examen no lo es, o\n"
+                         "     al corregir quedó una página sin leer o una respuesta o un número dudosos\n"
                          "  2  orden mal escrita (orden, opción o número de archivos)\n"
                          "  3  no se ha podido leer o escribir un archivo, una carpeta o la salida\n"
                          "  4  el archivo de destino ya existe y no se ha dado --reemplazar\n"
@@ -253,7 +298,7 @@ int main(int argc, char** argv) {
         for (const char* p : o->valores) vale = vale || v == QLatin1String(p);
         vale = vale || o->libre;
         if (!vale) return UsoMal(QString::fromUtf8(o->errorDeValor).arg(v));
-        valor = v;
+        if (!o->libre) valor = v;  // a free value (a title) as written
       } else if (igual >= 0) {
         return UsoMal(QStringLiteral("%1 no lleva valor.").arg(x.left(igual)));
       }

@@ -120,85 +120,62 @@ class OrdenExamen : public EnCarpetaTemporal {
                          QStringList{Ruta(QStringLiteral("Historia.pre")), pdf});
   }
 
-  // Reads a whole exam back: every model's pages, as the printout lays them out for the draw
-  // its key gives, and the keys. The letters of each model's key, question by question.
-  std::vector<QString> Comprobar(const QString& pdf, int modelos, double altoMm) {
-    const std::vector<QStringList> paginas = Paginas(pdf);
-    // Rows of a sixth of an inch between the margins of 15 mm, less the header's.
-    const int cuerpo = static_cast<int>((altoMm - 2 * 15) / 25.4 * 6) - ::Examen::kFilasCabecera;
-    // The keys: the last page of each model, one a model.
+  // Reads a whole exam back, model by model: its pages' headers, each question whole with its
+  // right answer ("Correcta N") at the letter its key gives, and the key page's grid. The keys.
+  std::vector<QString> Comprobar(const QString& pdf, int modelos, const QString& titulo = QStringLiteral("Historia")) {
+    const QStringList paginas = Ejecutar(QStringLiteral("pdftotext"), {"-layout", pdf, "-"}).split(QChar(12));
+    // The key page, the last: a row of letters a model, in groups of five.
+    const QStringList clave = paginas.value(paginas.size() - 2).split(QLatin1Char('\n'));
+    EXPECT_TRUE(clave.value(0).startsWith(titulo)) << clave.value(0).toStdString();
+    EXPECT_TRUE(clave.value(0).endsWith(QStringLiteral("Clave de los modelos"))) << clave.value(0).toStdString();
     std::vector<QString> claves;
-    const size_t deModelos = paginas.size() - static_cast<size_t>(modelos);
     for (int m = 0; m < modelos; ++m) {
-      const QStringList& c = paginas[deModelos + static_cast<size_t>(m)];
-      EXPECT_TRUE(c.value(0).startsWith(QStringLiteral("Historia "))) << c.value(0).toStdString();
-      EXPECT_TRUE(c.value(0).endsWith(QStringLiteral("Clave del modelo ") + QChar(u'A' + m)))
-          << c.value(0).toStdString();
       QString letras;
-      for (int k = 1; k <= 10; ++k) {
-        const QString fila = c.value(1 + k);
-        EXPECT_TRUE(fila.startsWith(QString::number(k).rightJustified(2) + QLatin1Char('-'))) << fila.toStdString();
-        letras += fila.right(1);
-      }
+      for (const QString& l : clave)
+        if (l.startsWith(QStringLiteral("Modelo %1 ").arg(QChar(u'A' + m)))) letras = l.mid(9).remove(QLatin1Char(' '));
+      EXPECT_EQ(letras.size(), 10) << "modelo " << m;
       claves.push_back(letras);
     }
-    // The models, page by page: whole questions, as the printout makes their rows.
-    size_t p = 0;
+    int p = 0;
     for (int m = 0; m < modelos; ++m) {
       const QChar letra(u'A' + m);
       SCOPED_TRACE(QStringLiteral("modelo %1").arg(letra).toStdString());
-      std::vector<QStringList> preguntas;
-      for (int k = 0; k < 10; ++k) {
-        const qint16 pos = static_cast<qint16>(claves[static_cast<size_t>(m)].at(k).unicode() - u'A' + 1);
-        preguntas.push_back(
-            Recortadas(Hoja::FilasDePregunta(static_cast<qint16>(k + 1), regs[static_cast<size_t>(k)], pos)));
-      }
-      int k = 0, r = 0;  // the next row: row r of question k
-      const size_t primera = p;
-      int numPaginas = 0;
-      while (k < 10 && p < deModelos) {
-        const QStringList& pagina = paginas[p++];
-        ++numPaginas;
-        const QStringList cuerpoVisto = pagina.mid(::Examen::kFilasCabecera);
-        EXPECT_LE(cuerpoVisto.size(), cuerpo);
-        EXPECT_TRUE(pagina.value(0).startsWith(QStringLiteral("Historia "))) << pagina.value(0).toStdString();
-        EXPECT_TRUE(pagina.value(0).contains(QStringLiteral("Modelo %1   Página %2 de ").arg(letra).arg(numPaginas)))
-            << pagina.value(0).toStdString();
-        EXPECT_TRUE(pagina.value(1).startsWith(QStringLiteral("Nombre: ___"))) << pagina.value(1).toStdString();
-        EXPECT_TRUE(pagina.value(1).contains(QStringLiteral("Fecha: ___"))) << pagina.value(1).toStdString();
-        EXPECT_EQ(pagina.value(2), QString());
-        int i = 0;
-        while (i < cuerpoVisto.size() && k < 10) {
-          const QStringList resto = preguntas[static_cast<size_t>(k)].mid(r);
-          const QStringList aqui = cuerpoVisto.mid(i, resto.size());
-          if (aqui.size() == resto.size() || i + resto.size() <= cuerpo) {
-            // Whole on this page, the blank rows at its end perhaps past the page's last drawing.
-            EXPECT_EQ(aqui, resto.mid(0, aqui.size())) << "pregunta " << k + 1;
-            for (const QString& f : resto.mid(aqui.size()))
-              EXPECT_EQ(f, QString()) << "pregunta " << k + 1 << " cortada";
-            i += static_cast<int>(resto.size());
-            ++k;
-            r = 0;
-          } else {
-            // Cut by the page's end: only a question taller than a page.
-            EXPECT_GT(preguntas[static_cast<size_t>(k)].size(), cuerpo) << "pregunta " << k + 1 << " cortada";
-            EXPECT_EQ(aqui, resto.mid(0, aqui.size())) << "pregunta " << k + 1;
-            for (const QString& f : resto.mid(aqui.size(), cuerpo - i - aqui.size())) EXPECT_EQ(f, QString());
-            r += cuerpo - i;
-            i = cuerpo;
-          }
+      QString texto;
+      const int primera = p;
+      do {
+        const QString pagina = paginas.value(p);
+        EXPECT_TRUE(pagina.startsWith(titulo)) << pagina.left(100).toStdString();
+        EXPECT_TRUE(pagina.section(QLatin1Char('\n'), 0, 0)
+                        .contains(QStringLiteral("Modelo %1   Página %2 de ").arg(letra).arg(p - primera + 1)));
+        EXPECT_EQ(pagina.contains(QStringLiteral("Nombre: ___")), p == primera);
+        EXPECT_EQ(pagina.contains(QStringLiteral("Grupo: ___")), p == primera);
+        EXPECT_EQ(pagina.contains(QStringLiteral("cada fallo resta 0,5")), p == primera);
+        texto += pagina.section(QLatin1Char('\n'), 1) + QLatin1Char('\n');
+        ++p;
+      } while (p < paginas.size() && !paginas.value(p).contains(QStringLiteral("Nombre: ___")) &&
+               !paginas.value(p).contains(QStringLiteral("Hoja de respuestas")));
+      // Each question's right answer, "Correcta N", at its key's letter; one question's right
+      // answer is rows of x.
+      int sinCorrecta = 0;
+      for (int k = 1; k <= 10; ++k) {
+        const QRegularExpression pregunta(QStringLiteral("(?ms)^%1- (.*?)(^\\d+- |\\z)").arg(k));
+        const QString bloque = pregunta.match(texto).captured(1);
+        const auto c = QRegularExpression(QStringLiteral("(?m)^ +([ABC])- Correcta")).match(bloque);
+        if (!c.hasMatch()) {
+          ++sinCorrecta;
+          continue;
         }
-        // A page ends before a question only when that question does not fit on what is left.
-        if (k < 10 && r == 0 && i < cuerpo) {
-          EXPECT_GT(preguntas[static_cast<size_t>(k)].size(), cuerpo - i) << "página acabada antes de tiempo";
-        }
+        EXPECT_EQ(c.captured(1), QString(claves[static_cast<size_t>(m)].at(k - 1))) << "pregunta " << k;
       }
-      EXPECT_EQ(k, 10);
-      for (size_t q = primera; q < p; ++q)
-        EXPECT_TRUE(paginas[q].value(0).endsWith(QStringLiteral(" de %1").arg(numPaginas)))
-            << paginas[q].value(0).toStdString();
+      EXPECT_EQ(sinCorrecta, 1);
     }
-    EXPECT_EQ(p, deModelos);
+    // Then a sheet a model, then the key.
+    for (int m = 0; m < modelos; ++m) {
+      const QString hoja = paginas.value(p + m);
+      EXPECT_TRUE(hoja.contains(QStringLiteral("Hoja de respuestas"))) << hoja.left(200).toStdString();
+      EXPECT_TRUE(hoja.contains(QStringLiteral("Modelo %1").arg(QChar(u'A' + m))));
+    }
+    EXPECT_EQ(p + modelos, paginas.size() - 2);
     return claves;
   }
 
@@ -211,29 +188,27 @@ quint64 SemillaDicha(const Salida& s) {
   return m.hasMatch() ? m.captured(1).toULongLong() : 0;
 }
 
-// Three models on A4: each is the printout row for row for its own draw, its key names that
-// draw, no question is cut where it fits a page, every page has its header; the seed it names
-// makes them again, on Letter too.
-TEST_F(OrdenExamen, CadaModeloEsLaImpresionDeSuSorteoConSuClave) {
+// Three models on A4: compact pages with their headers, each question's right answer where its
+// key says, one sheet a model, the keys on one page; the seed it names makes them again, on
+// Letter too; no letter carries more than half of a model's right answers.
+TEST_F(OrdenExamen, ModelosCompactosConSuHojaYLaClave) {
   const QString pdf = Ruta(QStringLiteral("examen.pdf"));
   const Salida s = Hacer({QStringLiteral("--modelos=3")}, pdf);
   ASSERT_EQ(s.estado, 0) << s.error.toStdString();
   EXPECT_EQ(s.error, QString());
-  EXPECT_TRUE(
-      s.salida.startsWith(pdf + QStringLiteral(" escrito: modelos A a C de 10 preguntas, con sus claves al final.")))
+  EXPECT_TRUE(s.salida.startsWith(pdf + QStringLiteral(" escrito: modelos A a C de 10 preguntas, sus hojas de "
+                                                       "respuestas y la clave al final; la clave para corregir va "
+                                                       "dentro del PDF.")))
       << s.salida.toStdString();
   EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Page size")), QStringLiteral("595 x 842 pts (A4)"));
-  EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Title")), QStringLiteral("Examen de Historia (modelos A a C)"));
-  const std::vector<QString> claves = Comprobar(pdf, 3, 297);
+  EXPECT_EQ(PdfInfo(pdf, QStringLiteral("Title")), QStringLiteral("Historia (modelos A a C)"));
+  const std::vector<QString> claves = Comprobar(pdf, 3);
   ASSERT_EQ(claves.size(), 3u);
+  for (const QString& c : claves)
+    for (const QChar l : {QChar(u'A'), QChar(u'B'), QChar(u'C')}) EXPECT_LE(c.count(l), 5) << c.toStdString();
 
-  // The draws are the seed's, model after model.
   const quint64 semilla = SemillaDicha(s);
   ASSERT_NE(semilla, 0u) << s.salida.toStdString();
-  SorteoSembrado sorteo(semilla);
-  for (const QString& clave : claves)
-    for (const QChar c : clave) EXPECT_EQ(c, QChar(u'A' + sorteo.Posicion() - 1));
-
   const QString carta = Ruta(QStringLiteral("carta.pdf"));
   // Options before the order and values apart from their names, as the tool takes them elsewhere.
   const Salida otra =
@@ -243,36 +218,104 @@ TEST_F(OrdenExamen, CadaModeloEsLaImpresionDeSuSorteoConSuClave) {
   ASSERT_EQ(otra.estado, 0) << otra.error.toStdString();
   EXPECT_EQ(SemillaDicha(otra), semilla);
   EXPECT_EQ(PdfInfo(carta, QStringLiteral("Page size")), QStringLiteral("612 x 792 pts (letter)"));
-  EXPECT_EQ(Comprobar(carta, 3, 279.4), claves);
+  EXPECT_EQ(Comprobar(carta, 3), claves);
 }
 
-// 26 models, A to Z, with the program's letters in every place over them all.
-TEST_F(OrdenExamen, VeintiseisModelosDeLaAALaZ) {
+// The syllabus's order kept with --mismo-orden, the title given, and a name in capitals
+// losing its ".PRE" all the same.
+TEST_F(OrdenExamen, MismoOrdenYTitulo) {
+  ASSERT_TRUE(QFile::rename(Ruta(QStringLiteral("Historia.pre")), Ruta(QStringLiteral("Historia.PRE"))));
   const QString pdf = Ruta(QStringLiteral("examen.pdf"));
-  const Salida s = Hacer({QStringLiteral("--modelos=26"), QStringLiteral("--semilla=7")}, pdf);
+  Salida s = ZorvalTemario({QStringLiteral("examen"), QStringLiteral("--modelos=2"), QStringLiteral("--mismo-orden"),
+                            Ruta(QStringLiteral("Historia.PRE")), pdf});
   ASSERT_EQ(s.estado, 0) << s.error.toStdString();
-  const std::vector<QString> claves = Comprobar(pdf, 26, 297);
-  ASSERT_EQ(claves.size(), 26u);
-  QString todas;
-  for (const QString& c : claves) todas += c;
-  for (const QChar l : {QChar(u'A'), QChar(u'B'), QChar(u'C')})
-    EXPECT_GT(todas.count(l), 40) << QString(l).toStdString();
+  Comprobar(pdf, 2);
+  const QString texto = Ejecutar(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
+  EXPECT_FALSE(texto.contains(QStringLiteral(".PRE")));
+  EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("(?m)^ *4- Complete el refrán|^ *3- Complete:"))));
+  s = ZorvalTemario({QStringLiteral("examen"), QStringLiteral("--titulo=Examen de Historia, 2º"),
+                     QStringLiteral("--reemplazar"), Ruta(QStringLiteral("Historia.PRE")), pdf});
+  ASSERT_EQ(s.estado, 0) << s.error.toStdString();
+  Comprobar(pdf, 1, QStringLiteral("Examen de Historia, 2º"));
 }
 
-// Questions go to the next page rather than be cut; one taller than a page runs on.
+// Compact: the ten questions of the example on one or two pages a model, thirty on at most four.
+TEST_F(OrdenExamen, PaginasDeDiezYTreintaPreguntas) {
+  const QString ejemplo = QStringLiteral(ZORVAL_FUENTE "/assets/ejemplo/Cultura general.pre");
+  QByteArray datos = Contenido(ejemplo);
+  Escribir(Ruta(QStringLiteral("t.pre")), datos + datos + datos);
+  for (const auto& [temario, maximo] : {std::pair{ejemplo, 2}, std::pair{Ruta(QStringLiteral("t.pre")), 4}}) {
+    const QString pdf = Ruta(QStringLiteral("e.pdf"));
+    const Salida s = ZorvalTemario({QStringLiteral("examen"), QStringLiteral("--reemplazar"), temario, pdf});
+    ASSERT_EQ(s.estado, 0) << s.error.toStdString();
+    // The model's pages, then its sheet and the key.
+    EXPECT_LE(PdfInfo(pdf, QStringLiteral("Pages")).toInt() - 2, maximo) << temario.toStdString();
+  }
+}
+
+// Questions go to the next page rather than be cut; one taller than a page runs on; one that
+// fills the rest of a page exactly stays on it.
 TEST(Paginar, UnaPreguntaQueCabeNoSeCorta) {
   using T = ::Examen::Tramo;
-  const auto paginas = ::Examen::Paginar({40, 15, 30, 100, 10}, 60);
-  const std::vector<std::vector<std::tuple<int, int, int>>> esperado = {
-      {{0, 0, 40}, {1, 0, 15}}, {{2, 0, 30}}, {{3, 0, 60}}, {{3, 60, 100}, {4, 0, 10}}};
-  ASSERT_EQ(paginas.size(), esperado.size());
-  for (size_t p = 0; p < paginas.size(); ++p) {
-    ASSERT_EQ(paginas[p].size(), esperado[p].size()) << "página " << p + 1;
-    for (size_t i = 0; i < paginas[p].size(); ++i) {
-      const T& t = paginas[p][i];
-      EXPECT_EQ(std::make_tuple(t.pregunta, t.desde, t.hasta), esperado[p][i]) << "página " << p + 1;
+  const struct {
+    std::vector<int> altos;
+    int filas, primera;
+    std::vector<std::vector<std::tuple<int, int, int>>> esperado;
+  } casos[] = {
+      {{40, 15, 30, 100, 10},
+       60,
+       -1,
+       {{{0, 0, 40}, {1, 0, 15}}, {{2, 0, 30}}, {{3, 0, 60}}, {{3, 60, 100}, {4, 0, 10}}}},
+      {{2, 2}, 4, -1, {{{0, 0, 2}, {1, 0, 2}}}},
+      {{3, 3}, 6, 3, {{{0, 0, 3}}, {{1, 0, 3}}}},
+  };
+  for (const auto& c : casos) {
+    const auto paginas = ::Examen::Paginar(c.altos, c.filas, c.primera);
+    ASSERT_EQ(paginas.size(), c.esperado.size());
+    for (size_t p = 0; p < paginas.size(); ++p) {
+      ASSERT_EQ(paginas[p].size(), c.esperado[p].size()) << "página " << p + 1;
+      for (size_t i = 0; i < paginas[p].size(); ++i) {
+        const T& t = paginas[p][i];
+        EXPECT_EQ(std::make_tuple(t.pregunta, t.desde, t.hasta), c.esperado[p][i]) << "página " << p + 1;
+      }
     }
   }
+}
+
+// A header row is the page's width exactly, whatever the title's length.
+TEST(Examen, LaCabeceraEsDelAnchoDeLaPagina) {
+  for (const int largo : {1, 40, 200}) {
+    const QString fila = ::Examen::Cabecera(QString(largo, QLatin1Char('x')), u'B', 12, 13).front();
+    EXPECT_EQ(fila.size(), Hoja::kColumnas) << largo;
+    EXPECT_TRUE(fila.endsWith(QStringLiteral("  Modelo B   Página 12 de 13"))) << fila.toStdString();
+  }
+}
+
+// Keys that need a second page: the last question is on it.
+TEST(Examen, LaUltimaPaginaDeClave) {
+  const int filas = 20;
+  // How many questions one key page of 3 models holds, found by growing the exam.
+  int cabe = 1;
+  while (
+      ::Examen::PaginasDeClave(QStringLiteral("T"), std::vector<QString>(3, QString(cabe + 1, u'A')), filas).size() ==
+      1)
+    ++cabe;
+  std::vector<QString> claves(3, QString(cabe, u'A'));
+  for (QString& c : claves) c += QLatin1Char('C');
+  const auto paginas = ::Examen::PaginasDeClave(QStringLiteral("T"), claves, filas);
+  ASSERT_EQ(paginas.size(), 2);
+  EXPECT_TRUE(paginas[1].join(QLatin1Char('\n')).contains(QString::number(cabe + 1)))
+      << paginas[1].join('\n').toStdString();
+  EXPECT_TRUE(paginas[1].join(QLatin1Char('\n')).contains(QStringLiteral("Modelo C C")));
+  for (const QStringList& p : paginas) EXPECT_LE(p.size(), filas);
+}
+
+// A written-down seed gives the same draws on any machine, from the generator's high bits.
+TEST(Examen, LaSemillaDaSiempreElMismoSorteo) {
+  SorteoSembrado sorteo(20270105);
+  QString veinte;
+  for (int k = 0; k < 20; ++k) veinte += QChar(u'0' + sorteo.Posicion());
+  EXPECT_EQ(veinte, QStringLiteral("31213322333113333332"));
 }
 
 // What cannot be read as a syllabus, or written as the exam, is said with the tool's statuses
