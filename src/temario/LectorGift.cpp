@@ -9,11 +9,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "formato/Windows1252.h"
+#include "temario/Nucleo.h"
 
 namespace {
 
@@ -90,27 +88,11 @@ qsizetype UnidadesUtf16(Vista t) {
   return n;
 }
 
-// The first byte at or after i, before n, that is one of C; n if none. Sixteen at a time.
-template <char... C>
-qsizetype Proximo(const char* d, qsizetype i, qsizetype n) {
-#ifdef __SSE2__
-  for (; n - i >= 16; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    __m128i m = _mm_setzero_si128();
-    ((m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(C)))), ...);
-    if (const int b = _mm_movemask_epi8(m)) return i + __builtin_ctz(static_cast<unsigned>(b));
-  }
-#endif
-  for (; i < n; ++i)
-    if (((d[i] == C) || ...)) return i;
-  return n;
-}
-
 // The position of the first c at or after desde that no backslash escapes, or -1.
 template <char C>
 qsizetype SinEscapar(Vista t, qsizetype desde = 0) {
   const char* d = t.data();
-  for (qsizetype i = desde; (i = Proximo<C, '\\'>(d, i, t.size())) < t.size(); i += 2)
+  for (qsizetype i = desde; (i = Nucleo::Proximo(d, i, t.size(), C, '\\', C, C)) < t.size(); i += 2)
     if (d[i] == C) return i;
   return -1;
 }
@@ -119,7 +101,7 @@ template <char C, char D>
 qsizetype SinEscapar(Vista t, qsizetype desde = 0) {
   const char* d = t.data();
   const qsizetype n = t.size() - 1;  // where the last pair starts
-  for (qsizetype i = desde; (i = Proximo<C, '\\'>(d, i, n)) < n;) {
+  for (qsizetype i = desde; (i = Nucleo::Proximo(d, i, n, C, '\\', C, C)) < n;) {
     if (d[i] == '\\') i += 2;
     else if (d[i + 1] == D) return i;
     else ++i;
@@ -238,7 +220,7 @@ bool CampoDirecto::Anadir(Vista t) {
   const char* s = t.data();
   const char* const fin = s + t.size();
   while (s < fin) {
-    Csv::CopiarTramoAscii(s, fin, o_, n_, LongMaxTexto, vacio_, '\\');
+    Nucleo::TramoAscii(s, fin, o_, n_, LongMaxTexto, vacio_, '\\');
     if (s >= fin) break;
     const auto c = static_cast<unsigned char>(*s);
     if (c == '\\' && fin - s >= 2) {
@@ -270,8 +252,7 @@ bool CampoDirecto::Anadir(Vista t) {
       // Below U+00A0 are controls; every character the code page holds is in its composed
       // form already, and beyond the first plane none is held.
       if (u < 0xA0 || u > 0xFFFF) return false;
-      const char b =
-          u <= 0xFF ? static_cast<char>(u) : Windows1252::CodificarCaracter(QChar(static_cast<char16_t>(u)));
+      const char b = u <= 0xFF ? static_cast<char>(u) : Windows1252::CodificarCaracter(QChar(static_cast<char16_t>(u)));
       if (b == '?' || !Byte(b)) return false;
       vacio_ = false;
       s += largo;
@@ -420,7 +401,7 @@ Etiqueta ClaseDeEtiqueta(QStringView dentro) {
     bajo = otro;
   }
   if (bajo == u"br") return Etiqueta::Salto;
-  static const char16_t* const kBloques[] = {u"p",  u"div", u"li", u"ul", u"ol", u"h1",    u"h2",         u"h3",
+  static const char16_t* const kBloques[] = {u"p",  u"div", u"li", u"ul", u"ol",    u"h1",         u"h2", u"h3",
                                              u"h4", u"h5",  u"h6", u"tr", u"table", u"blockquote", u"pre"};
   for (const char16_t* x : kBloques)
     if (bajo == QStringView(x)) return Etiqueta::Bloque;
@@ -438,8 +419,8 @@ QString TextoDeHtml(const QString& html) {
   bool sinCierre = false;  // no ">" left: no more tags
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t c = h[i];
-    const bool etiqueta = c == u'<' && !sinCierre && i + 1 < n &&
-                          (QChar(h[i + 1]).isLetter() || h[i + 1] == u'/' || h[i + 1] == u'!');
+    const bool etiqueta =
+        c == u'<' && !sinCierre && i + 1 < n && (QChar(h[i + 1]).isLetter() || h[i + 1] == u'/' || h[i + 1] == u'!');
     if (!etiqueta) {
       o[k++] = c == u'\n' || c == u'\t' || c == u'\r' ? u' ' : c;  // line ends in HTML are blanks
       continue;
@@ -508,7 +489,7 @@ QString Plano(const QString& t, Formato f) {
 namespace Gift {
 
 bool Importador::Bloque(qsizetype& inicio) {
-  bloque_.resize(0);       // keeps its room
+  bloque_.resize(0);        // keeps its room
   qsizetype unidades = -1;  // of UTF-16, as the longest block is counted: once the bytes could be so many
   inicio = 0;
   QByteArrayView l;

@@ -5,13 +5,11 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "formato/Carpeta.h"
 #include "formato/NombreTemario.h"
 #include "formato/Windows1252.h"
+#include "temario/Nucleo.h"
 
 namespace {
 
@@ -44,17 +42,8 @@ qsizetype PrimerByteNoUtf8(QByteArrayView b, bool* soloAscii) {
     return r;
   };
   while (i < n) {
-#ifdef __SSE2__
-    while (n - i >= 16) {
-      const int alto = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
-      if (alto != 0) {
-        i += __builtin_ctz(static_cast<unsigned>(alto));
-        break;
-      }
-      i += 16;
-    }
+    i = Nucleo::PrimerAlto(d, i, n);
     if (i >= n) break;
-#endif
     const auto c = static_cast<unsigned char>(d[i]);
     if (c < 0x80) {
       ++i;
