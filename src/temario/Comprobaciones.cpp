@@ -173,11 +173,4 @@ Revision Revisor::Terminar(qsizetype cola) {
   return rev;
 }
 
-Revision Comprobar(QByteArrayView temario) {
-  Revisor r;
-  const qsizetype n = temario.size() / LongRegistro;
-  for (qsizetype k = 0; k < n; ++k) r.Registro(temario.sliced(InicioCampo(k, 0), LongRegistro));
-  return r.Terminar(temario.size() % LongRegistro);
-}
-
-}  // namespace
+}  // namespace Temario

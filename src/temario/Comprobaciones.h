@@ -102,6 +102,5 @@ class Revisor {
   QList<Problema> cero_;  // what one record of zero bytes has, worked out once
   bool ceroHecho_ = false;
 };
-Revision Comprobar(QByteArrayView temario);
 
 }  // namespace Temario

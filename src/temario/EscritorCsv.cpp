@@ -41,18 +41,4 @@ char* RegistroACsv(char* o, const char* registro, char separador, Campo campos[4
   return EscribirCampos(registro, 0, campos, Forma::Csv, kTabla, antes, kFin, o);
 }
 
-void RegistroACsv(QByteArray& destino, QByteArrayView registro, char separador) {
-  const qsizetype antes = destino.size();
-  destino.resize(antes + kMaxFilaCsv);
-  Campo campos[4];
-  char* fin = RegistroACsv(destino.data() + antes, registro.data(), separador, campos);
-  destino.resize(fin - destino.constData());
-}
-
-QByteArray ACsv(QByteArrayView temario, char separador) {
-  QByteArray csv;
-  const qsizetype n = temario.size() / LongRegistro;
-  for (qsizetype k = 0; k < n; ++k) RegistroACsv(csv, temario.sliced(InicioCampo(k, 0), LongRegistro), separador);
-  return csv;
-}
 }  // namespace Temario

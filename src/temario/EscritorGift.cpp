@@ -212,13 +212,4 @@ char* Escritor::Registro(char* o, const char* registro, qsizetype numero, Temari
   return Temario::EscribirCampos(registro, 1, campos, Temario::Forma::Gift, tabla, antes, kFin, o);
 }
 
-void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numero, const QString& nombre, int cifras) {
-  Escritor e(nombre, cifras);
-  const qsizetype antes = destino.size();
-  destino.resize(antes + e.Maximo());
-  Temario::Campo campos[4];
-  char* fin = e.Registro(destino.data() + antes, registro.data(), numero, campos);
-  destino.resize(fin - destino.constData());
-}
-
 }  // namespace Gift

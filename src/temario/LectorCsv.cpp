@@ -331,15 +331,6 @@ bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
   return true;
 }
 
-Lectura Leer(QByteArrayView datos, char separador) {
-  Lectura l;
-  Lector lector(DesdeMemoria(datos), separador);
-  l.separador = lector.Separador();
-  Fila f;
-  while (lector.Siguiente(f, l.fallos)) l.filas << f;
-  return l;
-}
-
 }  // namespace Csv
 
 namespace Temario {
@@ -537,24 +528,6 @@ bool Importador::Leer(Pregunta* p, char* registro) {
     avisos_.prepend(QStringLiteral("no es UTF-8: se ha leído como Windows-1252 (lo que escriben por omisión "
                                    "LibreOffice Calc y Excel)"));
   return false;
-}
-
-Importacion DesdeCsv(QByteArrayView csv, const OpcionesCsv& opciones) {
-  Importacion imp;
-  Importador i(Csv::DesdeMemoria(csv), opciones);
-  imp.separador = i.Separador();
-  Pregunta p;
-  while (i.Siguiente(p)) imp.preguntas << p;
-  imp.fallos = i.Fallos();
-  imp.avisos = i.Avisos();
-  imp.cabecera = i.Cabecera();
-  return imp;
-}
-
-Importacion DesdeCsv(QByteArrayView csv, char separador) {
-  OpcionesCsv o;
-  o.separador = separador;
-  return DesdeCsv(csv, o);
 }
 
 }  // namespace Temario

@@ -23,15 +23,6 @@ QString SinBlancosAlFinal(const QString& campo) {
 
 namespace Csv {
 
-Fuente DesdeMemoria(QByteArrayView datos) {
-  return [datos, hecho = qsizetype(0)](char* destino, qsizetype n) mutable {
-    const qsizetype k = std::min(n, datos.size() - hecho);
-    if (k > 0) std::memcpy(destino, datos.data() + hecho, static_cast<size_t>(k));
-    hecho += k;
-    return k;
-  };
-}
-
 qsizetype PrimerByteNoUtf8(QByteArrayView b, bool* soloAscii) {
   const char* const d = b.data();
   const qsizetype n = b.size();
@@ -113,26 +104,6 @@ void AnadirRegistro(QByteArray& b, const Pregunta& p) {
     }
     std::memset(o + n, ' ', static_cast<size_t>(LongCampo - n));
     o += LongCampo;
-  }
-}
-
-QByteArray ABytes(const QList<Pregunta>& preguntas) {
-  QByteArray b;
-  b.reserve(preguntas.size() * LongRegistro);
-  for (const Pregunta& p : preguntas) AnadirRegistro(b, p);
-  return b;
-}
-
-QString CampoACelda(const QString& campo) {
-  return SinBlancosAlFinal(campo).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-void RegistroACeldas(QByteArrayView registro, QString celdas[4]) {
-  for (int c = 0; c < 4; ++c) {
-    // The padding dropped before decoding: a blank decodes to a blank.
-    QByteArrayView campo = registro.sliced(InicioCampo(0, c), LongCampo);
-    while (!campo.isEmpty() && campo.back() == ' ') campo.chop(1);
-    celdas[c] = CampoACelda(Windows1252::Decodificar(campo.toByteArray()));
   }
 }
 

@@ -22,7 +22,6 @@ struct Fallo {
 
 // Fills up to n bytes at destino; 0 at the end of the input, -1 on a read error (errno set).
 using Fuente = std::function<qsizetype(char* destino, qsizetype n)>;
-Fuente DesdeMemoria(QByteArrayView datos);
 
 // Valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF): -1, or the offset of
 // the first byte of the first bad sequence. soloAscii, if given: whether all before that was
@@ -47,13 +46,6 @@ struct Pregunta {
 
 // The record a question is, as RegPregunta writes it, added to destino.
 void AnadirRegistro(QByteArray& destino, const Pregunta& p);
-// The file a syllabus is: its records one after another, each as RegPregunta writes it.
-QByteArray ABytes(const QList<Pregunta>& preguntas);
-
-// A field as a cell: the blanks that pad it dropped, CR LF as "\n".
-QString CampoACelda(const QString& campo);
-// The four cells of one record of a syllabus file.
-void RegistroACeldas(QByteArrayView registro, QString celdas[4]);
 
 // What every reader of questions gives: the questions one at a time, the faults, the notes.
 class LectorPreguntas {

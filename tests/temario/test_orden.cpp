@@ -7,6 +7,7 @@
 #include "comun/Banco.h"
 #include "temario/EscritorCsv.h"
 #include "temario/EscritorGift.h"
+#include "temario/Oraculos.h"
 
 namespace {
 

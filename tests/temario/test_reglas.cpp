@@ -5,6 +5,7 @@
 
 #include "Orden.h"
 #include "temario/LectorGift.h"
+#include "temario/Oraculos.h"
 #include "temario/Temario.h"
 
 namespace {
