@@ -21,7 +21,7 @@ class Importador : public Moodle::LectorTexto {
   // The question read into *p or as its record at registro (one of them given).
   bool Leer(Temario::Pregunta* p, char* registro);
   bool Bloque(qsizetype& linea);  // the next question's lines into bloque_, comments left out
-  QByteArray bloque_;  // as UTF-8, whatever the file's encoding; its room kept
+  QByteArray bloque_;             // as UTF-8, whatever the file's encoding; its room kept
   struct Respuesta {
     bool correcta;
     QByteArrayView texto;
