@@ -9,7 +9,7 @@ namespace Temario {
 
 char* RegistroACsv(char* o, const char* registro, char separador, Campo campos[4]) {
   // Straight from the code page's bytes to UTF-8, every field quoted and each quote inside
-  // doubled, a line break as LF, the row ending in CR LF: the cells of RegistroACeldas without
+  // doubled, a line break as LF, the row ending in CR LF: the cells a spreadsheet reads, without
   // a text in between, so that an export runs at the speed of reading.
   static const TablaBytes kTabla = [] {
     TablaBytes t{};

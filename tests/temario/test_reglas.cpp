@@ -51,4 +51,20 @@ TEST(Importar, UnNombreDeTantosBytesComoCabenSeEscribe) {
   EXPECT_FALSE(QFile::exists(sobra));
 }
 
+// What exportar says of what it wrote, in the number of what it counts.
+TEST(Exportar, UnaPreguntaSeDiceEnSingular) {
+  QTemporaryDir dir;
+  const QString temario = dir.filePath(QStringLiteral("uno.pre"));
+  ASSERT_EQ(ZorvalTemario({QStringLiteral("importar"), QStringLiteral("-"), temario}, "P,C,F1,F2\n").estado, 0);
+  for (const int n : {1, 2}) {
+    const QString csv = dir.filePath(QStringLiteral("uno%1.csv").arg(n));
+    const Salida s = ZorvalTemario({QStringLiteral("exportar"), temario, csv});
+    EXPECT_EQ(s.salida, n == 1 ? QStringLiteral("1 pregunta exportada a %1.\n").arg(csv)
+                               : QStringLiteral("2 preguntas exportadas a %1.\n").arg(csv));
+    QFile f(temario);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(Contenido(temario));
+  }
+}
+
 }  // namespace
