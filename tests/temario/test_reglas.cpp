@@ -8,8 +8,10 @@
 #include <climits>
 
 #include "Orden.h"
+#include "temario/Gift.h"
 #include "temario/LectorGift.h"
 #include "temario/Oraculos.h"
+#include "temario/Recorrido.h"
 #include "temario/Temario.h"
 
 namespace {
@@ -39,6 +41,13 @@ TEST(Gift, LaPreguntaDirectaYLaComprobadaDanLoMismo) {
     for (qsizetype k = 0; k < campos.Fallos().size(); ++k)
       EXPECT_EQ(registros.Fallos()[k].texto, campos.Fallos()[k].texto);
   }
+}
+
+// Every character GIFT reserves is one the walk looks at, in every variant (the others are tied
+// to it by running these tests on each): one it passed over would be written without its escape.
+TEST(Gift, CadaReservadoLoMiraElRecorrido) {
+  for (const QChar c : Gift::kReservados)
+    EXPECT_TRUE(Recorrido::MirarByte(Recorrido::Modo::Gift, static_cast<unsigned char>(c.toLatin1()))) << c.toLatin1();
 }
 
 // A name of as many bytes as the folder holds is written; one more is refused before anything is.
