@@ -225,6 +225,7 @@ bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
   f.numero = ++fila_;
   f.linea = linea_;
   f.numCampos = 0;
+  f.entreComillas = true;
   auto fallo = [&](qsizetype enLinea, int columna, const QString& texto) {
     Fallo x{fila_, columna, texto};
     if (enLinea != fila_) x.texto += QStringLiteral(" (línea %1 del archivo)").arg(enLinea);
@@ -303,6 +304,7 @@ bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
         sinComillas(false);
       }
     } else {
+      f.entreComillas = false;
       sinComillas(true);
     }
     campo.resize(usado);
@@ -473,7 +475,8 @@ bool Importador::Leer(Pregunta* p, char* registro) {
         deLaFila.clear();
         continue;
       }
-      if (PareceCabecera(celdas)) {
+      // What exportar writes, every cell quoted, it reads back as it is.
+      if (PareceCabecera(celdas) && !f.entreComillas) {
         deLaFila << Csv::Fallo{f.numero, 0,
                                QStringLiteral("parece una cabecera (%1): si lo es, importe con --cabecera; si es "
                                               "una pregunta, con --sin-cabecera")

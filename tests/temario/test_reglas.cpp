@@ -80,6 +80,48 @@ TEST(Exportar, UnaPreguntaSeDiceEnSingular) {
   }
 }
 
+// What exportar writes, importar reads back as it is: a first question that reads like a header
+// (two cells of column names) is a question when its cells are quoted as exportar quotes them.
+TEST(Importar, LoQueEscribeExportarSeLeeIgual) {
+  QTemporaryDir dir;
+  const QString temario = dir.filePath(QStringLiteral("t.pre")), csv = dir.filePath(QStringLiteral("t.csv")),
+                vuelta = dir.filePath(QStringLiteral("vuelta.pre"));
+  ASSERT_EQ(ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--sin-cabecera"), QStringLiteral("-"), temario},
+                          "ANSWER,x,y,ANSWER: A\nP,C,F1,F2\n")
+                .estado,
+            0);
+  ASSERT_EQ(ZorvalTemario({QStringLiteral("exportar"), temario, csv}).estado, 0);
+  const Salida s = ZorvalTemario({QStringLiteral("importar"), csv, vuelta});
+  EXPECT_EQ(s.estado, 0) << s.error.toStdString();
+  EXPECT_EQ(s.error, QString());
+  EXPECT_EQ(Contenido(vuelta), Contenido(temario));
+  // The same row as a hand writes it still asks.
+  EXPECT_EQ(ZorvalTemario({QStringLiteral("importar"), QStringLiteral("-"), dir.filePath(QStringLiteral("otro.pre"))},
+                          "ANSWER,x,y,ANSWER: A\n")
+                .estado,
+            1);
+}
+
+// A byte that is not UTF-8, read as UTF-8 because told so, is told by the byte and its place,
+// the question skipped or refused alike; never as the U+FFFD it is read as.
+TEST(Importar, UnByteQueNoEsUtf8SeDiceConSuSitio) {
+  QTemporaryDir dir;
+  for (const bool saltar : {false, true}) {
+    SCOPED_TRACE(saltar);
+    QStringList args{QStringLiteral("importar"), QStringLiteral("--formato=gift"),
+                     QStringLiteral("--codificacion=utf-8")};
+    if (saltar) args << QStringLiteral("--saltar");
+    const Salida s = ZorvalTemario(args << QStringLiteral("-") << dir.filePath(QStringLiteral("t.pre")),
+                                   "Bien?{=a ~b ~c}\n\nCaf\xe9?{=a ~b ~c}\n");
+    EXPECT_EQ(s.estado, 1);
+    EXPECT_TRUE(s.error.contains(QStringLiteral("línea 3: %1la pregunta no es texto UTF-8 (byte 0xe9 en la posición 4 "
+                                                "de la línea 3)")
+                                     .arg(saltar ? QStringLiteral("se salta la pregunta: ") : QString())))
+        << s.error.toStdString();
+    EXPECT_FALSE(s.error.contains(QStringLiteral("U+FFFD"))) << s.error.toStdString();
+  }
+}
+
 // A hole punched in a syllabus while it is exported (here while the tool waits on a pipe, past
 // the look before it starts) fails the order where it is met, as it fails before, whether the
 // threads or the reading in order meet it; nothing of it is written out.
