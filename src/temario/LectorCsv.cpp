@@ -127,11 +127,8 @@ Escrito EscribirCelda(QByteArrayView celda, bool utf8, bool puedeVacia, char* o,
       u = (u << 6) | (s[k] & 0x3F);
     }
     if (largo == 3 && (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))) return Escrito::NoUtf8;
-    // Below U+00A0 are controls; every character the code page holds is in its composed form
-    // already, and none composes with the one before it.
-    if (u < 0xA0) return Escrito::Mirar;
-    const char b = u <= 0xFF ? static_cast<char>(u) : Windows1252::CodificarCaracter(QChar(static_cast<char16_t>(u)));
-    if (b == '?') return Escrito::Mirar;
+    const char b = Temario::ByteDirecto(u);
+    if (b == 0) return Escrito::Mirar;
     o[n++] = b;
     s += largo;
   }

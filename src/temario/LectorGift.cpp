@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "formato/Windows1252.h"
+#include "temario/Comprobaciones.h"
 #include "temario/Nucleo.h"
 #include "temario/TextoConFormato.h"
 #include "temario/VistaUtf8.h"
@@ -190,11 +191,8 @@ bool CampoDirecto::Anadir(Vista t) {
     } else {
       int largo = 0;
       const char32_t u = Caracter(s, fin, largo);
-      // Below U+00A0 are controls; every character the code page holds is in its composed
-      // form already, and beyond the first plane none is held.
-      if (u < 0xA0 || u > 0xFFFF) return false;
-      const char b = u <= 0xFF ? static_cast<char>(u) : Windows1252::CodificarCaracter(QChar(static_cast<char16_t>(u)));
-      if (b == '?' || !Byte(b)) return false;
+      const char b = Temario::ByteDirecto(u);
+      if (b == 0 || !Byte(b)) return false;
       vacio_ = false;
       s += largo;
     }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <climits>
 
@@ -128,33 +129,42 @@ TEST(Importar, UnByteQueNoEsUtf8SeDiceConSuSitio) {
 TEST(Exportar, UnHuecoAbiertoMientrasSeExportaEsUnFallo) {
   QByteArray registro;
   for (const char* t : {"P", "C", "F1", "F2"}) registro += QByteArray(t).leftJustified(LongCampo, ' ');
-  for (const qsizetype hueco : {16000, 19200}) {  // in a unit of the threads; in the tail read in order
+  // On a block's edge: in a unit of the threads; in the tail read in order (past 23 units).
+  for (const qsizetype hueco : {32000, 39936}) {
     SCOPED_TRACE(hueco);
     QTemporaryDir dir;
-    const QString temario = dir.filePath(QStringLiteral("largo.pre")), tubo = dir.filePath(QStringLiteral("tubo"));
+    const QString temario = dir.filePath(QStringLiteral("largo.pre"));
+    const QByteArray tubo = QFile::encodeName(dir.filePath(QStringLiteral("tubo")));
     {
       QFile f(temario);
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      for (int k = 0; k < 20000; ++k) f.write(registro);
+      for (int k = 0; k < 40000; ++k) f.write(registro);
     }
-    ASSERT_EQ(::mkfifo(QFile::encodeName(tubo).constData(), 0600), 0);
-    QProcess p;
-    p.start(QStringLiteral(ZORVAL_TEMARIO), {QStringLiteral("exportar"), temario, tubo});
-    const int lectura = ::open(QFile::encodeName(tubo).constData(), O_RDONLY);  // once the tool has looked
+    ASSERT_EQ(::mkfifo(tubo.constData(), 0600), 0);
+    const int lectura = ::open(tubo.constData(), O_RDONLY | O_NONBLOCK);  // the tool needs a reader
     ASSERT_GE(lectura, 0);
-    const int t = ::open(QFile::encodeName(temario).constData(), O_WRONLY);
-    const off_t desde = static_cast<off_t>(hueco) * LongRegistro;  // on a block's edge
-    if (::fallocate(t, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, desde, 1000 * LongRegistro) != 0) {
-      ::close(t), ::close(lectura);
-      p.waitForFinished();
-      GTEST_SKIP() << "no holes on this file system";
-    }
-    ::close(t);
+    QProcess p;
+    p.start(QStringLiteral(ZORVAL_TEMARIO), {QStringLiteral("exportar"), temario, QFile::decodeName(tubo)});
+    // Its first bytes: it has looked at the file, and waits on the pipe a little further on.
     QByteArray salida;
     char b[1 << 16];
+    QElapsedTimer reloj;
+    reloj.start();
+    while (salida.isEmpty() && reloj.elapsed() < 30000) {
+      const ssize_t n = ::read(lectura, b, sizeof b);
+      if (n > 0) salida.append(b, n);
+      else ::usleep(1000);
+    }
+    ASSERT_FALSE(salida.isEmpty()) << p.readAllStandardError().toStdString();
+    const int t = ::open(QFile::encodeName(temario).constData(), O_WRONLY);
+    const bool hecho = ::fallocate(t, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                                   static_cast<off_t>(hueco) * LongRegistro, 64 * LongRegistro) == 0;
+    ::close(t);
+    ::fcntl(lectura, F_SETFL, 0);  // from now on, until the tool closes it
     for (ssize_t n; (n = ::read(lectura, b, sizeof b)) > 0;) salida.append(b, n);
     ::close(lectura);
     ASSERT_TRUE(p.waitForFinished(30000));
+    if (!hecho) GTEST_SKIP() << "no holes on this file system";
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError())
                     .contains(QStringLiteral("la pregunta %1 está en un hueco del archivo").arg(hueco + 1)));
