@@ -18,6 +18,7 @@
 #include "temario/LectorGift.h"
 #include "temario/Mensajes.h"
 #include "temario/Ordenes.h"
+#include "temario/Partes.h"
 
 using namespace Mensajes;
 
@@ -121,86 +122,6 @@ void AvisarNombre(const QString& ruta) {
     Aviso(QStringLiteral("ZORVAL no dejaría crear un temario llamado «%1» (%2); lo lista y lo abre igual.")
               .arg(base, porque));
 }
-
-// One syllabus being written: where it goes and its nameless file.
-struct Parte {
-  Archivos::Destino destino;
-  std::unique_ptr<Archivos::ArchivoNuevo> archivo;
-  qsizetype preguntas = 0;
-};
-
-// The records are written in pieces of this size: memory stays flat whatever the input.
-constexpr qsizetype kPieza = 1 << 20;
-
-// The syllabi being written, one part after another (several with --dividir), each a nameless
-// file until every one is whole.
-class Escritura {
- public:
-  Escritura(const Opciones& o, const QString& destino) : o_(o), destino_(destino) {
-    pieza_.reserve(kPieza + LongRegistro);
-  }
-  // One question more: its record at registro, or p when the reader gives no record.
-  void Anadir(const char* registro, const Temario::Pregunta& p) {
-    Parte* parte = partes_.empty() ? nullptr : &partes_.back();
-    if (parte == nullptr || (o_.dividir && parte->preguntas == MaxPreg)) {
-      if (parte && parte->destino.error.isEmpty()) {
-        Entregar();
-        if (error_) return;
-        if (!parte->archivo->Terminar()) return Fallo(*parte);
-      }
-      parte = NuevaParte();
-      if (error_) return;
-    }
-    ++parte->preguntas;
-    if (!parte->destino.error.isEmpty()) return;
-    if (registro) pieza_.append(registro, LongRegistro);
-    else Temario::AnadirRegistro(pieza_, p);
-    if (pieza_.size() >= kPieza) Entregar();
-  }
-  // What is still held to the last part.
-  void Acabar() {
-    if (!partes_.empty() && partes_.back().destino.error.isEmpty()) Entregar();
-  }
-  int Error() const { return error_; }  // errno of the first failed write
-  const QString& FallidoEn() const { return fallidoEn_; }
-  std::vector<Parte>& Partes() { return partes_; }
-
- private:
-  // The n-th syllabus written, counted from 0.
-  QString NombreParte(qsizetype n) const {
-    if (!o_.dividir) return destino_;
-    const QFileInfo fi(destino_);
-    return QDir(fi.path()).filePath(fi.fileName().chopped(4) + u' ' + Temario::Sufijo(n) + fi.fileName().right(4));
-  }
-  Parte* NuevaParte() {
-    Parte p;
-    p.destino = Archivos::Resolver(NombreParte(static_cast<qsizetype>(partes_.size())));
-    p.archivo = std::make_unique<Archivos::ArchivoNuevo>();
-    if (p.destino.error.isEmpty()) {
-      const QByteArray carpeta = Archivos::CarpetaDe(p.destino.final);
-      if (partes_.empty()) Archivos::QuitarRestos(carpeta);
-      if (!p.archivo->Crear(carpeta, Archivos::Modo(p.destino.final))) Fallo(p);
-    }
-    partes_.push_back(std::move(p));
-    return &partes_.back();
-  }
-  // The piece to the last part; after a failed write, nothing more is written.
-  void Entregar() {
-    Parte& parte = partes_.back();
-    if (!pieza_.isEmpty() && error_ == 0 && !parte.archivo->Escribir(pieza_)) Fallo(parte);
-    pieza_.resize(0);  // keeps its room
-  }
-  void Fallo(const Parte& p) {
-    error_ = p.archivo->Errno();
-    fallidoEn_ = p.destino.nombre;
-  }
-  const Opciones& o_;
-  QString destino_;
-  std::vector<Parte> partes_;
-  QByteArray pieza_;
-  int error_ = 0;
-  QString fallidoEn_;
-};
 
 // The start of the input, looked at before any reader takes it (a pipe cannot be read twice).
 // From a pipe, only until a line is whole: its writer may wait for what it has sent to be read.
@@ -390,7 +311,7 @@ int Ordenes::Importar(const Argumentos& a) {
   const auto siguiente = [&] {
     return gift ? gift->Siguiente(registro) : csv ? csv->Siguiente(registro) : imp.Siguiente(p);
   };
-  Escritura escritura(o, destino);
+  Escritura escritura(o.dividir, destino);
   qsizetype total = 0;
   bool escribir = true;  // until a fault or a failed write: then only reading on, for every fault
   while (siguiente()) {
@@ -398,7 +319,7 @@ int Ordenes::Importar(const Argumentos& a) {
     if (imp.NumFallos() > 0 || escritura.Error() != 0) escribir = false;
     if (escribir) escritura.Anadir(gift || csv ? registro : nullptr, p);
   }
-  if (escribir) escritura.Acabar();
+  escritura.Acabar(escribir);
   if (fd != 0) ::close(fd);
   if (imp.ErrorDeLectura() != 0) {
     Error(QStringLiteral("no se ha podido leer %1: %2.").arg(entrada, Descripcion(imp.ErrorDeLectura())));
