@@ -10,7 +10,7 @@ PAQUETES_PROGRAMA="$PAQUETES_PROGRAMA libpoppler-qt6-dev libzxing-dev qt6-image-
 PAQUETES_PRUEBAS="googletest libgtest-dev xvfb openbox metacity xdotool x11-utils imagemagick
   cups cups-client cups-bsd cups-filters poppler-utils pulseaudio pulseaudio-utils sox
   at-spi2-core python3-pyatspi dbus dbus-x11 util-linux desktop-file-utils strace
-  clang libclang-rt-14-dev x11-xkb-utils orca"
+  clang clang-format libclang-rt-14-dev x11-xkb-utils orca"
 # The manual pages, read as man shows them (man-db, groff; col is in bsdextrautils).
 PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS man-db groff-base bsdextrautils"
 # Scanned pages gathered into one PDF as a scanner writes it.

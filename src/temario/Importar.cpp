@@ -7,13 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <iterator>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "temario/Archivos.h"
@@ -22,6 +18,7 @@
 #include "temario/LectorGift.h"
 #include "temario/Mensajes.h"
 #include "temario/Ordenes.h"
+#include "temario/Partes.h"
 
 using namespace Mensajes;
 
@@ -126,134 +123,9 @@ void AvisarNombre(const QString& ruta) {
               .arg(base, porque));
 }
 
-// One syllabus being written: where it goes and its nameless file.
-struct Parte {
-  Archivos::Destino destino;
-  std::unique_ptr<Archivos::ArchivoNuevo> archivo;
-  qsizetype preguntas = 0;
-};
-
-// The records of the syllabi written on a thread of their own, in pieces handed over: the
-// kernel's copy of one piece overlaps the reading of the next. At most two wait, so memory
-// stays flat whatever the size.
-class EscrituraAparte {
- public:
-  static constexpr qsizetype kPieza = 1 << 20;
-  ~EscrituraAparte() {
-    {
-      std::unique_lock l(m_);
-      fin_ = true;
-    }
-    cambio_.notify_all();
-    if (hilo_.joinable()) hilo_.join();
-  }
-  // Hands pieza over to be written to a, the part numbered parte; it comes back empty, with
-  // room for the next.
-  void Entregar(Archivos::ArchivoNuevo* a, qsizetype parte, QByteArray& pieza) {
-    if (pieza.isEmpty()) return;
-    if (!hilo_.joinable()) hilo_ = std::thread([this] { Escribir(); });
-    std::unique_lock l(m_);
-    cambio_.wait(l, [this] { return cola_.size() < 2; });
-    cola_.push_back({a, parte, std::move(pieza)});
-    pieza = QByteArray();
-    if (!libres_.empty()) {
-      pieza = std::move(libres_.back());
-      libres_.pop_back();
-    }
-    cambio_.notify_all();
-    l.unlock();
-    pieza.clear();
-    if (pieza.capacity() < kPieza + LongRegistro) pieza.reserve(kPieza + LongRegistro);
-  }
-  // The errno of the first write that failed, and its part; with esperar, once all handed
-  // over is written.
-  int Fallo(qsizetype* parte, bool esperar) {
-    std::unique_lock l(m_);
-    if (esperar) cambio_.wait(l, [this] { return cola_.empty() && !escribiendo_; });
-    *parte = parteFallida_;
-    return errno_;
-  }
-
- private:
-  struct Tarea {
-    Archivos::ArchivoNuevo* archivo;
-    qsizetype parte;
-    QByteArray pieza;
-  };
-  void Escribir() {
-    std::unique_lock l(m_);
-    for (;;) {
-      cambio_.wait(l, [this] { return fin_ || !cola_.empty(); });
-      if (cola_.empty()) return;
-      Tarea t = std::move(cola_.front());
-      cola_.pop_front();
-      escribiendo_ = true;
-      const bool seguir = errno_ == 0;  // after a failure, nothing more
-      l.unlock();
-      const bool bien = !seguir || t.archivo->Escribir(t.pieza);
-      t.pieza.clear();  // keeps its room
-      l.lock();
-      if (!bien) {
-        errno_ = t.archivo->Errno();
-        parteFallida_ = t.parte;
-      }
-      escribiendo_ = false;
-      libres_.push_back(std::move(t.pieza));
-      cambio_.notify_all();
-    }
-  }
-  std::mutex m_;
-  std::condition_variable cambio_;
-  std::deque<Tarea> cola_;
-  std::vector<QByteArray> libres_;
-  bool escribiendo_ = false, fin_ = false;
-  int errno_ = 0;
-  qsizetype parteFallida_ = -1;
-  std::thread hilo_;
-};
-
-}  // namespace
-
-int Ordenes::Importar(const Argumentos& a) {
-  const Opciones o = LeerOpciones(a);
-  if (a.archivos.size() != 2) return UsoMal(QStringLiteral("importar necesita ENTRADA.csv y TEMARIO.pre."));
-  const QString& entrada = a.archivos[0];
-  const QString destino = a.archivos[1];
-  if (!destino.endsWith(QStringLiteral(".pre"), Qt::CaseInsensitive) || QFileInfo(destino).fileName().size() <= 4)
-    return UsoMal(QStringLiteral("el temario ha de llamarse NOMBRE.pre, para que ZORVAL lo vea."));
-  if (o.dividir && o.sinLimite) return UsoMal(QStringLiteral("--dividir y --sin-limite no van juntos."));
-  QString error;
-  const int fd = Archivos::AbrirLectura(entrada, Archivos::Admite::Tuberias, &error);
-  if (fd < 0) {
-    Error(QStringLiteral("no se ha podido leer %1: %2.").arg(entrada, error));
-    return ArchivoInaccesible;
-  }
-  const QFileInfo fi(destino);
-  // The n-th syllabus written, counted from 0.
-  auto nombreParte = [&](qsizetype n) {
-    if (!o.dividir) return destino;
-    return QDir(fi.path()).filePath(fi.fileName().chopped(4) + u' ' + Temario::Sufijo(n) + fi.fileName().right(4));
-  };
-  std::vector<Parte> partes;
-  int errorEscritura = 0;
-  QString fallidoEn;
-  auto nuevaParte = [&]() -> Parte* {
-    Parte p;
-    p.destino = Archivos::Resolver(nombreParte(static_cast<qsizetype>(partes.size())));
-    p.archivo = std::make_unique<Archivos::ArchivoNuevo>();
-    if (p.destino.error.isEmpty()) {
-      const QByteArray carpeta = Archivos::CarpetaDe(p.destino.final);
-      if (partes.empty()) Archivos::QuitarRestos(carpeta);
-      if (!p.archivo->Crear(carpeta, Archivos::Modo(p.destino.final))) {
-        errorEscritura = p.archivo->Errno();
-        fallidoEn = p.destino.nombre;
-      }
-    }
-    partes.push_back(std::move(p));
-    return &partes.back();
-  };
-  // The start of the input, looked at before any reader takes it (a pipe cannot be read twice).
-  // From a pipe, only until a line is whole: its writer may wait for what it has sent to be read.
+// The start of the input, looked at before any reader takes it (a pipe cannot be read twice).
+// From a pipe, only until a line is whole: its writer may wait for what it has sent to be read.
+QByteArray LeerInicio(int fd) {
   QByteArray inicio(1 << 16, '\0');
   qsizetype leidos = 0;
   struct stat st {};
@@ -262,99 +134,35 @@ int Ordenes::Importar(const Argumentos& a) {
                     (r = Archivos::Leer(fd, inicio.data() + leidos, inicio.size() - leidos)) > 0;)
     leidos += r;
   inicio.resize(leidos);
-  const Formato formato = FormatoDeEntrada(o, entrada, inicio);
-  QString porque;
+  return inicio;
+}
+
+// Why an input is not read at all, told from its start; empty when it is.
+QString SinLeer(Formato formato, QByteArrayView inicio, const Opciones& o) {
   if (EsUtf16(inicio))
-    porque = QStringLiteral("está en UTF-16 (lo que las hojas de cálculo llaman «Texto Unicode»), que no se lee: "
-                            "guárdelo como CSV en UTF-8 (en LibreOffice Calc, «Texto CSV» con el juego de caracteres "
-                            "«Unicode (UTF-8)»; en Excel, «CSV UTF-8») y vuelva a importar");
-  else if (formato == Formato::Csv && ConTabuladores(inicio, o.csv.separador))
-    porque = QStringLiteral("fila 1: las celdas están separadas por tabuladores: guarde la hoja como CSV en UTF-8 (en "
-                            "LibreOffice Calc, «Texto CSV», que las separa con «;» o «,»; en Excel, «CSV UTF-8») y "
-                            "vuelva a importar");
-  if (!porque.isEmpty()) {
-    if (fd != 0) ::close(fd);
-    Decir(stderr, QStringLiteral("%1: %2").arg(entrada, porque));
-    Error(QStringLiteral("no se ha escrito %1.").arg(o.dividir ? QStringLiteral("ningún temario") : destino));
-    return Fallos;
-  }
-  qsizetype servidos = 0;
-  const Csv::Fuente fuente = [fd, &inicio, &servidos](char* d, qsizetype n) {
-    if (servidos < inicio.size()) {
-      const qsizetype k = std::min(n, inicio.size() - servidos);
-      std::memcpy(d, inicio.constData() + servidos, static_cast<size_t>(k));
-      servidos += k;
-      return k;
-    }
-    return Archivos::Leer(fd, d, n);
-  };
-  std::unique_ptr<Temario::LectorPreguntas> lector;
+    return QStringLiteral("está en UTF-16 (lo que las hojas de cálculo llaman «Texto Unicode»), que no se lee: "
+                          "guárdelo como CSV en UTF-8 (en LibreOffice Calc, «Texto CSV» con el juego de caracteres "
+                          "«Unicode (UTF-8)»; en Excel, «CSV UTF-8») y vuelva a importar");
+  if (formato == Formato::Csv && ConTabuladores(inicio, o.csv.separador))
+    return QStringLiteral("fila 1: las celdas están separadas por tabuladores: guarde la hoja como CSV en UTF-8 (en "
+                          "LibreOffice Calc, «Texto CSV», que las separa con «;» o «,»; en Excel, «CSV UTF-8») y "
+                          "vuelva a importar");
+  return {};
+}
+
+std::unique_ptr<Temario::LectorPreguntas> HacerLector(Formato formato, const Csv::Fuente& fuente, const Opciones& o) {
   switch (formato) {
-    case Formato::Csv: lector = std::make_unique<Temario::Importador>(fuente, o.csv); break;
-    case Formato::Gift: lector = std::make_unique<Gift::Importador>(fuente, o.saltar, o.csv.codificacion); break;
-    case Formato::Aiken: lector = std::make_unique<Aiken::Importador>(fuente, o.saltar, o.csv.codificacion); break;
+    case Formato::Csv: return std::make_unique<Temario::Importador>(fuente, o.csv);
+    case Formato::Gift: return std::make_unique<Gift::Importador>(fuente, o.saltar, o.csv.codificacion);
+    case Formato::Aiken: return std::make_unique<Aiken::Importador>(fuente, o.saltar, o.csv.codificacion);
   }
-  Temario::LectorPreguntas& imp = *lector;
-  // GIFT and CSV give each question as its record at once, with no text of characters between.
-  Gift::Importador* const gift = formato == Formato::Gift ? static_cast<Gift::Importador*>(lector.get()) : nullptr;
-  Temario::Importador* const csv = formato == Formato::Csv ? static_cast<Temario::Importador*>(lector.get()) : nullptr;
-  Temario::Pregunta p;
-  char registro[LongRegistro];
-  const auto siguiente = [&] {
-    return gift ? gift->Siguiente(registro) : csv ? csv->Siguiente(registro) : imp.Siguiente(p);
-  };
-  qsizetype total = 0;
-  QByteArray pieza;
-  pieza.reserve(EscrituraAparte::kPieza + LongRegistro);
-  EscrituraAparte aparte;  // after partes, so gone first: its thread writes to them
-  // A failure of the thread's, seen so far or once all is written, is this order's.
-  const auto vistoAparte = [&](bool esperar) {
-    qsizetype k = -1;
-    const int e = aparte.Fallo(&k, esperar);
-    if (e != 0 && errorEscritura == 0) {
-      errorEscritura = e;
-      fallidoEn = partes[static_cast<size_t>(k)].destino.nombre;
-    }
-  };
-  const auto entregar = [&] {
-    aparte.Entregar(partes.back().archivo.get(), static_cast<qsizetype>(partes.size()) - 1, pieza);
-  };
-  bool escribir = true;  // until a fault or a failed write: then only reading on, for every fault
-  while (siguiente()) {
-    ++total;
-    if (imp.NumFallos() > 0 || errorEscritura != 0) escribir = false;
-    if (!escribir) continue;
-    Parte* parte = partes.empty() ? nullptr : &partes.back();
-    if (parte == nullptr || (o.dividir && parte->preguntas == MaxPreg)) {
-      if (parte && parte->destino.error.isEmpty()) {
-        entregar();
-        vistoAparte(true);
-        if (errorEscritura) continue;
-        if (!parte->archivo->Terminar()) {
-          errorEscritura = parte->archivo->Errno();
-          fallidoEn = parte->destino.nombre;
-          continue;
-        }
-      }
-      parte = nuevaParte();
-      if (errorEscritura) continue;
-    }
-    ++parte->preguntas;
-    if (!parte->destino.error.isEmpty()) continue;
-    if (gift || csv) pieza.append(registro, LongRegistro);
-    else Temario::AnadirRegistro(pieza, p);
-    if (pieza.size() >= EscrituraAparte::kPieza) {
-      entregar();
-      vistoAparte(false);
-    }
-  }
-  if (escribir && !partes.empty() && partes.back().destino.error.isEmpty()) entregar();
-  vistoAparte(true);
-  if (fd != 0) ::close(fd);
-  if (imp.ErrorDeLectura() != 0) {
-    Error(QStringLiteral("no se ha podido leer %1: %2.").arg(entrada, Descripcion(imp.ErrorDeLectura())));
-    return ArchivoInaccesible;
-  }
+  return nullptr;
+}
+
+// The reader's notes and faults told, with the whole input's own (nothing in it, too many);
+// whether there were faults.
+bool DecirFallos(const Temario::LectorPreguntas& imp, const QString& entrada, const QString& destino, const Opciones& o,
+                 qsizetype total) {
   for (const QString& a : imp.Avisos()) Aviso(QStringLiteral("%1: %2.").arg(entrada, a));
   if (imp.NumAvisos() > imp.Avisos().size())
     Aviso(QStringLiteral("%1: ... y %2 avisos más.").arg(entrada).arg(imp.NumAvisos() - imp.Avisos().size()));
@@ -373,32 +181,30 @@ int Ordenes::Importar(const Argumentos& a) {
                              .arg(MaxPreg)};
     numFallos = 1;
   }
-  if (numFallos > 0) {
-    for (const Csv::Fallo& f : fallos) {
-      QString donde = entrada;
-      if (f.fila > 0 && imp.PorLineas()) donde += QStringLiteral(": línea %1").arg(f.fila);
-      else if (f.fila > 0) donde += QStringLiteral(": fila %1").arg(f.fila);
-      if (f.columna >= 1 && f.columna <= 4)
-        donde += QStringLiteral(", columna %1 (%2)").arg(f.columna).arg(Temario::Columnas()[f.columna - 1]);
-      else if (f.columna > 4) donde += QStringLiteral(", columna %1").arg(f.columna);
-      Decir(stderr, donde + QStringLiteral(": ") + f.texto);
-    }
-    if (numFallos > fallos.size()) Decir(stderr, QStringLiteral("... y %1 fallos más.").arg(numFallos - fallos.size()));
-    Error(QStringLiteral("no se ha escrito %1: corrija %2 y vuelva a importar.")
-              .arg(o.dividir ? QStringLiteral("ningún temario") : destino,
-                   numFallos == 1 ? QStringLiteral("el fallo") : QStringLiteral("los fallos")));
-    // Each fault of GIFT or Aiken is a question a syllabus cannot hold: they can be left out.
-    if (imp.PorLineas() && imp.NumFallos() > 0)
-      Error(QStringLiteral("con --saltar se importan las demás y se dejan fuera, diciéndolo, las preguntas que un "
-                           "temario no puede guardar."));
-    return Fallos;
+  if (numFallos == 0) return false;
+  for (const Csv::Fallo& f : fallos) {
+    QString donde = entrada;
+    if (f.fila > 0 && imp.PorLineas()) donde += QStringLiteral(": línea %1").arg(f.fila);
+    else if (f.fila > 0) donde += QStringLiteral(": fila %1").arg(f.fila);
+    if (f.columna >= 1 && f.columna <= 4)
+      donde += QStringLiteral(", columna %1 (%2)").arg(f.columna).arg(Temario::Columnas()[f.columna - 1]);
+    else if (f.columna > 4) donde += QStringLiteral(", columna %1").arg(f.columna);
+    Decir(stderr, donde + QStringLiteral(": ") + f.texto);
   }
-  if (errorEscritura != 0) {
-    Error(QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.")
-              .arg(fallidoEn, Descripcion(errorEscritura)));
-    return ArchivoInaccesible;
-  }
-  // Every part checked before any takes its place.
+  if (numFallos > fallos.size()) Decir(stderr, QStringLiteral("... y %1 fallos más.").arg(numFallos - fallos.size()));
+  Error(QStringLiteral("no se ha escrito %1: corrija %2 y vuelva a importar.")
+            .arg(o.dividir ? QStringLiteral("ningún temario") : destino,
+                 numFallos == 1 ? QStringLiteral("el fallo") : QStringLiteral("los fallos")));
+  // Each fault of GIFT or Aiken is a question a syllabus cannot hold: they can be left out.
+  if (imp.PorLineas() && imp.NumFallos() > 0)
+    Error(QStringLiteral("con --saltar se importan las demás y se dejan fuera, diciéndolo, las preguntas que un "
+                         "temario no puede guardar."));
+  return true;
+}
+
+// Whether every part may take its place (its name, a file there, the program open there):
+// Bien, or the gravest status, told.
+int PuedenColocarse(const std::vector<Parte>& partes, const Opciones& o) {
   int estado = Bien;
   for (const Parte& x : partes) {
     if (!x.destino.error.isEmpty()) {
@@ -426,10 +232,12 @@ int Ordenes::Importar(const Argumentos& a) {
       }
     }
   }
-  if (estado != Bien) {
-    if (partes.size() > 1) Error(QStringLiteral("no se ha escrito ningún temario."));
-    return estado;
-  }
+  if (estado != Bien && partes.size() > 1) Error(QStringLiteral("no se ha escrito ningún temario."));
+  return estado;
+}
+
+// Every part synced, then each put in its place, in order.
+int Colocar(std::vector<Parte>& partes, const Opciones& o) {
   for (Parte& x : partes) {
     if (!x.archivo->Terminar()) {
       Error(QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.")
@@ -456,6 +264,76 @@ int Ordenes::Importar(const Argumentos& a) {
     Decir(stdout, QStringLiteral("%1 escrito: %2.").arg(x.destino.nombre, Preguntas(x.preguntas)));
     AvisarNombre(x.destino.nombre);
   }
+  return Bien;
+}
+
+}  // namespace
+
+int Ordenes::Importar(const Argumentos& a) {
+  const Opciones o = LeerOpciones(a);
+  if (a.archivos.size() != 2) return UsoMal(QStringLiteral("importar necesita ENTRADA.csv y TEMARIO.pre."));
+  const QString& entrada = a.archivos[0];
+  const QString destino = a.archivos[1];
+  if (!destino.endsWith(QStringLiteral(".pre"), Qt::CaseInsensitive) || QFileInfo(destino).fileName().size() <= 4)
+    return UsoMal(QStringLiteral("el temario ha de llamarse NOMBRE.pre, para que ZORVAL lo vea."));
+  if (o.dividir && o.sinLimite) return UsoMal(QStringLiteral("--dividir y --sin-limite no van juntos."));
+  QString error;
+  const int fd = Archivos::AbrirLectura(entrada, Archivos::Admite::Tuberias, &error);
+  if (fd < 0) {
+    Error(QStringLiteral("no se ha podido leer %1: %2.").arg(entrada, error));
+    return ArchivoInaccesible;
+  }
+  const QByteArray inicio = LeerInicio(fd);
+  const Formato formato = FormatoDeEntrada(o, entrada, inicio);
+  if (const QString porque = SinLeer(formato, inicio, o); !porque.isEmpty()) {
+    if (fd != 0) ::close(fd);
+    Decir(stderr, QStringLiteral("%1: %2").arg(entrada, porque));
+    Error(QStringLiteral("no se ha escrito %1.").arg(o.dividir ? QStringLiteral("ningún temario") : destino));
+    return Fallos;
+  }
+  qsizetype servidos = 0;
+  const Csv::Fuente fuente = [fd, &inicio, &servidos](char* d, qsizetype n) {
+    if (servidos < inicio.size()) {
+      const qsizetype k = std::min(n, inicio.size() - servidos);
+      std::memcpy(d, inicio.constData() + servidos, static_cast<size_t>(k));
+      servidos += k;
+      return k;
+    }
+    return Archivos::Leer(fd, d, n);
+  };
+  const std::unique_ptr<Temario::LectorPreguntas> lector = HacerLector(formato, fuente, o);
+  Temario::LectorPreguntas& imp = *lector;
+  // GIFT and CSV give each question as its record at once, with no text of characters between.
+  Gift::Importador* const gift = formato == Formato::Gift ? static_cast<Gift::Importador*>(lector.get()) : nullptr;
+  Temario::Importador* const csv = formato == Formato::Csv ? static_cast<Temario::Importador*>(lector.get()) : nullptr;
+  Temario::Pregunta p;
+  char registro[LongRegistro];
+  const auto siguiente = [&] {
+    return gift ? gift->Siguiente(registro) : csv ? csv->Siguiente(registro) : imp.Siguiente(p);
+  };
+  Escritura escritura(o.dividir, destino);
+  qsizetype total = 0;
+  bool escribir = true;  // until a fault or a failed write: then only reading on, for every fault
+  while (siguiente()) {
+    ++total;
+    if (imp.NumFallos() > 0 || escritura.Error() != 0) escribir = false;
+    if (escribir) escritura.Anadir(gift || csv ? registro : nullptr, p);
+  }
+  escritura.Acabar(escribir);
+  if (fd != 0) ::close(fd);
+  if (imp.ErrorDeLectura() != 0) {
+    Error(QStringLiteral("no se ha podido leer %1: %2.").arg(entrada, Descripcion(imp.ErrorDeLectura())));
+    return ArchivoInaccesible;
+  }
+  if (DecirFallos(imp, entrada, destino, o, total)) return Fallos;
+  if (escritura.Error() != 0) {
+    Error(QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.")
+              .arg(escritura.FallidoEn(), Descripcion(escritura.Error())));
+    return ArchivoInaccesible;
+  }
+  // Every part checked before any takes its place.
+  if (const int e = PuedenColocarse(escritura.Partes(), o)) return e;
+  if (const int e = Colocar(escritura.Partes(), o)) return e;
   if (!o.dividir && total > MaxPreg)
     Decir(stdout,
           QStringLiteral("Tiene más de %1: ZORVAL lo pregunta entero, pero no deja añadirle preguntas.").arg(MaxPreg));

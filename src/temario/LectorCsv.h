@@ -20,11 +20,12 @@ inline constexpr qsizetype kMaxCampo = 1 << 16;
 inline constexpr int kMaxCampos = 8;
 
 struct Fila {
-  qsizetype numero = 0;      // the row as a spreadsheet shows it
-  qsizetype linea = 0;       // the text file's line it starts on: later when a field above spans lines
-  QList<QByteArray> campos;  // raw bytes, quotes undone, not yet decoded; at most kMaxCampos
-  qsizetype numCampos = 0;   // all the fields of the row
-  QList<qsizetype> largos;   // each kept field's length in bytes, before any cut
+  qsizetype numero = 0;       // the row as a spreadsheet shows it
+  qsizetype linea = 0;        // the text file's line it starts on: later when a field above spans lines
+  QList<QByteArray> campos;   // raw bytes, quotes undone, not yet decoded; at most kMaxCampos
+  qsizetype numCampos = 0;    // all the fields of the row
+  QList<qsizetype> largos;    // each kept field's length in bytes, before any cut
+  bool entreComillas = true;  // every field began with a quote, as exportar writes them
 };
 
 class Lector {
@@ -60,14 +61,6 @@ class Lector {
 // The separator of the first row: the one of ',' and ';' that splits it into four fields,
 // otherwise the more frequent one outside quotes, ',' on a tie.
 char DetectarSeparador(QByteArrayView datos);
-
-// A whole input read with Lector.
-struct Lectura {
-  char separador = ',';
-  QList<Fila> filas;
-  QList<Fallo> fallos;
-};
-Lectura Leer(QByteArrayView datos, char separador = 0);
 
 }  // namespace Csv
 
@@ -113,16 +106,5 @@ class Importador : public LectorPreguntas {
   qsizetype filaNoUtf8_ = 0;  // first row that is not UTF-8
   bool mezclaDicha_ = false;
 };
-
-// The faults and questions of a whole CSV in memory, for tests and the fuzzer.
-struct Importacion {
-  QList<Pregunta> preguntas;
-  QList<Csv::Fallo> fallos;
-  QStringList avisos;
-  char separador = ',';
-  bool cabecera = false;
-};
-Importacion DesdeCsv(QByteArrayView csv, char separador = 0);
-Importacion DesdeCsv(QByteArrayView csv, const OpcionesCsv& opciones);
 
 }  // namespace Temario

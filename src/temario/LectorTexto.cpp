@@ -26,7 +26,6 @@ bool TieneUtf8(QByteArrayView b) {
   return false;
 }
 
-
 const QString kGuardelo = QStringLiteral("Guárdelo entero en UTF-8, o diga cuál es con --codificacion=utf-8 o "
                                          "--codificacion=windows-1252");
 
@@ -100,10 +99,14 @@ bool LectorLineas::Siguiente(QByteArrayView& linea) {
 }
 
 LectorTexto::Clase LectorTexto::Clasificar(QByteArrayView linea) {
-  using Temario::Codificacion;
-  if (codificacion_ == Codificacion::Windows1252) return Clase::Windows1252;
+  if (codificacion_ == Temario::Codificacion::Windows1252) return Clase::Windows1252;
   bool ascii = false;
   const qsizetype malo = Csv::PrimerByteNoUtf8(linea, &ascii);
+  return Clasificar(linea, malo, ascii);
+}
+
+LectorTexto::Clase LectorTexto::Clasificar(QByteArrayView linea, qsizetype malo, bool ascii) {
+  using Temario::Codificacion;
   if (ascii) return Clase::Ascii;  // the same in every encoding
   const qsizetype n = lineas_.Numero();
   const auto mezcla = [&](const QString& porque) {
@@ -122,6 +125,8 @@ LectorTexto::Clase LectorTexto::Clasificar(QByteArrayView linea) {
                             .arg(static_cast<uchar>(linea[malo]), 2, 16, QLatin1Char('0'))
                             .arg(malo + 1);
   if (codificacion_ == Codificacion::Utf8) {
+    // Its bytes are read as U+FFFD: the question is told by the byte, not by that character.
+    if (malo_.isEmpty()) malo_ = QStringLiteral("no es texto UTF-8 (%1 de la línea %2)").arg(donde).arg(n);
     mezcla(QStringLiteral("no es texto UTF-8 (%1); guarde el archivo en UTF-8, o importe con "
                           "--codificacion=windows-1252")
                .arg(donde));
@@ -151,13 +156,24 @@ QString LectorTexto::Decodificar(const QByteArray& linea) {
 }
 
 void LectorTexto::AnadirUtf8(QByteArrayView linea, QByteArray& destino) {
-  switch (Clasificar(linea)) {
-    case Clase::Ascii: destino.append(linea); break;
+  Clase clase = Clase::Windows1252;
+  const qsizetype antes = destino.size();
+  if (codificacion_ != Temario::Codificacion::Windows1252) {
+    // Checked as UTF-8 in the pass that copies it: most lines are, and are done then.
+    destino.resize(antes + linea.size());
+    bool ascii = false;
+    const qsizetype malo = Csv::PrimerByteNoUtf8(linea, &ascii, destino.data() + antes);
+    clase = Clasificar(linea, malo, ascii);
+    if (clase == Clase::Ascii) return;
     // A byte order mark that starts the line is none of its text, as QString::fromUtf8 has it.
-    case Clase::Utf8: destino.append(linea.startsWith("\xEF\xBB\xBF") ? linea.sliced(3) : linea); break;
-    case Clase::Utf8Malo: destino += QString::fromUtf8(linea).toUtf8(); break;  // each bad sequence a U+FFFD
-    case Clase::Windows1252: Windows1252::AnadirUtf8(linea, destino); break;
+    if (clase == Clase::Utf8) {
+      if (linea.startsWith("\xEF\xBB\xBF")) destino.remove(antes, 3);
+      return;
+    }
+    destino.truncate(antes);
   }
+  if (clase == Clase::Utf8Malo) destino += QString::fromUtf8(linea).toUtf8();  // each bad sequence a U+FFFD
+  else Windows1252::AnadirUtf8(linea, destino);
 }
 
 void LectorTexto::AvisarCodificacion() {
@@ -166,6 +182,7 @@ void LectorTexto::AvisarCodificacion() {
 }
 
 void LectorTexto::NoCabe(qsizetype linea, const QString& porque) {
+  malo_.clear();
   if (saltar_) Avisar(QStringLiteral("línea %1: se salta la pregunta: %2").arg(linea).arg(porque));
   else Fallo({linea, 0, porque});
 }
@@ -173,9 +190,18 @@ void LectorTexto::NoCabe(qsizetype linea, const QString& porque) {
 bool LectorTexto::Cabe(Temario::Pregunta& p, qsizetype linea) {
   QList<QPair<int, QString>> fallos;
   Temario::ComprobarCampos(p, fallos);
-  if (fallos.isEmpty()) return true;
+  if (fallos.isEmpty()) {
+    malo_.clear();
+    return true;
+  }
   QStringList partes;
+  const bool porElByte = !malo_.isEmpty() && std::any_of(fallos.cbegin(), fallos.cend(), [](const auto& f) {
+    return f.second.contains(QStringLiteral("(U+FFFD)"));
+  });
+  if (porElByte) partes << QStringLiteral("la pregunta ") + malo_;
+  malo_.clear();
   for (const auto& [columna, texto] : fallos) {
+    if (porElByte && texto.startsWith(QStringLiteral("tiene «\uFFFD» (U+FFFD), que"))) continue;
     // "la pregunta está vacía" names its field already.
     if (texto.startsWith(QStringLiteral("la "))) partes << texto;
     else if (columna == 1) partes << QStringLiteral("la pregunta ") + texto;
