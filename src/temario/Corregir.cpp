@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -65,8 +66,21 @@ int LeerLista(const QString& ruta, Lista& lista) {
     datos.append(trozo, r);
   }
   ::close(fd);
-  const Csv::Lectura csv = Csv::Leer(datos);
-  if (!csv.fallos.isEmpty() || csv.filas.isEmpty()) {
+  // The list through the reader importar uses, over the bytes already read.
+  QList<Csv::Fila> filas;
+  {
+    qsizetype leido = 0;
+    Csv::Lector lector([&datos, &leido](char* destino, qsizetype n) {
+      const qsizetype r = qMin(n, datos.size() - leido);
+      std::memcpy(destino, datos.constData() + leido, static_cast<size_t>(r));
+      leido += r;
+      return r;
+    });
+    QList<Csv::Fallo> fallos;
+    for (Csv::Fila f; fallos.isEmpty() && lector.Siguiente(f, fallos);) filas << f;
+    if (!fallos.isEmpty()) filas.clear();
+  }
+  if (filas.isEmpty()) {
     Error(QStringLiteral("%1 no es una lista de alumnos que se pueda leer como CSV. No se ha escrito nada.").arg(ruta));
     return Fallos;
   }
@@ -76,7 +90,7 @@ int LeerLista(const QString& ruta, Lista& lista) {
     return (utf8 ? QString::fromUtf8(c) : Windows1252::Decodificar(c)).trimmed();
   };
   QStringList cab;
-  for (const QByteArray& c : csv.filas.front().campos) cab << Texto(c);
+  for (const QByteArray& c : filas.front().campos) cab << Texto(c);
   int numero = -1, nombre = -1;
   for (int i = 0; i < cab.size(); ++i) {
     const QString c = SinTildes(cab[i]);
@@ -93,7 +107,7 @@ int LeerLista(const QString& ruta, Lista& lista) {
   }
   for (int i = 0; i < cab.size(); ++i)
     if (i != numero && i != nombre) lista.cabecera << cab[i];
-  for (const Csv::Fila& f : csv.filas.mid(1)) {
+  for (const Csv::Fila& f : filas.mid(1)) {
     QStringList celdas;
     for (const QByteArray& c : f.campos) celdas << Texto(c);
     if (celdas.value(numero).isEmpty()) continue;
