@@ -5,11 +5,15 @@
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <atomic>
+#include <exception>
+#include <memory>
 
 #include "catalogue/Catalogo.h"
 #include "formato/Carpeta.h"
 #include "formato/Errores.h"
 #include "platform/Dialogos.h"
+#include "platform/TrabajoFuera.h"
 #include "platform/Unidades.h"
 #include "store/FrmCuadroLista.h"
 #include "store/Temarios.h"
@@ -53,22 +57,85 @@ void Avisar(Temarios& mod, Dialogos& dialogos, const TemarioNoCopiado& e, const 
   else dialogos.MsgBox(Texto(Txt::AccesoInfructuoso) + QStringLiteral("  ") + visible, Estilo::StopAceptar);
 }
 
-// What became of one syllabus.
-enum class Resultado { Copiado, NoCopiado, Fin };
+// The file work of one backup, done off the window's thread (TrabajoFuera): everything that
+// work touches is here, shared, so that a call stuck on the drive may come back after the
+// command has ended and find its own state. It copies from siguiente on until a syllabus fails
+// or all are done.
+struct TrabajoDeCopia {
+  TrabajoDeCopia(Unidades& u, QString l, QString ruta, QStringList t, QStringList n)
+      : unidades(&u), letra(std::move(l)), rutaApl(std::move(ruta)), temarios(std::move(t)), nombres(std::move(n)) {}
 
-Resultado CopiarTemario(Temarios& mod, Dialogos& dialogos, Unidades& unidades, std::unique_ptr<DestinoCopia>& destino,
-                        const QString& letra, const QStringList& temarios, const QString& nombre) {
+  void Seguir() {
+    fallido = -1;
+    error = nullptr;
+    for (; siguiente < nombres.size() && !abandonado; ++siguiente) {
+      try {
+        // The drive is found and read at the first copy, so that a missing one is told there.
+        if (!destino) destino = unidades->Abrir(letra, temarios);
+        TrabajoFuera::Latido();
+        if (abandonado) return;
+        // The name was just listed: no look-up in other letter cases.
+        destino->Copiar(rutaApl + nombres[siguiente], nombres[siguiente]);
+      } catch (...) {
+        error = std::current_exception();
+        fallido = siguiente++;
+        hechos = static_cast<int>(siguiente);
+        return;
+      }
+      hechos = static_cast<int>(siguiente + 1);
+      TrabajoFuera::Latido();
+    }
+    try {
+      if (destino && !abandonado) destino->Asentar();
+    } catch (...) {
+      error = std::current_exception();
+      fallido = -1;
+    }
+  }
+
+  Unidades* unidades;  // reached only from Seguir, while the command waits for it
+  const QString letra, rutaApl;
+  const QStringList temarios, nombres;
+  std::unique_ptr<DestinoCopia> destino;
+  qsizetype siguiente = 0, fallido = -1;
+  std::exception_ptr error;
+  std::atomic<int> hechos{0};
+  std::atomic<bool> abandonado{false};
+};
+
+// What became of a syllabus that failed.
+enum class Resultado { NoCopiado, Fin };
+
+Resultado Tratar(Temarios& mod, Dialogos& dialogos, const std::exception_ptr& error, const QString& nombre) {
   try {
-    // The drive is found and read at the first copy, so that a missing one is told there.
-    if (!destino) destino = unidades.Abrir(letra, temarios);
-    // The name was just listed: no look-up in other letter cases.
-    destino->Copiar(mod.RutaApl + nombre, nombre);
-    return Resultado::Copiado;
+    std::rethrow_exception(error);
   } catch (const TemarioNoCopiado& e) {
     Avisar(mod, dialogos, e, nombre);
     return Resultado::NoCopiado;
   } catch (const ErrorPlataforma& e) {
     return TratarError(mod, dialogos, e, nombre) ? Resultado::NoCopiado : Resultado::Fin;
+  }
+}
+
+// Runs the backup's file work while the window waits as on a box (mientras keeps it painted);
+// each failure is told as it comes, and the copying goes on where the handler says. The
+// names left out, or false when the command ended.
+bool Copiar(Temarios& mod, Dialogos& dialogos, const std::shared_ptr<TrabajoDeCopia>& trabajo,
+            const std::function<void()>& mientras, QStringList& faltan) {
+  const int plazo = TrabajoFuera::PlazoMs();
+  for (;;) {
+    if (TrabajoFuera::Hacer([trabajo] { trabajo->Seguir(); }, mientras, plazo) == TrabajoFuera::Fin::Atascado) {
+      // A drive that does not answer is not available; its call is left to the system.
+      trabajo->abandonado = true;
+      TratarError(mod, dialogos, ErrorPlataforma(Err::DispositivoNoDisponible), QString());
+      return false;
+    }
+    if (!trabajo->error) return true;
+    // A failure of the last step, making the copies durable, is no one syllabus's.
+    const QString nombre = trabajo->fallido >= 0 ? trabajo->nombres[trabajo->fallido] : QString();
+    if (Tratar(mod, dialogos, trabajo->error, nombre) == Resultado::Fin) return false;
+    if (nombre.isEmpty()) return true;
+    faltan << nombre;
   }
 }
 
@@ -184,14 +251,12 @@ void Copia::MenCopTot_Click() {
   if (letra.isEmpty() || !PedirDisquete(*dialogos_)) return;
   Avance avance(principal_, letra, static_cast<int>(nombres.size()));
   DialogosEnCopia dialogos(*dialogos_, avance);
-  std::unique_ptr<DestinoCopia> destino;
+  auto trabajo = std::make_shared<TrabajoDeCopia>(*unidades_, letra, temarios_.RutaApl, nombres, nombres);
   QStringList faltan;
-  for (qsizetype i = 0; i < nombres.size(); ++i) {
-    const Resultado r = CopiarTemario(temarios_, dialogos, *unidades_, destino, letra, nombres, nombres[i]);
-    if (r == Resultado::Fin) return;
-    if (r == Resultado::NoCopiado) faltan << nombres[i];
-    avance.Paso(static_cast<int>(i + 1));
-  }
+  if (!Copiar(
+          temarios_, dialogos, trabajo, [&] { avance.Paso(trabajo->hechos); }, faltan))
+    return;
+  avance.Paso(static_cast<int>(nombres.size()));
   NombrarNoCopiados(dialogos, faltan);
 }
 
@@ -200,7 +265,12 @@ void Copia::MenCopPar_Click() {
   temarios_.ComprobarArchivo(temarios_.Temario);
   const QString letra = PreguntarUnidad(*dialogos_);
   if (letra.isEmpty() || !PedirDisquete(*dialogos_)) return;
-  std::unique_ptr<DestinoCopia> destino;
-  CopiarTemario(temarios_, *dialogos_, *unidades_, destino, letra,
-                Carpeta::EnumerarTodos(temarios_.RutaApl, QStringLiteral(".pre")), temarios_.Temario);
+  auto trabajo = std::make_shared<TrabajoDeCopia>(*unidades_, letra, temarios_.RutaApl,
+                                                  Carpeta::EnumerarTodos(temarios_.RutaApl, QStringLiteral(".pre")),
+                                                  QStringList{temarios_.Temario});
+  QStringList faltan;
+  // The window waits painted, taking no input, as it does before a long backup's progress shows.
+  Copiar(
+      temarios_, *dialogos_, trabajo, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); },
+      faltan);
 }

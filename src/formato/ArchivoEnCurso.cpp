@@ -151,11 +151,16 @@ bool ArchivoEnCurso::Nombrar() {
   return Fallar(EEXIST);
 }
 
-bool ArchivoEnCurso::Terminar() {
+bool ArchivoEnCurso::Terminar(Sincronia s) {
   if (terminado_ && errno_ == 0) return true;  // done already
   if (fd_ < 0) return Fallar(errno_ ? errno_ : EBADF);
   if (!Volcar()) return false;
-  if (::fsync(fd_) != 0) return Fallar(errno);
+  if (s == Sincronia::DelLlamador) {
+    buf_.clear();
+    buf_.squeeze();
+  } else if (::fsync(fd_) != 0) {
+    return Fallar(errno);
+  }
   if (restos_ == Restos::PorProceso) {
     if (sinNombre_ && !Nombrar()) return false;
     const int fd = fd_;
@@ -166,7 +171,7 @@ bool ArchivoEnCurso::Terminar() {
   return true;
 }
 
-ArchivoEnCurso::Colocado ArchivoEnCurso::Colocar(const QByteArray& ruta, bool reemplazar) {
+ArchivoEnCurso::Colocado ArchivoEnCurso::Colocar(const QByteArray& ruta, bool reemplazar, Sincronia s) {
   if (!terminado_ || errno_ != 0 || carpeta_ < 0) {
     errno_ = errno_ ? errno_ : EBADF;
     return Colocado::Fallido;
@@ -211,7 +216,7 @@ ArchivoEnCurso::Colocado ArchivoEnCurso::Colocar(const QByteArray& ruta, bool re
     }
   }
   // The new name made durable: on a drive, before the user takes it out.
-  errnoCarpeta_ = ::fsync(carpeta_) != 0 && errno != EINVAL && errno != EROFS ? errno : 0;
+  if (s == Sincronia::Propia) errnoCarpeta_ = ::fsync(carpeta_) != 0 && errno != EINVAL && errno != EROFS ? errno : 0;
   return Colocado::Hecho;
 }
 
