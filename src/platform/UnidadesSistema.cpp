@@ -256,7 +256,7 @@ class DestinoSistema : public DestinoCopia {
   // takes its name only when complete and on the drive (Asentar), so a failure leaves neither a
   // truncated syllabus nor a destroyed older copy. Its lock, taken before it has any name, is
   // held until it has its own: another backup's clean-up never takes it for a left-over.
-  void Escribir(int fuente, const struct stat& st, const QByteArray& destino, bool existe) {
+  void Escribir(int& fuente, const struct stat& st, const QByteArray& destino, bool existe) {
     auto propia = std::make_unique<ArchivoEnCurso>(ArchivoEnCurso::Restos::PorCerrojo, EsperaBreve());
     ArchivoEnCurso& copia = *propia;
     bool hecho = copia.Crear(carpeta_, st.st_mode & 07777, ArchivoEnCurso::Permisos::SiSePuede, sin_nombre_);
