@@ -153,16 +153,8 @@ void NombrarNoCopiados(Dialogos& dialogos, const QStringList& faltan) {
 // waits for the user is not copying: the window is hidden then, and never covers the box.
 class Avance {
  public:
-  Avance(QWidget* principal, const QString& letra, int total)
-      : dialogo_(QStringLiteral("Copiando los temarios en la unidad %1:").arg(letra), QString(), 0, total, principal),
-        barra_(new QProgressBar) {
-    dialogo_.setWindowTitle(QStringLiteral("ZORVAL"));
-    dialogo_.setWindowModality(Qt::WindowModal);
-    barra_->setRange(0, total);
-    barra_->setValue(0);
-    dialogo_.setBar(barra_);
-    // Its own timer would show it whenever events are handled, a box's included.
-    dialogo_.reset();
+  Avance(QWidget* principal, QString letra, int total)
+      : principal_(principal), letra_(std::move(letra)), total_(total) {
     copiando_.start();
     desdePaso_.start();
   }
@@ -170,23 +162,25 @@ class Avance {
   // After each syllabus. Events are handled some 30 times a second: the window answers at
   // once, and a backup of thousands of small files does not spend its time painting.
   void Paso(int hechos) {
-    if (desdePaso_.elapsed() < 30 && hechos < barra_->maximum()) return;
+    if (desdePaso_.elapsed() < 30 && hechos < total_) return;
     desdePaso_.restart();
-    barra_->setValue(hechos);
-    if (mostrado_ && !dialogo_.isVisible()) cerrado_ = true;  // the user closed it: it stays closed
+    if (barra_) barra_->setValue(hechos);
+    if (mostrado_ && !dialogo_->isVisible()) cerrado_ = true;  // the user closed it: it stays closed
     if (!mostrado_ && !cerrado_ && Copiando() >= 1000) {
-      dialogo_.resize(dialogo_.size().expandedTo(dialogo_.sizeHint()));
-      dialogo_.show();
+      QProgressDialog& d = Dialogo();
+      d.resize(d.size().expandedTo(d.sizeHint()));
+      barra_->setValue(hechos);
+      d.show();
       mostrado_ = true;
     }
-    QCoreApplication::processEvents(dialogo_.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(Visible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
   }
 
   // While a box is open.
   void Pausar() {
     if (copiando_.isValid()) acumulado_ += copiando_.elapsed();
     copiando_.invalidate();
-    if (dialogo_.isVisible()) dialogo_.hide();
+    if (Visible()) dialogo_->hide();
     mostrado_ = false;
   }
   void Seguir() {
@@ -196,9 +190,27 @@ class Avance {
 
  private:
   qint64 Copiando() const { return acumulado_ + (copiando_.isValid() ? copiando_.elapsed() : 0); }
+  bool Visible() const { return dialogo_ && dialogo_->isVisible(); }
+  // Made when it first shows: a short backup makes no window at all.
+  QProgressDialog& Dialogo() {
+    if (dialogo_) return *dialogo_;
+    dialogo_ = std::make_unique<QProgressDialog>(QStringLiteral("Copiando los temarios en la unidad %1:").arg(letra_),
+                                                 QString(), 0, total_, principal_);
+    dialogo_->setWindowTitle(QStringLiteral("ZORVAL"));
+    dialogo_->setWindowModality(Qt::WindowModal);
+    barra_ = new QProgressBar;
+    barra_->setRange(0, total_);
+    dialogo_->setBar(barra_);
+    // Its own timer would show it whenever events are handled, a box's included.
+    dialogo_->reset();
+    return *dialogo_;
+  }
 
-  QProgressDialog dialogo_;
-  QProgressBar* barra_;  // the dialog's
+  QWidget* principal_;
+  const QString letra_;
+  const int total_;
+  std::unique_ptr<QProgressDialog> dialogo_;
+  QProgressBar* barra_ = nullptr;  // the dialog's
   QElapsedTimer copiando_, desdePaso_;
   qint64 acumulado_ = 0;
   bool mostrado_ = false, cerrado_ = false;

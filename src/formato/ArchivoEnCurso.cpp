@@ -156,6 +156,9 @@ bool ArchivoEnCurso::Terminar(Sincronia s) {
   if (fd_ < 0) return Fallar(errno_ ? errno_ : EBADF);
   if (!Volcar()) return false;
   if (s == Sincronia::DelLlamador) {
+    // Its writing to the disk starts now, without waiting: the caller's one sync of the whole
+    // disk waits only for what is left, and no call waits long for many files at once.
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
     buf_.clear();
     buf_.squeeze();
   } else if (::fsync(fd_) != 0) {

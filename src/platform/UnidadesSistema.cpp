@@ -212,7 +212,11 @@ class DestinoSistema : public DestinoCopia {
     }
     // O_NONBLOCK has no effect on reading a regular file: it stays.
 
-    std::vector<Entrada>& grupo = en_unidad_[clave];
+    // Only twins meet their key again within one backup: nothing is kept for any other name.
+    const bool gemelo = gemelos_.contains(clave);
+    std::vector<Entrada> ninguna;
+    const auto hallada = en_unidad_.find(clave);
+    std::vector<Entrada>& grupo = hallada != en_unidad_.end() ? hallada->second : gemelo ? en_unidad_[clave] : ninguna;
     QByteArray destino = bytes;
     bool existe = false;
     bool pliega = false;  // the drive finds this name though it lists it in another case
@@ -234,7 +238,7 @@ class DestinoSistema : public DestinoCopia {
       }
       // An older copy in another letter case is the same syllabus to the user and is replaced,
       // unless the program folder holds twins, whose copies each keep their own spelling.
-      if (antigua && !copiado && !gemelos_.contains(clave)) {
+      if (antigua && !copiado && !gemelo) {
         destino = antigua->nombre;
         existe = true;
       }
@@ -243,6 +247,7 @@ class DestinoSistema : public DestinoCopia {
 
     Escribir(fuente, st, destino, existe);
     CerrarCallado(fuente);
+    if (!gemelo) return;
     clavesPendientes_.insert(clave);
 
     if (pliega) grupo.clear();
@@ -308,7 +313,7 @@ class DestinoSistema : public DestinoCopia {
   int carpeta_ = -1;                                   // the drive's root, open while what was read of it holds
   bool sin_nombre_ = false;                            // copies are made without a name
   std::map<QString, std::vector<Entrada>> en_unidad_;  // syllabi on the drive, by key
-  QSet<QByteArray> copiados_;                          // names this backup put there
+  QSet<QByteArray> copiados_;                          // names of twins this backup put there
   std::vector<Pendiente> pendientes_;                  // whole copies waiting for their names
   QSet<QString> clavesPendientes_;                     // their keys
   std::size_t tope_ = CopiasEnEspera();

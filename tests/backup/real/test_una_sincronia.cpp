@@ -36,7 +36,9 @@ TEST(UnaSincronia, LasCopiasSeNombranTrasUnaSolaSincroniaDeLaUnidad) {
   const pid_t hijo = LanzarHijoCon({"strace", "-f", "-qq", "-y", "-o", QFile::encodeName(traza), "-e",
                                     "trace=fsync,fdatasync,syncfs,sync,link,linkat,rename,renameat,renameat2"},
                                    registro.filePath(QStringLiteral("salida")),
-                                   {"ZORVAL_CARPETA_COPIAS=" + QFile::encodeName(carpeta.path())});
+                                   // The leak check cannot run under ptrace: it fails the child.
+                                   {"ZORVAL_CARPETA_COPIAS=" + QFile::encodeName(carpeta.path()),
+                                    "ASAN_OPTIONS=" + qgetenv("ASAN_OPTIONS") + ":detect_leaks=0"});
   ASSERT_GT(hijo, 0);
   const int estado = EsperarHijoHasta(hijo, 60);
   ASSERT_TRUE(estado != -1 && WIFEXITED(estado) && WEXITSTATUS(estado) == 0)
