@@ -7,7 +7,8 @@
 // a mount namespace of the bench's own (as root). Each measurement runs in a process of its
 // own; the pairs are interleaved and the median of the rounds is printed.
 //
-//   build/bench/copia_completa [N ...]      (default: 200 1000 10000; FAT: up to 200)
+//   build/bench/copia_completa [N ...]      (default: 1000 10000)
+//   ZORVAL_BANCO_FAT=1 build/bench/copia_completa 100   (also FAT, up to 100 syllabi)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -118,7 +119,7 @@ double Mediana(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-constexpr int kMaxFat = 200;
+constexpr int kMaxFat = 100;
 
 // The drives, mounted at base/ext4 and base/fat inside a namespace; then this bench again there.
 int EnEspacioPropio(char** argv) {
@@ -147,6 +148,7 @@ exit $e)";
   }
   int estado = 0;
   ::waitpid(pid, &estado, 0);
+  ::rmdir(base.c_str());  // the mount point, left when the run was stopped
   return WIFEXITED(estado) ? WEXITSTATUS(estado) : 1;
 }
 
@@ -171,7 +173,7 @@ int main(int argc, char** argv) {
   }
   std::vector<int> tamanos;
   for (int i = 1; i < argc; ++i) tamanos.push_back(std::atoi(argv[i]));
-  if (tamanos.empty()) tamanos = {200, 1000, 10000};
+  if (tamanos.empty()) tamanos = {1000, 10000};
 
   const std::string yo = QFile::decodeName(QByteArray(argv[0])).toStdString();
   const QString base = qEnvironmentVariable("ZORVAL_BANCO_BASE");
@@ -187,8 +189,9 @@ int main(int argc, char** argv) {
       if (!f.open(QIODevice::WriteOnly) || f.write(registro) != registro.size()) return 1;
     }
     for (const char* unidad : {"ext4", "fat"}) {
-      // fusefat takes longer for each file the folder holds (cp -a of 1,000 files: minutes).
-      if (std::string(unidad) == "fat" && n > kMaxFat) continue;
+      // fusefat takes longer for each file the folder holds (cp -a of 1,000 files: minutes), and
+      // far longer for files made and removed again: only when asked.
+      if (std::string(unidad) == "fat" && (n > kMaxFat || qEnvironmentVariableIsEmpty("ZORVAL_BANCO_FAT"))) continue;
       const QString drive = base + QLatin1Char('/') + QLatin1String(unidad);
       const QString copiaCp = drive + QStringLiteral("/cp"), nuestra = drive + QStringLiteral("/nuestra");
       QDir().mkpath(copiaCp);
