@@ -27,6 +27,8 @@ PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS debhelper dpkg-dev lintian appstream"
 PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS dosfstools fusefat e2fsprogs"
 # A btrfs image, where a file's device is its subvolume's and not the one the table of locks names.
 PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS btrfs-progs"
+# A slow or hung drive: a FUSE folder whose calls sleep.
+PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS python3-fuse"
 
 # Installs what is missing (root), or prints the one line to run.
 instalar_paquetes() {

@@ -5,11 +5,15 @@
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <atomic>
+#include <exception>
+#include <memory>
 
 #include "catalogue/Catalogo.h"
 #include "formato/Carpeta.h"
 #include "formato/Errores.h"
 #include "platform/Dialogos.h"
+#include "platform/TrabajoFuera.h"
 #include "platform/Unidades.h"
 #include "store/FrmCuadroLista.h"
 #include "store/Temarios.h"
@@ -53,22 +57,85 @@ void Avisar(Temarios& mod, Dialogos& dialogos, const TemarioNoCopiado& e, const 
   else dialogos.MsgBox(Texto(Txt::AccesoInfructuoso) + QStringLiteral("  ") + visible, Estilo::StopAceptar);
 }
 
-// What became of one syllabus.
-enum class Resultado { Copiado, NoCopiado, Fin };
+// The file work of one backup, done off the window's thread (TrabajoFuera): everything that
+// work touches is here, shared, so that a call stuck on the drive may come back after the
+// command has ended and find its own state. It copies from siguiente on until a syllabus fails
+// or all are done.
+struct TrabajoDeCopia {
+  TrabajoDeCopia(Unidades& u, QString l, QString ruta, QStringList t, QStringList n)
+      : unidades(&u), letra(std::move(l)), rutaApl(std::move(ruta)), temarios(std::move(t)), nombres(std::move(n)) {}
 
-Resultado CopiarTemario(Temarios& mod, Dialogos& dialogos, Unidades& unidades, std::unique_ptr<DestinoCopia>& destino,
-                        const QString& letra, const QStringList& temarios, const QString& nombre) {
+  void Seguir() {
+    fallido = -1;
+    error = nullptr;
+    for (; siguiente < nombres.size() && !abandonado; ++siguiente) {
+      try {
+        // The drive is found and read at the first copy, so that a missing one is told there.
+        if (!destino) destino = unidades->Abrir(letra, temarios);
+        TrabajoFuera::Latido();
+        if (abandonado) return;
+        // The name was just listed: no look-up in other letter cases.
+        destino->Copiar(rutaApl + nombres[siguiente], nombres[siguiente]);
+      } catch (...) {
+        error = std::current_exception();
+        fallido = siguiente++;
+        hechos = static_cast<int>(siguiente);
+        return;
+      }
+      hechos = static_cast<int>(siguiente + 1);
+      TrabajoFuera::Latido();
+    }
+    try {
+      if (destino && !abandonado) destino->Asentar();
+    } catch (...) {
+      error = std::current_exception();
+      fallido = -1;
+    }
+  }
+
+  Unidades* unidades;  // reached only from Seguir, while the command waits for it
+  const QString letra, rutaApl;
+  const QStringList temarios, nombres;
+  std::unique_ptr<DestinoCopia> destino;
+  qsizetype siguiente = 0, fallido = -1;
+  std::exception_ptr error;
+  std::atomic<int> hechos{0};
+  std::atomic<bool> abandonado{false};
+};
+
+// What became of a syllabus that failed.
+enum class Resultado { NoCopiado, Fin };
+
+Resultado Tratar(Temarios& mod, Dialogos& dialogos, const std::exception_ptr& error, const QString& nombre) {
   try {
-    // The drive is found and read at the first copy, so that a missing one is told there.
-    if (!destino) destino = unidades.Abrir(letra, temarios);
-    // The name was just listed: no look-up in other letter cases.
-    destino->Copiar(mod.RutaApl + nombre, nombre);
-    return Resultado::Copiado;
+    std::rethrow_exception(error);
   } catch (const TemarioNoCopiado& e) {
     Avisar(mod, dialogos, e, nombre);
     return Resultado::NoCopiado;
   } catch (const ErrorPlataforma& e) {
     return TratarError(mod, dialogos, e, nombre) ? Resultado::NoCopiado : Resultado::Fin;
+  }
+}
+
+// Runs the backup's file work while the window waits as on a box (mientras keeps it painted);
+// each failure is told as it comes, and the copying goes on where the handler says. The
+// names left out, or false when the command ended.
+bool Copiar(Temarios& mod, Dialogos& dialogos, const std::shared_ptr<TrabajoDeCopia>& trabajo,
+            const std::function<void()>& mientras, QStringList& faltan) {
+  const int plazo = TrabajoFuera::PlazoMs();
+  for (;;) {
+    if (TrabajoFuera::Hacer([trabajo] { trabajo->Seguir(); }, mientras, plazo) == TrabajoFuera::Fin::Atascado) {
+      // A drive that does not answer is not available; its call is left to the system.
+      trabajo->abandonado = true;
+      TratarError(mod, dialogos, ErrorPlataforma(Err::DispositivoNoDisponible), QString());
+      return false;
+    }
+    if (!trabajo->error) return true;
+    // A failure of the last step, making the copies durable, is no one syllabus's.
+    const QString nombre = trabajo->fallido >= 0 ? trabajo->nombres[trabajo->fallido] : QString();
+    if (Tratar(mod, dialogos, trabajo->error, nombre) == Resultado::Fin) return false;
+    if (nombre.isEmpty()) return true;
+    faltan << nombre;
   }
 }
 
@@ -86,16 +153,8 @@ void NombrarNoCopiados(Dialogos& dialogos, const QStringList& faltan) {
 // waits for the user is not copying: the window is hidden then, and never covers the box.
 class Avance {
  public:
-  Avance(QWidget* principal, const QString& letra, int total)
-      : dialogo_(QStringLiteral("Copiando los temarios en la unidad %1:").arg(letra), QString(), 0, total, principal),
-        barra_(new QProgressBar) {
-    dialogo_.setWindowTitle(QStringLiteral("ZORVAL"));
-    dialogo_.setWindowModality(Qt::WindowModal);
-    barra_->setRange(0, total);
-    barra_->setValue(0);
-    dialogo_.setBar(barra_);
-    // Its own timer would show it whenever events are handled, a box's included.
-    dialogo_.reset();
+  Avance(QWidget* principal, QString letra, int total)
+      : principal_(principal), letra_(std::move(letra)), total_(total) {
     copiando_.start();
     desdePaso_.start();
   }
@@ -103,23 +162,25 @@ class Avance {
   // After each syllabus. Events are handled some 30 times a second: the window answers at
   // once, and a backup of thousands of small files does not spend its time painting.
   void Paso(int hechos) {
-    if (desdePaso_.elapsed() < 30 && hechos < barra_->maximum()) return;
+    if (desdePaso_.elapsed() < 30 && hechos < total_) return;
     desdePaso_.restart();
-    barra_->setValue(hechos);
-    if (mostrado_ && !dialogo_.isVisible()) cerrado_ = true;  // the user closed it: it stays closed
+    if (barra_) barra_->setValue(hechos);
+    if (mostrado_ && !dialogo_->isVisible()) cerrado_ = true;  // the user closed it: it stays closed
     if (!mostrado_ && !cerrado_ && Copiando() >= 1000) {
-      dialogo_.resize(dialogo_.size().expandedTo(dialogo_.sizeHint()));
-      dialogo_.show();
+      QProgressDialog& d = Dialogo();
+      d.resize(d.size().expandedTo(d.sizeHint()));
+      barra_->setValue(hechos);
+      d.show();
       mostrado_ = true;
     }
-    QCoreApplication::processEvents(dialogo_.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(Visible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
   }
 
   // While a box is open.
   void Pausar() {
     if (copiando_.isValid()) acumulado_ += copiando_.elapsed();
     copiando_.invalidate();
-    if (dialogo_.isVisible()) dialogo_.hide();
+    if (Visible()) dialogo_->hide();
     mostrado_ = false;
   }
   void Seguir() {
@@ -129,9 +190,27 @@ class Avance {
 
  private:
   qint64 Copiando() const { return acumulado_ + (copiando_.isValid() ? copiando_.elapsed() : 0); }
+  bool Visible() const { return dialogo_ && dialogo_->isVisible(); }
+  // Made when it first shows: a short backup makes no window at all.
+  QProgressDialog& Dialogo() {
+    if (dialogo_) return *dialogo_;
+    dialogo_ = std::make_unique<QProgressDialog>(QStringLiteral("Copiando los temarios en la unidad %1:").arg(letra_),
+                                                 QString(), 0, total_, principal_);
+    dialogo_->setWindowTitle(QStringLiteral("ZORVAL"));
+    dialogo_->setWindowModality(Qt::WindowModal);
+    barra_ = new QProgressBar;
+    barra_->setRange(0, total_);
+    dialogo_->setBar(barra_);
+    // Its own timer would show it whenever events are handled, a box's included.
+    dialogo_->reset();
+    return *dialogo_;
+  }
 
-  QProgressDialog dialogo_;
-  QProgressBar* barra_;  // the dialog's
+  QWidget* principal_;
+  const QString letra_;
+  const int total_;
+  std::unique_ptr<QProgressDialog> dialogo_;
+  QProgressBar* barra_ = nullptr;  // the dialog's
   QElapsedTimer copiando_, desdePaso_;
   qint64 acumulado_ = 0;
   bool mostrado_ = false, cerrado_ = false;
@@ -184,14 +263,12 @@ void Copia::MenCopTot_Click() {
   if (letra.isEmpty() || !PedirDisquete(*dialogos_)) return;
   Avance avance(principal_, letra, static_cast<int>(nombres.size()));
   DialogosEnCopia dialogos(*dialogos_, avance);
-  std::unique_ptr<DestinoCopia> destino;
+  auto trabajo = std::make_shared<TrabajoDeCopia>(*unidades_, letra, temarios_.RutaApl, nombres, nombres);
   QStringList faltan;
-  for (qsizetype i = 0; i < nombres.size(); ++i) {
-    const Resultado r = CopiarTemario(temarios_, dialogos, *unidades_, destino, letra, nombres, nombres[i]);
-    if (r == Resultado::Fin) return;
-    if (r == Resultado::NoCopiado) faltan << nombres[i];
-    avance.Paso(static_cast<int>(i + 1));
-  }
+  if (!Copiar(
+          temarios_, dialogos, trabajo, [&] { avance.Paso(trabajo->hechos); }, faltan))
+    return;
+  avance.Paso(static_cast<int>(nombres.size()));
   NombrarNoCopiados(dialogos, faltan);
 }
 
@@ -200,7 +277,12 @@ void Copia::MenCopPar_Click() {
   temarios_.ComprobarArchivo(temarios_.Temario);
   const QString letra = PreguntarUnidad(*dialogos_);
   if (letra.isEmpty() || !PedirDisquete(*dialogos_)) return;
-  std::unique_ptr<DestinoCopia> destino;
-  CopiarTemario(temarios_, *dialogos_, *unidades_, destino, letra,
-                Carpeta::EnumerarTodos(temarios_.RutaApl, QStringLiteral(".pre")), temarios_.Temario);
+  auto trabajo = std::make_shared<TrabajoDeCopia>(*unidades_, letra, temarios_.RutaApl,
+                                                  Carpeta::EnumerarTodos(temarios_.RutaApl, QStringLiteral(".pre")),
+                                                  QStringList{temarios_.Temario});
+  QStringList faltan;
+  // The window waits painted, taking no input, as it does before a long backup's progress shows.
+  Copiar(
+      temarios_, *dialogos_, trabajo, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); },
+      faltan);
 }

@@ -151,11 +151,19 @@ bool ArchivoEnCurso::Nombrar() {
   return Fallar(EEXIST);
 }
 
-bool ArchivoEnCurso::Terminar() {
+bool ArchivoEnCurso::Terminar(Sincronia s) {
   if (terminado_ && errno_ == 0) return true;  // done already
   if (fd_ < 0) return Fallar(errno_ ? errno_ : EBADF);
   if (!Volcar()) return false;
-  if (::fsync(fd_) != 0) return Fallar(errno);
+  if (s == Sincronia::DelLlamador) {
+    // Its writing to the disk starts now, without waiting: the caller's one sync of the whole
+    // disk waits only for what is left, and no call waits long for many files at once.
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    buf_.clear();
+    buf_.squeeze();
+  } else if (::fsync(fd_) != 0) {
+    return Fallar(errno);
+  }
   if (restos_ == Restos::PorProceso) {
     if (sinNombre_ && !Nombrar()) return false;
     const int fd = fd_;
@@ -166,7 +174,7 @@ bool ArchivoEnCurso::Terminar() {
   return true;
 }
 
-ArchivoEnCurso::Colocado ArchivoEnCurso::Colocar(const QByteArray& ruta, bool reemplazar) {
+ArchivoEnCurso::Colocado ArchivoEnCurso::Colocar(const QByteArray& ruta, bool reemplazar, Sincronia s) {
   if (!terminado_ || errno_ != 0 || carpeta_ < 0) {
     errno_ = errno_ ? errno_ : EBADF;
     return Colocado::Fallido;
@@ -211,7 +219,7 @@ ArchivoEnCurso::Colocado ArchivoEnCurso::Colocar(const QByteArray& ruta, bool re
     }
   }
   // The new name made durable: on a drive, before the user takes it out.
-  errnoCarpeta_ = ::fsync(carpeta_) != 0 && errno != EINVAL && errno != EROFS ? errno : 0;
+  if (s == Sincronia::Propia) errnoCarpeta_ = ::fsync(carpeta_) != 0 && errno != EINVAL && errno != EROFS ? errno : 0;
   return Colocado::Hecho;
 }
 

@@ -28,6 +28,10 @@ class ArchivoEnCurso {
   // Whether a failure to set the permissions fails the file (some drives keep none).
   enum class Permisos { Exigidos, SiSePuede };
   enum class Colocado { Hecho, Existe, Fallido };
+  // Who makes the file and its name durable: each file itself (a sync of the file, then one of
+  // its folder after the rename), or the caller, who writes many and syncs the whole drive once
+  // before their renames (syncfs) and the folder once after them.
+  enum class Sincronia { Propia, DelLlamador };
 
   explicit ArchivoEnCurso(Restos restos, Espera espera = {}) : restos_(restos), espera_(std::move(espera)) {}
   ArchivoEnCurso(const ArchivoEnCurso&) = delete;
@@ -44,13 +48,14 @@ class ArchivoEnCurso {
 
   bool Escribir(const char* datos, qsizetype n);
   bool Escribir(const QByteArray& b) { return Escribir(b.constData(), b.size()); }
-  // All of it on the disk, synced. PorProceso: it also takes its hidden name and is closed, so
-  // that many can wait for their place at once.
-  bool Terminar();
+  // All of it written, and synced (Propia). PorProceso: it also takes its hidden name and is
+  // closed, so that many can wait for their place at once. DelLlamador: its buffer goes, so
+  // that many can wait with little memory.
+  bool Terminar(Sincronia s = Sincronia::Propia);
   // Takes the name nombre in its folder (what follows the last '/' of it); unless reemplazar,
-  // an existing file of that name is kept. Then the folder is synced: a failure of that leaves
-  // the file in its place and is told by ErrnoCarpeta().
-  Colocado Colocar(const QByteArray& nombre, bool reemplazar);
+  // an existing file of that name is kept. Then the folder is synced (Propia): a failure of
+  // that leaves the file in its place and is told by ErrnoCarpeta().
+  Colocado Colocar(const QByteArray& nombre, bool reemplazar, Sincronia s = Sincronia::Propia);
   void Descartar();
   int Errno() const { return errno_; }
   int ErrnoCarpeta() const { return errnoCarpeta_; }

@@ -32,7 +32,11 @@ class DestinoCopia {
   // of an older copy of it in another letter case). What this backup already put on the drive
   // is never replaced. Throws ErrorPlataforma (61 full, 68 not available, 70 protected...), or
   // TemarioNoCopiado. After a failure the drive is read again: the user may have changed it.
+  // A copy may wait for its name until the next Asentar, which every Copiar that throws calls
+  // itself first: what was copied before a box is on the drive while the box is open.
   virtual void Copiar(const QString& origen, const QString& nombre) = 0;
+  // Every copy made so far durable and under its name. Throws ErrorPlataforma.
+  virtual void Asentar() {}
 };
 
 // The diskette drives A: and B: as folders of this system.

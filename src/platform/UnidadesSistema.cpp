@@ -3,11 +3,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
@@ -23,6 +23,7 @@
 #include "formato/Carpeta.h"
 #include "formato/Errores.h"
 #include "platform/Montajes.h"
+#include "platform/TrabajoFuera.h"
 
 namespace {
 // Closes a descriptor once, keeping errno of the failure that is being reported.
@@ -43,19 +44,26 @@ QString Clave(const QByteArray& bytes) {
 
 bool TerminaEnPre(const QByteArray& n) { return n.size() > 4 && n.right(4).toLower() == ".pre"; }
 
-// While another process holds the drive's lock, the backup waits for it a short while and
-// keeps the window painted and answering (input is left for later); then the drive counts as
-// not available. A fresh wait for each lock.
+// While another process holds the drive's lock, the backup waits for it a short while (off
+// the window's thread); then the drive counts as not available. A fresh wait for each lock.
 constexpr int kEsperaCerrojoMs = 2000;
 ArchivoEnCurso::Espera EsperaBreve() {
   auto desde = std::make_shared<QElapsedTimer>();
   return [desde] {
     if (!desde->isValid()) desde->start();
     if (desde->elapsed() >= kEsperaCerrojoMs) return false;
-    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     ::usleep(10000);
+    TrabajoFuera::Latido();
     return true;
   };
+}
+
+// Copies that wait for their names at once, each with its descriptor open (its lock): well
+// within the descriptors a process may have, and little memory however many syllabi there are.
+std::size_t CopiasEnEspera() {
+  struct rlimit l {};
+  if (::getrlimit(RLIMIT_NOFILE, &l) != 0 || l.rlim_cur == RLIM_INFINITY) return 1024;
+  return std::clamp<std::size_t>(static_cast<std::size_t>(l.rlim_cur / 2), 16, 1024);
 }
 
 // One backup onto one drive folder.
@@ -68,19 +76,58 @@ class DestinoSistema : public DestinoCopia {
       if (i.value() > 1) gemelos_.insert(i.key());
     Leer();
   }
-  ~DestinoSistema() override { CerrarCallado(carpeta_); }
+  ~DestinoSistema() override {
+    pendientes_.clear();  // discarded: never named
+    CerrarCallado(carpeta_);
+  }
 
   void Copiar(const QString& origen, const QString& nombre) override {
     if (carpeta_ < 0) Leer();
     try {
       CopiarUno(origen, nombre);
     } catch (const TemarioNoCopiado&) {
+      AsentarCallado();
       throw;
     } catch (...) {
+      AsentarCallado();
       // The user may change the diskette while the message is shown: read it again then.
       CerrarCallado(carpeta_);
       throw;
     }
+  }
+
+  // The copies waiting for their names: one sync of the whole drive puts every one's bytes
+  // there before any name changes, then the renames, then one sync of the folder for the
+  // names. A drive pulled before the end leaves every older copy whole (and, on a drive with a
+  // journal, each name on either its older copy or its new whole one).
+  void Asentar() override {
+    std::vector<Pendiente> lote;
+    lote.swap(pendientes_);
+    clavesPendientes_.clear();
+    if (lote.empty()) return;
+    TrabajoFuera::Latido();
+    if (::syncfs(carpeta_) != 0) {
+      const int e = errno;
+      Olvidar(lote, 0);
+      LanzarDesdeErrno(e);
+    }
+    TrabajoFuera::Latido();
+    for (std::size_t i = 0; i < lote.size(); ++i) {
+      Pendiente& p = lote[i];
+      auto c = p.copia->Colocar(p.destino, p.existe, ArchivoEnCurso::Sincronia::DelLlamador);
+      if (c == ArchivoEnCurso::Colocado::Existe)  // made meanwhile
+        c = p.copia->Colocar(p.destino, true, ArchivoEnCurso::Sincronia::DelLlamador);
+      TrabajoFuera::Latido();
+      if (c != ArchivoEnCurso::Colocado::Hecho) {
+        // The backup ends here as it would have at this copy: the later ones are discarded.
+        const int e = p.copia->Errno();
+        Olvidar(lote, i);
+        ::fsync(carpeta_);
+        Fallo(e, p.tamano);
+      }
+    }
+    // The new names must be on the diskette too before the user takes it out.
+    if (::fsync(carpeta_) != 0 && errno != EINVAL && errno != EROFS) LanzarDesdeErrno(errno);
   }
 
  private:
@@ -88,6 +135,24 @@ class DestinoSistema : public DestinoCopia {
     QByteArray nombre;
     bool regular;
   };
+  // A whole copy, written and locked, that waits for its name.
+  struct Pendiente {
+    std::unique_ptr<ArchivoEnCurso> copia;
+    QByteArray destino;
+    bool existe;
+    std::int64_t tamano;
+  };
+
+  void AsentarCallado() noexcept {
+    try {
+      Asentar();
+    } catch (...) {  // the failure of the copy at hand is the one told
+    }
+  }
+  // Copies from desde on that never took their names.
+  void Olvidar(const std::vector<Pendiente>& lote, std::size_t desde) {
+    for (std::size_t i = desde; i < lote.size(); ++i) copiados_.remove(lote[i].destino);
+  }
 
   // Finds the drive, reads its root once and clears what interrupted backups left there.
   void Leer() {
@@ -97,6 +162,7 @@ class DestinoSistema : public DestinoCopia {
     const QByteArray raiz = ::Carpeta::Nativo(carpeta);
     const int fd = ::open(raiz.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) LanzarDesdeErrno(errno == ENOENT || errno == ENOTDIR ? ENODEV : errno);
+    TrabajoFuera::Latido();
     DIR* d = ::fdopendir(::dup(fd));
     if (!d) {
       const int e = errno;
@@ -128,6 +194,10 @@ class DestinoSistema : public DestinoCopia {
   }
 
   void CopiarUno(const QString& origen, const QString& nombre) {
+    const QByteArray bytes = ::Carpeta::Nativo(nombre);
+    const QString clave = Clave(bytes);
+    // What the drive says of a name must not miss a copy of this backup still waiting for its own.
+    if (clavesPendientes_.contains(clave)) Asentar();
     // Never waits on a pipe or a device, and copies only a regular file.
     int fuente = ::open(::Carpeta::Nativo(origen).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fuente < 0) LanzarDesdeErrno(errno);
@@ -142,9 +212,11 @@ class DestinoSistema : public DestinoCopia {
     }
     // O_NONBLOCK has no effect on reading a regular file: it stays.
 
-    const QByteArray bytes = ::Carpeta::Nativo(nombre);
-    const QString clave = Clave(bytes);
-    std::vector<Entrada>& grupo = en_unidad_[clave];
+    // Only twins meet their key again within one backup: nothing is kept for any other name.
+    const bool gemelo = gemelos_.contains(clave);
+    std::vector<Entrada> ninguna;
+    const auto hallada = en_unidad_.find(clave);
+    std::vector<Entrada>& grupo = hallada != en_unidad_.end() ? hallada->second : gemelo ? en_unidad_[clave] : ninguna;
     QByteArray destino = bytes;
     bool existe = false;
     bool pliega = false;  // the drive finds this name though it lists it in another case
@@ -166,7 +238,7 @@ class DestinoSistema : public DestinoCopia {
       }
       // An older copy in another letter case is the same syllabus to the user and is replaced,
       // unless the program folder holds twins, whose copies each keep their own spelling.
-      if (antigua && !copiado && !gemelos_.contains(clave)) {
+      if (antigua && !copiado && !gemelo) {
         destino = antigua->nombre;
         existe = true;
       }
@@ -175,6 +247,8 @@ class DestinoSistema : public DestinoCopia {
 
     Escribir(fuente, st, destino, existe);
     CerrarCallado(fuente);
+    if (!gemelo) return;
+    clavesPendientes_.insert(clave);
 
     if (pliega) grupo.clear();
     bool listado = false;
@@ -184,12 +258,14 @@ class DestinoSistema : public DestinoCopia {
   }
 
   // The copy is made without a name (or under a hidden one where the drive cannot) and
-  // takes its name only when complete, so a failure leaves neither a truncated syllabus nor a
-  // destroyed older copy. Its lock, taken before it has any name, is held until it has its
-  // own: another backup's clean-up never takes it for a left-over.
-  void Escribir(int fuente, const struct stat& st, const QByteArray& destino, bool existe) {
-    ArchivoEnCurso copia(ArchivoEnCurso::Restos::PorCerrojo, EsperaBreve());
+  // takes its name only when complete and on the drive (Asentar), so a failure leaves neither a
+  // truncated syllabus nor a destroyed older copy. Its lock, taken before it has any name, is
+  // held until it has its own: another backup's clean-up never takes it for a left-over.
+  void Escribir(int& fuente, const struct stat& st, const QByteArray& destino, bool existe) {
+    auto propia = std::make_unique<ArchivoEnCurso>(ArchivoEnCurso::Restos::PorCerrojo, EsperaBreve());
+    ArchivoEnCurso& copia = *propia;
     bool hecho = copia.Crear(carpeta_, st.st_mode & 07777, ArchivoEnCurso::Permisos::SiSePuede, sin_nombre_);
+    TrabajoFuera::Latido();
     if (hecho) sin_nombre_ = copia.SinNombre();  // a drive that cannot: named copies from here on
     // At most the size the file had when its copy started: a file that grows meanwhile
     // cannot fill the drive.
@@ -205,22 +281,19 @@ class DestinoSistema : public DestinoCopia {
       }
       if (n == 0) break;
       hecho = copia.Escribir(bloque, n);
+      TrabajoFuera::Latido();
       quedan -= n;
     }
-    hecho = hecho && copia.Terminar();
-    if (hecho) {
-      ArchivoEnCurso::Colocado c = copia.Colocar(destino, existe);
-      if (c == ArchivoEnCurso::Colocado::Existe) c = copia.Colocar(destino, true);  // made meanwhile
-      hecho = c == ArchivoEnCurso::Colocado::Hecho;
-    }
+    hecho = hecho && copia.Terminar(ArchivoEnCurso::Sincronia::DelLlamador);
+    TrabajoFuera::Latido();
     CerrarCallado(fuente);
     if (!hecho) {
       const int e = copia.Errno();
       copia.Descartar();
       Fallo(e, st.st_size);
     }
-    // The new name must be on the diskette too before the user takes it out.
-    if (copia.ErrnoCarpeta() != 0) LanzarDesdeErrno(copia.ErrnoCarpeta());
+    pendientes_.push_back({std::move(propia), destino, existe, st.st_size});
+    if (pendientes_.size() >= tope_) Asentar();
   }
 
   // A failed copy, told as the user can act on it.
@@ -240,7 +313,10 @@ class DestinoSistema : public DestinoCopia {
   int carpeta_ = -1;                                   // the drive's root, open while what was read of it holds
   bool sin_nombre_ = false;                            // copies are made without a name
   std::map<QString, std::vector<Entrada>> en_unidad_;  // syllabi on the drive, by key
-  QSet<QByteArray> copiados_;                          // names this backup put there
+  QSet<QByteArray> copiados_;                          // names of twins this backup put there
+  std::vector<Pendiente> pendientes_;                  // whole copies waiting for their names
+  QSet<QString> clavesPendientes_;                     // their keys
+  std::size_t tope_ = CopiasEnEspera();
 };
 }  // namespace
 

@@ -5,6 +5,9 @@
 #include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <unistd.h>
+#include <atomic>
+#include <set>
 
 #include "backup/Disquete.h"
 #include "formato/Carpeta.h"
@@ -254,18 +257,122 @@ TEST_F(CopiaSeguridad, TemarioDesaparecidoDuranteLaCompletaTerminaLaOrden) {
   EXPECT_EQ(Listado(unidadA.path()), QStringList{orden[0]});
 }
 
+// A drive in memory where each copy takes a while; the copies numbered in llenas (from 0, in
+// the order they are tried) find it full.
+class UnidadLenta : public Unidades {
+ public:
+  UnidadLenta(int msPorCopia, std::set<int> llenas) : ms_(msPorCopia), llenas_(std::move(llenas)) {}
+  std::atomic<int> copiadas{0};
+  std::unique_ptr<DestinoCopia> Abrir(const QString&, const QStringList&) override {
+    return std::make_unique<Destino>(*this);
+  }
+
+ private:
+  struct Destino : DestinoCopia {
+    explicit Destino(UnidadLenta& u) : u(u) {}
+    void Copiar(const QString&, const QString&) override {
+      ::usleep(static_cast<useconds_t>(u.ms_) * 1000);
+      if (u.llenas_.count(u.intentos_++)) throw ErrorPlataforma(Err::DiscoLleno);
+      ++u.copiadas;
+    }
+    UnidadLenta& u;
+  };
+  const int ms_;
+  const std::set<int> llenas_;
+  int intentos_ = 0;
+};
+
+// Long backups onto a slow drive, with what the user would see of the progress window.
+class CopiaLarga : public CopiaSeguridad {
+ protected:
+  // n syllabi at ms each; the copies in llenas find the drive full, and the box of each waits
+  // espera ms with the window's events handled.
+  void Copiar(int n, int ms, std::set<int> llenas, int espera = 0) {
+    for (int i = 0; i < n; ++i) CrearTemario(QStringLiteral("t%1.pre").arg(i, 3, 10, QLatin1Char('0')), 1);
+    auto u = std::make_unique<UnidadLenta>(ms, std::move(llenas));
+    lenta = u.get();
+    plataforma->unidades = std::move(u);
+    plataforma->dialogos =
+        std::make_unique<DialogosAlAvisar>(std::move(plataforma->dialogos), [this, espera](const QString& t) {
+          if (t != Texto(36)) return;
+          cajas.push_back({reloj.elapsed(), Avance() && Avance()->isVisible()});
+          QElapsedTimer abierta;
+          abierta.start();
+          while (abierta.elapsed() < espera) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+          finCaja = reloj.elapsed();
+        });
+    QTimer mirar;
+    QObject::connect(&mirar, &QTimer::timeout, [&] {
+      ++latidos;
+      if (Avance() && Avance()->isVisible()) {
+        if (primeraVista < 0) primeraVista = reloj.elapsed();
+        if (!cajas.empty() && primeraTrasCaja < 0) primeraTrasCaja = reloj.elapsed();
+      }
+      if (alMirar) alMirar();
+    });
+    mirar.start(20);
+    dialogos->entradas = {"a"};
+    reloj.start();
+    Disparar("MenCopTot");
+  }
+  static QProgressDialog* Avance() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QProgressDialog*>(w)) return d;
+    return nullptr;
+  }
+
+  struct Caja {
+    qint64 cuando;
+    bool tapada;  // the progress window visible while the box is open
+  };
+  UnidadLenta* lenta = nullptr;
+  QElapsedTimer reloj;
+  std::vector<Caja> cajas;
+  qint64 finCaja = -1, primeraVista = -1, primeraTrasCaja = -1;
+  int latidos = 0;
+  std::function<void()> alMirar;
+};
+
 // The window is painted and its timers run while a long backup goes on; no input reaches it.
-TEST_F(CopiaSeguridad, UnaCopiaLargaNoDetieneLaVentana) {
-  constexpr int kMuchos = 100;
-  for (int i = 0; i < kMuchos; ++i) CrearTemario(QStringLiteral("t%1.pre").arg(i, 3, 10, QLatin1Char('0')), 1);
-  qsizetype copiadasAlLlegar = -1;
-  QTimer::singleShot(0, [&] { copiadasAlLlegar = Listado(unidadA.path()).size(); });
-  dialogos->entradas = {"a"};
-  Disparar("MenCopTot");
-  EXPECT_EQ(Mensajes(*dialogos), (Avisos{Aviso(15, 65)}));
-  EXPECT_EQ(Listado(unidadA.path()).size(), kMuchos);
-  EXPECT_GE(copiadasAlLlegar, 1) << "the timer ran only after the backup";
-  EXPECT_LT(copiadasAlLlegar, kMuchos) << "the timer ran only after the backup";
+TEST_F(CopiaLarga, NoDetieneLaVentana) {
+  int alPrimerLatido = -1;
+  alMirar = [&] {
+    if (alPrimerLatido < 0) alPrimerLatido = lenta->copiadas;
+  };
+  Copiar(100, 5, {});
+  EXPECT_EQ(lenta->copiadas, 100);
+  EXPECT_LT(alPrimerLatido, 100) << "the timer ran only after the backup";
+  EXPECT_GE(latidos, static_cast<int>(reloj.elapsed() / 20 / 3)) << "the window stopped while the backup ran";
+}
+
+// The progress window shows after a second of copying; a box hides it and stops its clock.
+TEST_F(CopiaLarga, LaVentanaDeAvanceSeOcultaYSuRelojSeParaConCadaCaja) {
+  Copiar(60, 30, {40}, 300);  // a box half way, the window shown
+  ASSERT_EQ(cajas.size(), 1u);
+  EXPECT_GE(primeraVista, 900);
+  EXPECT_LT(primeraVista, cajas[0].cuando);
+  EXPECT_FALSE(cajas[0].tapada) << "the progress window stayed over the box";
+  EXPECT_GE(primeraTrasCaja, finCaja) << "hidden while the box is open, then back";
+}
+
+TEST_F(CopiaLarga, TrasUnaCajaAlEmpezarLaVentanaSaleAlSegundoDeCopia) {
+  Copiar(60, 30, {2}, 500);
+  ASSERT_EQ(cajas.size(), 1u);
+  ASSERT_GE(primeraVista, 0) << "the progress window never showed after the box";
+  const qint64 antes = cajas[0].cuando, copiando = antes + (primeraVista - finCaja);
+  EXPECT_GE(copiando, 900) << "the box's time counted as copying";
+  EXPECT_LT(copiando, 1400);
+}
+
+// Closed by the user before a box, the progress window stays closed to the end.
+TEST_F(CopiaLarga, LaVentanaDeAvanceCerradaNoVuelveTrasUnaCaja) {
+  alMirar = [&] {
+    if (cajas.empty() && Avance() && Avance()->isVisible()) Avance()->close();
+  };
+  Copiar(60, 30, {45}, 100);
+  ASSERT_EQ(cajas.size(), 1u);
+  ASSERT_GE(primeraVista, 0);
+  EXPECT_LT(primeraTrasCaja, 0) << "the closed progress window came back after the box";
 }
 
 // A box of the backup left open for a second and a half, as a reader leaves it: the progress

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Preloaded into a test's child process: fsync and fdatasync of regular files fail with EIO,
-// as on a drive that reports its write error only when the data must reach it. With
-// ZORVAL_FALLA_SYNC_EN set to a folder (its real path), only files below it fail.
+// as on a drive that reports its write error only when the data must reach it, and so does
+// syncfs. With ZORVAL_FALLA_SYNC_EN set to a folder (its real path), only files below it fail,
+// and syncfs only of that folder or below it.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,9 +15,9 @@
 #include <cstring>
 
 namespace {
-bool DebeFallar(int fd) {
+bool DebeFallar(int fd, bool tambienCarpetas = false) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || (tambienCarpetas && S_ISDIR(st.st_mode)))) return false;
   const char* carpeta = std::getenv("ZORVAL_FALLA_SYNC_EN");
   if (carpeta == nullptr || *carpeta == '\0') return true;
   char enlace[64];
@@ -26,7 +27,7 @@ bool DebeFallar(int fd) {
   if (n < 0) return false;
   ruta[n] = '\0';
   const size_t l = std::strlen(carpeta);
-  return std::strncmp(ruta, carpeta, l) == 0 && ruta[l] == '/';
+  return std::strncmp(ruta, carpeta, l) == 0 && (ruta[l] == '/' || (tambienCarpetas && ruta[l] == '\0'));
 }
 
 using Sincronizar = int (*)(int);
@@ -48,5 +49,14 @@ extern "C" int fdatasync(int fd) {
     return -1;
   }
   static const Sincronizar real = Siguiente("fdatasync");
+  return real(fd);
+}
+
+extern "C" int syncfs(int fd) {
+  if (DebeFallar(fd, true)) {
+    errno = EIO;
+    return -1;
+  }
+  static const Sincronizar real = Siguiente("syncfs");
   return real(fd);
 }
