@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// exportar: a syllabus as CSV or as GIFT for a question bank, to the standard output, a pipe
-// or a new file.
+// exportar: a syllabus as CSV, or as GIFT or Moodle XML for a question bank, to the standard
+// output, a pipe or a new file.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +21,7 @@
 #include "temario/Comprobaciones.h"
 #include "temario/EscritorCsv.h"
 #include "temario/EscritorGift.h"
+#include "temario/EscritorXml.h"
 #include "temario/LectorRegistros.h"
 #include "temario/Mensajes.h"
 #include "temario/Ordenes.h"
@@ -60,8 +61,9 @@ int Ordenes::Exportar(const Argumentos& a) {
   if (a.archivos.isEmpty() || a.archivos.size() > 2)
     return UsoMal(QStringLiteral("exportar necesita TEMARIO.pre y, si se quiere, SALIDA.csv."));
   if (a.Valor(QStringLiteral("formato")) == QStringLiteral("aiken"))
-    return UsoMal(QStringLiteral("exportar escribe CSV o GIFT, no Aiken."));
+    return UsoMal(QStringLiteral("exportar escribe CSV, GIFT o Moodle XML, no Aiken."));
   const bool gift = a.Valor(QStringLiteral("formato")) == QStringLiteral("gift");
+  const bool xml = a.Valor(QStringLiteral("formato")) == QStringLiteral("xml");
   const char sep = a.Valor(QStringLiteral("separador")) == QStringLiteral(";") ? ';' : ',';
   const bool reemplazar = a.Tiene(QStringLiteral("reemplazar"));
   QString error;
@@ -93,7 +95,7 @@ int Ordenes::Exportar(const Argumentos& a) {
   QString nombre;
   int cifras = 1;
   qsizetype falsaVacia = 0, primeraVacia = 0;
-  if (gift) {
+  if (gift || xml) {
     nombre = QFileInfo(Archivos::Encontrar(a.archivos[0])).fileName();
     if (nombre.endsWith(QStringLiteral(".pre"), Qt::CaseInsensitive)) nombre.chop(4);
     struct stat st {};
@@ -101,11 +103,12 @@ int Ordenes::Exportar(const Argumentos& a) {
       cifras = static_cast<int>(QString::number(std::max<qint64>(st.st_size / LongRegistro, 1)).size());
   }
   Gift::Escritor escritor(nombre, cifras);
-  const qsizetype maximo = gift ? escritor.Maximo() : Temario::kMaxFilaCsv;
+  Xml::Escritor escritorXml(nombre, cifras);
+  const qsizetype maximo = gift ? escritor.Maximo() : xml ? escritorXml.Maximo() : Temario::kMaxFilaCsv;
   // The text written through a pointer and given out once it passes kLote: room for that and
   // one question more.
   constexpr qsizetype kLote = 1 << 16;
-  const QByteArray categoria = gift ? Gift::Categoria(nombre) : QByteArray();
+  const QByteArray categoria = gift ? Gift::Categoria(nombre) : xml ? Xml::Cabecera(nombre) : QByteArray();
   const std::unique_ptr<char[]> texto(new char[static_cast<size_t>(std::max(kLote, categoria.size()) + maximo)]);
   char* const inicio = texto.get();
   char* o = inicio;
@@ -117,12 +120,14 @@ int Ordenes::Exportar(const Argumentos& a) {
     o = inicio;
   };
   // A record as this export writes it, with the writer given (each thread has its own).
-  const auto uno = [gift, sep](Gift::Escritor& e, char* o, const char* reg, qsizetype numero,
-                               Temario::Campo campos[4]) {
-    return gift ? e.Registro(o, reg, numero, campos) : Temario::RegistroACsv(o, reg, sep, campos);
+  const auto uno = [gift, xml, sep](Gift::Escritor& e, Xml::Escritor& x, char* o, const char* reg, qsizetype numero,
+                                    Temario::Campo campos[4]) {
+    return gift  ? e.Registro(o, reg, numero, campos)
+           : xml ? x.Registro(o, reg, numero, campos)
+                 : Temario::RegistroACsv(o, reg, sep, campos);
   };
-  const auto falsaSinTexto = [gift](const Temario::Campo campos[4]) {
-    return gift && (campos[2].largo == 0 || campos[3].largo == 0);
+  const auto falsaSinTexto = [gift, xml](const Temario::Campo campos[4]) {
+    return (gift || xml) && (campos[2].largo == 0 || campos[3].largo == 0);
   };
   int errorLectura = 0;
   {
@@ -142,6 +147,7 @@ int Ordenes::Exportar(const Argumentos& a) {
       bool parar = false;
       const auto trabajar = [&](int h) {
         Gift::Escritor propio(nombre, cifras);
+        Xml::Escritor propioXml(nombre, cifras);
         const std::unique_ptr<char[]> datos(new char[static_cast<size_t>(kPieza * LongRegistro)]);
         for (long u = h; u < unidades; u += hilos) {
           Unidad* r = nullptr;
@@ -180,7 +186,7 @@ int Ordenes::Exportar(const Argumentos& a) {
               Temario::Campo campos[4];
               const qsizetype enUnidad = pieza * kPieza + k;
               const qsizetype numero = static_cast<qsizetype>(u) * kUnidad + enUnidad + 1;
-              o = uno(propio, o, datos.get() + k * LongRegistro, numero, campos);
+              o = uno(propio, propioXml, o, datos.get() + k * LongRegistro, numero, campos);
               if (falsaSinTexto(campos) && r->falsaVacia++ == 0) r->primeraVacia = numero;
               if (Temario::Revisor::ConProblemasAlguno(campos))
                 r->problemas.emplace_back(enUnidad,
@@ -250,7 +256,7 @@ int Ordenes::Exportar(const Argumentos& a) {
     t.ParaCada([&](QByteArrayView reg) {
       Temario::Campo campos[4];
       const qsizetype numero = revisor.Preguntas() + 1;
-      o = uno(escritor, o, reg.data(), numero, campos);
+      o = uno(escritor, escritorXml, o, reg.data(), numero, campos);
       if (falsaSinTexto(campos) && falsaVacia++ == 0) primeraVacia = numero;
       revisor.Registro(campos);
       if (o - inicio >= kLote) dar();
@@ -261,6 +267,11 @@ int Ordenes::Exportar(const Argumentos& a) {
   if (errorLectura != 0) {
     Error(QStringLiteral("no se ha podido leer %1: %2.").arg(a.archivos[0], Descripcion(errorLectura)));
     return ArchivoInaccesible;
+  }
+  if (xml) {
+    const QByteArray pie = Xml::Pie();
+    std::memcpy(o, pie.constData(), static_cast<size_t>(pie.size()));
+    o += pie.size();
   }
   dar();
   const Temario::Revision rev = revisor.Terminar(lector.Cola());

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// importar: a CSV, GIFT or Aiken file as one syllabus or as several of ten questions; all of
-// it checked before any syllabus takes its place.
+// importar: a CSV, GIFT, Aiken or Moodle XML file as one syllabus, as several of ten
+// questions, or one for each category of a bank; all of it checked before any syllabus takes
+// its place.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include "temario/LectorAiken.h"
 #include "temario/LectorCsv.h"
 #include "temario/LectorGift.h"
+#include "temario/LectorXml.h"
 #include "temario/Mensajes.h"
 #include "temario/Ordenes.h"
 
@@ -27,7 +30,7 @@ using namespace Mensajes;
 
 namespace {
 
-enum class Formato { Csv, Gift, Aiken };
+enum class Formato { Csv, Gift, Aiken, Xml };
 
 struct Opciones {
   Temario::OpcionesCsv csv;
@@ -37,6 +40,7 @@ struct Opciones {
   bool reemplazar = false;
   bool sinLimite = false;
   bool dividir = false;
+  bool porCategoria = false;
   bool aunqueAbierto = false;
 };
 
@@ -53,16 +57,18 @@ Opciones LeerOpciones(const Ordenes::Argumentos& a) {
   o.formatoDado = !formato.isEmpty();
   if (formato == QStringLiteral("gift")) o.formato = Formato::Gift;
   else if (formato == QStringLiteral("aiken")) o.formato = Formato::Aiken;
+  else if (formato == QStringLiteral("xml")) o.formato = Formato::Xml;
   o.saltar = a.Tiene(QStringLiteral("saltar"));
   o.reemplazar = a.Tiene(QStringLiteral("reemplazar"));
   o.sinLimite = a.Tiene(QStringLiteral("sin-limite"));
   o.dividir = a.Tiene(QStringLiteral("dividir"));
+  o.porCategoria = a.Tiene(QStringLiteral("por-categoria"));
   o.aunqueAbierto = a.Tiene(QStringLiteral("aunque-este-abierto"));
   return o;
 }
 
 // The format of an input: as given, else by its name; a ".txt" (Moodle names its Aiken and
-// GIFT files so) by what its start is: an "ANSWER:" line is Aiken; a brace that opens answers
+// GIFT files so) by what its start is: "<?xml" or "<quiz" is Moodle XML; an "ANSWER:" line is Aiken; a brace that opens answers
 // ("{=", "{~", "{#", "{T}"...), a "::" title or a "//" comment line is GIFT; the rest, CSV, whose
 // fields may hold braces.
 Formato FormatoDeEntrada(const Opciones& o, const QString& entrada, QByteArrayView inicio) {
@@ -70,7 +76,11 @@ Formato FormatoDeEntrada(const Opciones& o, const QString& entrada, QByteArrayVi
   const QString e = entrada.toLower();
   if (e.endsWith(QStringLiteral(".gift"))) return Formato::Gift;
   if (e.endsWith(QStringLiteral(".aiken"))) return Formato::Aiken;
+  if (e.endsWith(QStringLiteral(".xml"))) return Formato::Xml;
   if (!e.endsWith(QStringLiteral(".txt"))) return Formato::Csv;
+  const QByteArray principio = inicio.first(std::min<qsizetype>(inicio.size(), 256)).toByteArray().trimmed();
+  if (principio.startsWith("<?xml") || principio.startsWith("\xEF\xBB\xBF<?xml") || principio.startsWith("<quiz"))
+    return Formato::Xml;
   bool gift = false;
   // Lines after any line end, CR alone too.
   for (qsizetype i = 0; i < inicio.size();) {
@@ -229,17 +239,26 @@ int Ordenes::Importar(const Argumentos& a) {
     return ArchivoInaccesible;
   }
   const QFileInfo fi(destino);
-  // The n-th syllabus written, counted from 0.
-  auto nombreParte = [&](qsizetype n) {
-    if (!o.dividir) return destino;
-    return QDir(fi.path()).filePath(fi.fileName().chopped(4) + u' ' + Temario::Sufijo(n) + fi.fileName().right(4));
+  // The syllabi of one category (or of the whole input): their parts, and how many questions.
+  struct Grupo {
+    QString base;  // the path of its syllabus without ".pre"
+    std::vector<size_t> partes;
+    qsizetype preguntas = 0;
+  };
+  std::vector<Grupo> grupos;
+  QHash<QString, size_t> porNombre;  // the groups by their name in lower case
+  // The n-th syllabus of a group, counted from 0.
+  auto nombreParte = [&](const Grupo& g, qsizetype n) {
+    if (!o.dividir) return g.base + fi.fileName().right(4);
+    return g.base + u' ' + Temario::Sufijo(n) + fi.fileName().right(4);
   };
   std::vector<Parte> partes;
   int errorEscritura = 0;
   QString fallidoEn;
-  auto nuevaParte = [&]() -> Parte* {
+  auto nuevaParte = [&](Grupo& g) -> Parte* {
     Parte p;
-    p.destino = Archivos::Resolver(nombreParte(static_cast<qsizetype>(partes.size())));
+    p.destino = Archivos::Resolver(nombreParte(g, static_cast<qsizetype>(g.partes.size())));
+    g.partes.push_back(partes.size());
     p.archivo = std::make_unique<Archivos::ArchivoNuevo>();
     if (p.destino.error.isEmpty()) {
       const QByteArray carpeta = Archivos::CarpetaDe(p.destino.final);
@@ -263,11 +282,19 @@ int Ordenes::Importar(const Argumentos& a) {
     leidos += r;
   inicio.resize(leidos);
   const Formato formato = FormatoDeEntrada(o, entrada, inicio);
+  const bool varios = o.dividir || o.porCategoria;  // syllabi, not one
+  if (o.porCategoria && formato != Formato::Gift && formato != Formato::Xml) {
+    if (fd != 0) ::close(fd);
+    return UsoMal(QStringLiteral("--por-categoria es para GIFT y Moodle XML, que tienen categorías."));
+  }
   QString porque;
-  if (EsUtf16(inicio))
+  if (EsUtf16(inicio) && formato == Formato::Csv)
     porque = QStringLiteral("está en UTF-16 (lo que las hojas de cálculo llaman «Texto Unicode»), que no se lee: "
                             "guárdelo como CSV en UTF-8 (en LibreOffice Calc, «Texto CSV» con el juego de caracteres "
                             "«Unicode (UTF-8)»; en Excel, «CSV UTF-8») y vuelva a importar");
+  else if (EsUtf16(inicio))
+    porque = QStringLiteral("está en UTF-16, que no se lee: guárdelo en UTF-8 (en el editor de textos, «Guardar "
+                            "como» con la codificación «UTF-8») y vuelva a importar");
   else if (formato == Formato::Csv && ConTabuladores(inicio, o.csv.separador))
     porque = QStringLiteral("fila 1: las celdas están separadas por tabuladores: guarde la hoja como CSV en UTF-8 (en "
                             "LibreOffice Calc, «Texto CSV», que las separa con «;» o «,»; en Excel, «CSV UTF-8») y "
@@ -275,7 +302,7 @@ int Ordenes::Importar(const Argumentos& a) {
   if (!porque.isEmpty()) {
     if (fd != 0) ::close(fd);
     Decir(stderr, QStringLiteral("%1: %2").arg(entrada, porque));
-    Error(QStringLiteral("no se ha escrito %1.").arg(o.dividir ? QStringLiteral("ningún temario") : destino));
+    Error(QStringLiteral("no se ha escrito %1.").arg(varios ? QStringLiteral("ningún temario") : destino));
     return Fallos;
   }
   qsizetype servidos = 0;
@@ -293,11 +320,33 @@ int Ordenes::Importar(const Argumentos& a) {
     case Formato::Csv: lector = std::make_unique<Temario::Importador>(fuente, o.csv); break;
     case Formato::Gift: lector = std::make_unique<Gift::Importador>(fuente, o.saltar, o.csv.codificacion); break;
     case Formato::Aiken: lector = std::make_unique<Aiken::Importador>(fuente, o.saltar, o.csv.codificacion); break;
+    case Formato::Xml: lector = std::make_unique<Xml::Importador>(fuente, o.saltar); break;
   }
   Temario::LectorPreguntas& imp = *lector;
   // GIFT and CSV give each question as its record at once, with no text of characters between.
   Gift::Importador* const gift = formato == Formato::Gift ? static_cast<Gift::Importador*>(lector.get()) : nullptr;
   Temario::Importador* const csv = formato == Formato::Csv ? static_cast<Temario::Importador*>(lector.get()) : nullptr;
+  Xml::Importador* const xml = formato == Formato::Xml ? static_cast<Xml::Importador*>(lector.get()) : nullptr;
+  // The group of the question just read: the syllabus named after its category's last part, in
+  // the folder of TEMARIO.pre; a question in no category (or in the bank's top) goes to TEMARIO.pre.
+  const QString propio = QDir(fi.path()).filePath(fi.fileName().chopped(4));
+  const auto grupoDe = [&]() -> Grupo& {
+    QString nombre;
+    if (o.porCategoria) {
+      const QString categoria = gift ? gift->Categoria() : xml->Categoria();
+      nombre = categoria.section(u'/', -1).trimmed();
+      static const QStringList kSinNombre = {"$course$", "$system$", "$module$", "$coursecategory$", "top", ".", ".."};
+      if (kSinNombre.contains(nombre)) nombre.clear();
+    }
+    const QString clave = nombre.toLower();
+    auto it = porNombre.constFind(clave);
+    if (it == porNombre.cend()) {
+      it = porNombre.insert(clave, grupos.size());
+      grupos.push_back({nombre.isEmpty() ? propio : QDir(fi.path()).filePath(nombre), {}, 0});
+    }
+    return grupos[*it];
+  };
+  size_t activa = 0;  // the part the piece being filled is for
   Temario::Pregunta p;
   char registro[LongRegistro];
   const auto siguiente = [&] {
@@ -317,17 +366,20 @@ int Ordenes::Importar(const Argumentos& a) {
     }
   };
   const auto entregar = [&] {
-    aparte.Entregar(partes.back().archivo.get(), static_cast<qsizetype>(partes.size()) - 1, pieza);
+    if (!partes.empty()) aparte.Entregar(partes[activa].archivo.get(), static_cast<qsizetype>(activa), pieza);
   };
   bool escribir = true;  // until a fault or a failed write: then only reading on, for every fault
   while (siguiente()) {
     ++total;
     if (imp.NumFallos() > 0 || errorEscritura != 0) escribir = false;
+    Grupo& grupo = grupoDe();
+    ++grupo.preguntas;
     if (!escribir) continue;
-    Parte* parte = partes.empty() ? nullptr : &partes.back();
+    Parte* parte = grupo.partes.empty() ? nullptr : &partes[grupo.partes.back()];
+    // Another category's part: what is for the last one goes first.
+    if (!partes.empty() && parte != &partes[activa] && partes[activa].destino.error.isEmpty()) entregar();
     if (parte == nullptr || (o.dividir && parte->preguntas == MaxPreg)) {
       if (parte && parte->destino.error.isEmpty()) {
-        entregar();
         vistoAparte(true);
         if (errorEscritura) continue;
         if (!parte->archivo->Terminar()) {
@@ -336,9 +388,10 @@ int Ordenes::Importar(const Argumentos& a) {
           continue;
         }
       }
-      parte = nuevaParte();
+      parte = nuevaParte(grupo);
       if (errorEscritura) continue;
     }
+    activa = static_cast<size_t>(parte - partes.data());
     ++parte->preguntas;
     if (!parte->destino.error.isEmpty()) continue;
     if (gift || csv) pieza.append(registro, LongRegistro);
@@ -348,7 +401,7 @@ int Ordenes::Importar(const Argumentos& a) {
       vistoAparte(false);
     }
   }
-  if (escribir && !partes.empty() && partes.back().destino.error.isEmpty()) entregar();
+  if (escribir && !partes.empty() && partes[activa].destino.error.isEmpty()) entregar();
   vistoAparte(true);
   if (fd != 0) ::close(fd);
   if (imp.ErrorDeLectura() != 0) {
@@ -364,13 +417,18 @@ int Ordenes::Importar(const Argumentos& a) {
     fallos << Csv::Fallo{0, 0, QStringLiteral("no tiene ninguna pregunta")};
     numFallos = 1;
   }
-  if (numFallos == 0 && total > MaxPreg && !o.sinLimite && !o.dividir) {
-    fallos << Csv::Fallo{0, 0,
-                         QStringLiteral("tiene %1; un temario de ZORVAL admite %2. Use --dividir para hacer "
-                                        "temarios de %2, o --sin-limite (ZORVAL lo pregunta entero, pero no deja "
-                                        "añadirle más).")
-                             .arg(Preguntas(total))
-                             .arg(MaxPreg)};
+  const auto mayor = std::max_element(grupos.begin(), grupos.end(),
+                                      [](const Grupo& x, const Grupo& y) { return x.preguntas < y.preguntas; });
+  if (numFallos == 0 && mayor != grupos.end() && mayor->preguntas > MaxPreg && !o.sinLimite && !o.dividir) {
+    fallos << Csv::Fallo{
+        0, 0,
+        QStringLiteral("%1tiene %2; un temario de ZORVAL admite %3. Use --dividir para hacer "
+                       "temarios de %3, o --sin-limite (ZORVAL lo pregunta entero, pero no deja "
+                       "añadirle más).")
+            .arg(o.porCategoria ? QStringLiteral("la categoría «%1» ").arg(QFileInfo(mayor->base).fileName())
+                                : QString())
+            .arg(Preguntas(mayor->preguntas))
+            .arg(MaxPreg)};
     numFallos = 1;
   }
   if (numFallos > 0) {
@@ -385,10 +443,10 @@ int Ordenes::Importar(const Argumentos& a) {
     }
     if (numFallos > fallos.size()) Decir(stderr, QStringLiteral("... y %1 fallos más.").arg(numFallos - fallos.size()));
     Error(QStringLiteral("no se ha escrito %1: corrija %2 y vuelva a importar.")
-              .arg(o.dividir ? QStringLiteral("ningún temario") : destino,
+              .arg(varios ? QStringLiteral("ningún temario") : destino,
                    numFallos == 1 ? QStringLiteral("el fallo") : QStringLiteral("los fallos")));
     // Each fault of GIFT or Aiken is a question a syllabus cannot hold: they can be left out.
-    if (imp.PorLineas() && imp.NumFallos() > 0)
+    if (imp.PorLineas() && imp.NumFallos() > 0 && !(xml && xml->Ilegible()))
       Error(QStringLiteral("con --saltar se importan las demás y se dejan fuera, diciéndolo, las preguntas que un "
                            "temario no puede guardar."));
     return Fallos;
@@ -456,7 +514,7 @@ int Ordenes::Importar(const Argumentos& a) {
     Decir(stdout, QStringLiteral("%1 escrito: %2.").arg(x.destino.nombre, Preguntas(x.preguntas)));
     AvisarNombre(x.destino.nombre);
   }
-  if (!o.dividir && total > MaxPreg)
+  if (!o.dividir && mayor != grupos.end() && mayor->preguntas > MaxPreg)
     Decir(stdout,
           QStringLiteral("Tiene más de %1: ZORVAL lo pregunta entero, pero no deja añadirle preguntas.").arg(MaxPreg));
   return Bien;

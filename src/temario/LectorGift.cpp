@@ -14,6 +14,7 @@
 #endif
 
 #include "formato/Windows1252.h"
+#include "temario/Gift.h"
 
 namespace {
 
@@ -270,8 +271,7 @@ bool CampoDirecto::Anadir(Vista t) {
       // Below U+00A0 are controls; every character the code page holds is in its composed
       // form already, and beyond the first plane none is held.
       if (u < 0xA0 || u > 0xFFFF) return false;
-      const char b =
-          u <= 0xFF ? static_cast<char>(u) : Windows1252::CodificarCaracter(QChar(static_cast<char16_t>(u)));
+      const char b = u <= 0xFF ? static_cast<char>(u) : Windows1252::CodificarCaracter(QChar(static_cast<char16_t>(u)));
       if (b == '?' || !Byte(b)) return false;
       vacio_ = false;
       s += largo;
@@ -420,7 +420,7 @@ Etiqueta ClaseDeEtiqueta(QStringView dentro) {
     bajo = otro;
   }
   if (bajo == u"br") return Etiqueta::Salto;
-  static const char16_t* const kBloques[] = {u"p",  u"div", u"li", u"ul", u"ol", u"h1",    u"h2",         u"h3",
+  static const char16_t* const kBloques[] = {u"p",  u"div", u"li", u"ul", u"ol",    u"h1",         u"h2", u"h3",
                                              u"h4", u"h5",  u"h6", u"tr", u"table", u"blockquote", u"pre"};
   for (const char16_t* x : kBloques)
     if (bajo == QStringView(x)) return Etiqueta::Bloque;
@@ -438,8 +438,8 @@ QString TextoDeHtml(const QString& html) {
   bool sinCierre = false;  // no ">" left: no more tags
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t c = h[i];
-    const bool etiqueta = c == u'<' && !sinCierre && i + 1 < n &&
-                          (QChar(h[i + 1]).isLetter() || h[i + 1] == u'/' || h[i + 1] == u'!');
+    const bool etiqueta =
+        c == u'<' && !sinCierre && i + 1 < n && (QChar(h[i + 1]).isLetter() || h[i + 1] == u'/' || h[i + 1] == u'!');
     if (!etiqueta) {
       o[k++] = c == u'\n' || c == u'\t' || c == u'\r' ? u' ' : c;  // line ends in HTML are blanks
       continue;
@@ -507,10 +507,15 @@ QString Plano(const QString& t, Formato f) {
 
 namespace Gift {
 
+QString HtmlAPlano(const QString& html) { return TextoDeHtml(html); }
+QString MarkdownAPlano(const QString& md) { return TextoDeMarkdown(md); }
+
 bool Importador::Bloque(qsizetype& inicio) {
-  bloque_.resize(0);       // keeps its room
+  bloque_.resize(0);        // keeps its room
   qsizetype unidades = -1;  // of UTF-16, as the longest block is counted: once the bytes could be so many
   inicio = 0;
+  if (hayCategoriaLuego_) categoria_ = categoriaLuego_;
+  hayCategoriaLuego_ = false;
   QByteArrayView l;
   while (lineas_.Siguiente(l)) {
     const qsizetype antes = bloque_.size();
@@ -520,6 +525,11 @@ bool Importador::Bloque(qsizetype& inicio) {
     // A comment, or a category line, before a question or on its own: no question.
     const bool nada = limpia.isEmpty() || (limpia[0] == '/' && limpia.startsWith("//")) ||
                       (limpia[0] == '$' && limpia.startsWith("$CATEGORY:"));
+    if (nada && !limpia.isEmpty() && limpia[0] == '$') {
+      // Named after a question's first line, it is the next question's.
+      (inicio ? categoriaLuego_ : categoria_) = DeUtf8(limpia.sliced(10)).trimmed();
+      hayCategoriaLuego_ = hayCategoriaLuego_ || inicio;
+    }
     if (!nada && unidades < 0 && antes >= Moodle::kMaxBloque) unidades = UnidadesUtf16(Vista(bloque_).first(antes));
     if (nada || unidades >= Moodle::kMaxBloque) bloque_.truncate(antes);
     else if (unidades >= 0) unidades += UnidadesUtf16(Vista(bloque_).sliced(antes));

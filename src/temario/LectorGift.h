@@ -16,12 +16,14 @@ class Importador : public Moodle::LectorTexto {
   bool Siguiente(Temario::Pregunta& p) override;
   // The next question straight as the record a syllabus holds, LongRegistro bytes at registro.
   bool Siguiente(char* registro);
+  // The category of the question given last, as its "$CATEGORY:" line names it.
+  const QString& Categoria() const { return categoria_; }
 
  private:
   // The question read into *p or as its record at registro (one of them given).
   bool Leer(Temario::Pregunta* p, char* registro);
   bool Bloque(qsizetype& linea);  // the next question's lines into bloque_, comments left out
-  QByteArray bloque_;  // as UTF-8, whatever the file's encoding; its room kept
+  QByteArray bloque_;             // as UTF-8, whatever the file's encoding; its room kept
   struct Respuesta {
     bool correcta;
     QByteArrayView texto;
@@ -29,6 +31,8 @@ class Importador : public Moodle::LectorTexto {
   std::vector<Respuesta> respuestas_;
   QByteArray campos_[4], junto_, registro_;            // rooms kept from one question to the next
   qsizetype numConFormato_ = 0, lineaConFormato_ = 0;  // questions made plain from HTML or Markdown
+  QString categoria_, categoriaLuego_;                 // the one of the next question, and one named within its lines
+  bool hayCategoriaLuego_ = false;
 };
 
 }  // namespace Gift
