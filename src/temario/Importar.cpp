@@ -380,6 +380,7 @@ int Ordenes::Importar(const Argumentos& a) {
     if (!partes.empty() && parte != &partes[activa] && partes[activa].destino.error.isEmpty()) entregar();
     if (parte == nullptr || (o.dividir && parte->preguntas == MaxPreg)) {
       if (parte && parte->destino.error.isEmpty()) {
+        entregar();
         vistoAparte(true);
         if (errorEscritura) continue;
         if (!parte->archivo->Terminar()) {

@@ -296,7 +296,7 @@ bool Importador::Siguiente(Temario::Pregunta& p) {
         }
         break;
       case QXmlStreamReader::DTD:
-        Ilegible(xml_.lineNumber(),
+        Ilegible(xml_.lineNumber() - xml_.text().trimmed().count(u'\n'),  // where it starts
                  QStringLiteral("tiene una declaración <!DOCTYPE>, que un banco de Moodle no lleva y cuyas entidades "
                                 "podrían crecer sin fin: no se lee"));
         break;
