@@ -48,6 +48,7 @@ TEST_F(Formatos, GiftIdaYVueltaExacta) {
       {Registro("P", "%100%a", "b", "c"), "{\n=%100%a\n~b\n~c\n}\n"},
       // After "~" Moodle reads a weight: a wrong answer that starts with "%" gets a weight first.
       {Registro("P", "a", "%50%", "%c"), "{\n=a\n~%0%%50%\n~%0%%c\n}\n"},
+      {Registro("P", "%%x", "%%b", "c"), "{\n=%%x\n~%0%%%b\n~c\n}\n"},
       // What Moodle takes as a format marker is marked plain text.
       {Registro("P", "[html]<b>a</b>", "[moodle]b", "[markdown]*c*"),
        "{\n=[plain][html]<b>a</b>\n~[plain][moodle]b\n~[plain][markdown]*c*\n}\n"},
@@ -76,13 +77,22 @@ TEST_F(Formatos, GiftIdaYVueltaExacta) {
   const Salida aviso =
       ZorvalTemario({QStringLiteral("exportar"), QStringLiteral("--formato=gift"), Ruta(QStringLiteral("t.pre"))});
   EXPECT_TRUE(
-      aviso.error.contains(QStringLiteral("1 pregunta tiene una respuesta falsa vacía (la primera, la pregunta 8)")))
+      aviso.error.contains(QStringLiteral("1 pregunta tiene una respuesta falsa vacía (la primera, la pregunta 9)")))
       << aviso.error.toStdString();
   const Salida ejemplo = ZorvalTemario({QStringLiteral("exportar"), QStringLiteral("--formato=gift"),
                                         QStringLiteral(ZORVAL_FUENTE "/assets/ejemplo/Cultura general.pre")});
   EXPECT_TRUE(
       ejemplo.salida.startsWith(QStringLiteral("$CATEGORY: $course$/Cultura general\n\n::Cultura general 01\\: ")))
       << ejemplo.salida.left(120).toStdString();
+}
+
+// Two "%" with no number between them are no weight: text, after "~" as after "=".
+TEST_F(Formatos, GiftPorcentajesSinNumeroSonTexto) {
+  const Salida s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--formato=gift"), QStringLiteral("-"),
+                                  Ruta(QStringLiteral("t.pre"))},
+                                 "P{=%%x ~%%b ~c}\n");
+  ASSERT_EQ(s.estado, 0) << s.error.toStdString();
+  EXPECT_EQ(Contenido(Ruta(QStringLiteral("t.pre"))), Registro("P", "%%x", "%%b", "c"));
 }
 
 // Moodle's own forms, from its documentation: each read as Moodle shows it.
