@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "formato/RegPregunta.h"
 #include "formato/Windows1252.h"
@@ -38,9 +41,27 @@ const Tabla& TablaXml() {
 }
 
 // The first n bytes at p as XML text; a CR before an LF left out, the LF being the line break.
+// Runs of plain ASCII copied sixteen bytes at a time (o has room for sixteen past the text).
 char* Texto(const char* p, qsizetype n, char* o) {
   const Tabla& t = TablaXml();
   for (qsizetype i = 0; i < n; ++i) {
+#ifdef __SSE2__
+    while (n - i >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      // Compared as signed, the bytes from 0x80 are below 0x20.
+      const __m128i raro = _mm_or_si128(
+          _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))),
+          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')),
+                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>')))));
+      const int r = _mm_movemask_epi8(raro);
+      const int k = r ? __builtin_ctz(static_cast<unsigned>(r)) : 16;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+      o += k;
+      i += k;
+      if (k < 16) break;
+    }
+    if (i >= n) break;
+#endif
     const auto b = static_cast<unsigned char>(p[i]);
     if (b >= 0x20 && b < 0x7F && b != '&' && b != '<' && b != '>') {
       *o++ = static_cast<char>(b);
