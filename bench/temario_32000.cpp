@@ -6,6 +6,7 @@
 #include "temario/Comprobaciones.h"
 #include "temario/EscritorCsv.h"
 #include "temario/LectorCsv.h"
+#include "temario/Oraculos.h"
 
 namespace {
 QByteArray Csv32000() {

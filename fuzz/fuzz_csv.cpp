@@ -7,6 +7,7 @@
 #include "temario/Comprobaciones.h"
 #include "temario/EscritorCsv.h"
 #include "temario/LectorCsv.h"
+#include "temario/Oraculos.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t n) {
   const QByteArrayView entrada(reinterpret_cast<const char*>(datos), static_cast<qsizetype>(n));

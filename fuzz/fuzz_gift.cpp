@@ -8,6 +8,7 @@
 #include "temario/EscritorGift.h"
 #include "temario/LectorAiken.h"
 #include "temario/LectorGift.h"
+#include "temario/Oraculos.h"
 
 namespace {
 QByteArray Leer(Temario::LectorPreguntas& lector, bool& bien) {

@@ -5,6 +5,7 @@
 #include "temario/Comprobaciones.h"
 #include "temario/EscritorXml.h"
 #include "temario/LectorXml.h"
+#include "temario/Oraculos.h"
 
 namespace {
 QByteArray Leer(QByteArrayView entrada, bool saltar, bool& bien, bool* ilegible = nullptr) {

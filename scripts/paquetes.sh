@@ -8,7 +8,7 @@ PAQUETES_PROGRAMA="cmake ninja-build g++ pkg-config python3 qt6-base-dev qt6-mul
 PAQUETES_PRUEBAS="googletest libgtest-dev xvfb openbox xdotool x11-utils imagemagick
   cups cups-client cups-bsd cups-filters poppler-utils pulseaudio pulseaudio-utils sox
   at-spi2-core python3-pyatspi dbus dbus-x11 util-linux desktop-file-utils strace
-  clang libclang-rt-14-dev x11-xkb-utils orca"
+  clang clang-format libclang-rt-14-dev x11-xkb-utils orca"
 # The manual pages, read as man shows them (man-db, groff; col is in bsdextrautils).
 PAQUETES_PRUEBAS="$PAQUETES_PRUEBAS man-db groff-base bsdextrautils"
 # The desktop's PDF printer, for the printout's real queue.

@@ -34,8 +34,11 @@ struct Campo {
 using TablaBytes = std::array<std::array<char, 4>, 256>;
 enum class Forma { Csv, Gift };
 
-// One field (LongCampo bytes at p) walked once: checked into c.
+// One field (LongCampo bytes at p) walked once: checked into c. The walks are the byte
+// kernel's (Nucleo.cpp).
 void RevisarCampo(const char* p, Campo& c);
+// The four fields of a record (LongRegistro bytes), each walked as RevisarCampo walks it.
+void RevisarRegistro(const char* registro, Campo campos[4]);
 // The same walk, the field also written at o as the writer of forma writes it, its padding
 // left out: the bytes the writer looks at by the table, the rest as they are. o has room for
 // 3 * LongCampo + 32 bytes; gives the end of what was written.
@@ -99,6 +102,5 @@ class Revisor {
   QList<Problema> cero_;  // what one record of zero bytes has, worked out once
   bool ceroHecho_ = false;
 };
-Revision Comprobar(QByteArrayView temario);
 
 }  // namespace Temario

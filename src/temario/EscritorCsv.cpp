@@ -9,7 +9,7 @@ namespace Temario {
 
 char* RegistroACsv(char* o, const char* registro, char separador, Campo campos[4]) {
   // Straight from the code page's bytes to UTF-8, every field quoted and each quote inside
-  // doubled, a line break as LF, the row ending in CR LF: the cells of RegistroACeldas without
+  // doubled, a line break as LF, the row ending in CR LF: the cells a spreadsheet reads, without
   // a text in between, so that an export runs at the speed of reading.
   static const TablaBytes kTabla = [] {
     TablaBytes t{};
@@ -41,18 +41,4 @@ char* RegistroACsv(char* o, const char* registro, char separador, Campo campos[4
   return EscribirCampos(registro, 0, campos, Forma::Csv, kTabla, antes, kFin, o);
 }
 
-void RegistroACsv(QByteArray& destino, QByteArrayView registro, char separador) {
-  const qsizetype antes = destino.size();
-  destino.resize(antes + kMaxFilaCsv);
-  Campo campos[4];
-  char* fin = RegistroACsv(destino.data() + antes, registro.data(), separador, campos);
-  destino.resize(fin - destino.constData());
-}
-
-QByteArray ACsv(QByteArrayView temario, char separador) {
-  QByteArray csv;
-  const qsizetype n = temario.size() / LongRegistro;
-  for (qsizetype k = 0; k < n; ++k) RegistroACsv(csv, temario.sliced(InicioCampo(k, 0), LongRegistro), separador);
-  return csv;
-}
 }  // namespace Temario

@@ -13,9 +13,5 @@ inline constexpr qsizetype kMaxFilaCsv = 4 * (3 * LongCampo + 3) + 3 + 48;
 // One record of a syllabus file as a CSV row, written at o (room for kMaxFilaCsv bytes), each
 // field checked into campos in the same walk; gives the end of the row.
 char* RegistroACsv(char* o, const char* registro, char separador, Campo campos[4]);
-// The same row added to destino.
-void RegistroACsv(QByteArray& destino, QByteArrayView registro, char separador);
-// The whole records of a syllabus file as CSV; a stray tail is left out.
-QByteArray ACsv(QByteArrayView temario, char separador = ',');
 
 }  // namespace Temario

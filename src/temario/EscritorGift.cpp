@@ -6,14 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "formato/RegPregunta.h"
 #include "formato/Windows1252.h"
 
 #include "temario/Gift.h"
+#include "temario/Nucleo.h"
 #include "temario/Temario.h"
 
 namespace Gift {
@@ -130,7 +128,6 @@ char* Escritor::Registro(char* o, const char* registro, qsizetype numero, Temari
   char principio[LongCampo];
   const char* titulo = principio;  // the start as it is written: the question's bytes, mostly
   qsizetype np = 0;
-#ifdef __SSE2__
   // Most questions start with words between single blanks: then the start is the bytes as
   // they are. Seen for the first 64 bytes at once, where the only blanks are " ", "\t"-"\r"
   // and 0xA0, as in the code page's table (otherwise the loop below does it all).
@@ -141,26 +138,15 @@ char* Escritor::Registro(char* o, const char* registro, qsizetype numero, Temari
   }();
   const qsizetype mirados = std::min<qsizetype>(largo0, kLargo + 1);
   if (kBlancosSabidos && mirados > 0) {
-    std::uint64_t blancos = 0, raros = 0;
-    for (int k = 0; k < 4; ++k) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(registro + 16 * k));
-      const __m128i raro =
-          _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x08)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x0E))),
-                       _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xA0))));
-      blancos |=
-          static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))))
-          << (16 * k);
-      raros |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(raro))) << (16 * k);
-    }
+    const Nucleo::Blancos64 m = Nucleo::BlancosDe64(registro);
+    const std::uint64_t blancos = m.blancos, raros = m.otros;
     const std::uint64_t dentro = mirados >= 64 ? ~0ULL : (1ULL << mirados) - 1;
     if (((raros | (blancos & (blancos >> 1)) | (blancos & 1)) & dentro) == 0) {
       titulo = registro;
       np = mirados;
     }
   }
-  if (np == 0)
-#endif
-  {
+  if (np == 0) {
     bool blanco = false;
     // Only the first kLargo + 1 characters decide the title: the rest is not looked at.
     for (qsizetype i = 0; i < largo0 && np <= kLargo; ++i) {
@@ -224,15 +210,6 @@ char* Escritor::Registro(char* o, const char* registro, qsizetype numero, Temari
     antes[c] = &kAntes[c - 1][b == '[' ? 1 : b == '%' ? 2 : 0];
   }
   return Temario::EscribirCampos(registro, 1, campos, Temario::Forma::Gift, tabla, antes, kFin, o);
-}
-
-void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numero, const QString& nombre, int cifras) {
-  Escritor e(nombre, cifras);
-  const qsizetype antes = destino.size();
-  destino.resize(antes + e.Maximo());
-  Temario::Campo campos[4];
-  char* fin = e.Registro(destino.data() + antes, registro.data(), numero, campos);
-  destino.resize(fin - destino.constData());
 }
 
 }  // namespace Gift

@@ -33,8 +33,4 @@ class Escritor {
   int nc_ = 0;
 };
 
-// One record as a GIFT question, added to destino.
-void RegistroAGift(QByteArray& destino, QByteArrayView registro, qsizetype numero, const QString& nombre = {},
-                   int cifras = 1);
-
 }  // namespace Gift

@@ -290,6 +290,9 @@ int Ordenes::Exportar(const Argumentos& a) {
                                                   : QStringLiteral("%1 preguntas tienen").arg(falsaVacia))
               .arg(primeraVacia));
   if (!salida.EsEstandar())
-    Decir(stdout, QStringLiteral("%1 exportadas a %2.").arg(Preguntas(rev.preguntas), salida.Nombre()));
+    Decir(stdout,
+          QStringLiteral("%1 %2 a %3.")
+              .arg(Preguntas(rev.preguntas),
+                   rev.preguntas == 1 ? QStringLiteral("exportada") : QStringLiteral("exportadas"), salida.Nombre()));
   return Bien;
 }

@@ -9,13 +9,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <iterator>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "temario/Archivos.h"
@@ -143,84 +139,8 @@ struct Parte {
   qsizetype preguntas = 0;
 };
 
-// The records of the syllabi written on a thread of their own, in pieces handed over: the
-// kernel's copy of one piece overlaps the reading of the next. At most two wait, so memory
-// stays flat whatever the size.
-class EscrituraAparte {
- public:
-  static constexpr qsizetype kPieza = 1 << 20;
-  ~EscrituraAparte() {
-    {
-      std::unique_lock l(m_);
-      fin_ = true;
-    }
-    cambio_.notify_all();
-    if (hilo_.joinable()) hilo_.join();
-  }
-  // Hands pieza over to be written to a, the part numbered parte; it comes back empty, with
-  // room for the next.
-  void Entregar(Archivos::ArchivoNuevo* a, qsizetype parte, QByteArray& pieza) {
-    if (pieza.isEmpty()) return;
-    if (!hilo_.joinable()) hilo_ = std::thread([this] { Escribir(); });
-    std::unique_lock l(m_);
-    cambio_.wait(l, [this] { return cola_.size() < 2; });
-    cola_.push_back({a, parte, std::move(pieza)});
-    pieza = QByteArray();
-    if (!libres_.empty()) {
-      pieza = std::move(libres_.back());
-      libres_.pop_back();
-    }
-    cambio_.notify_all();
-    l.unlock();
-    pieza.clear();
-    if (pieza.capacity() < kPieza + LongRegistro) pieza.reserve(kPieza + LongRegistro);
-  }
-  // The errno of the first write that failed, and its part; with esperar, once all handed
-  // over is written.
-  int Fallo(qsizetype* parte, bool esperar) {
-    std::unique_lock l(m_);
-    if (esperar) cambio_.wait(l, [this] { return cola_.empty() && !escribiendo_; });
-    *parte = parteFallida_;
-    return errno_;
-  }
-
- private:
-  struct Tarea {
-    Archivos::ArchivoNuevo* archivo;
-    qsizetype parte;
-    QByteArray pieza;
-  };
-  void Escribir() {
-    std::unique_lock l(m_);
-    for (;;) {
-      cambio_.wait(l, [this] { return fin_ || !cola_.empty(); });
-      if (cola_.empty()) return;
-      Tarea t = std::move(cola_.front());
-      cola_.pop_front();
-      escribiendo_ = true;
-      const bool seguir = errno_ == 0;  // after a failure, nothing more
-      l.unlock();
-      const bool bien = !seguir || t.archivo->Escribir(t.pieza);
-      t.pieza.clear();  // keeps its room
-      l.lock();
-      if (!bien) {
-        errno_ = t.archivo->Errno();
-        parteFallida_ = t.parte;
-      }
-      escribiendo_ = false;
-      libres_.push_back(std::move(t.pieza));
-      cambio_.notify_all();
-    }
-  }
-  std::mutex m_;
-  std::condition_variable cambio_;
-  std::deque<Tarea> cola_;
-  std::vector<QByteArray> libres_;
-  bool escribiendo_ = false, fin_ = false;
-  int errno_ = 0;
-  qsizetype parteFallida_ = -1;
-  std::thread hilo_;
-};
+// The records are written in pieces of this size: memory stays flat whatever the input.
+constexpr qsizetype kPieza = 1 << 20;
 
 }  // namespace
 
@@ -354,19 +274,16 @@ int Ordenes::Importar(const Argumentos& a) {
   };
   qsizetype total = 0;
   QByteArray pieza;
-  pieza.reserve(EscrituraAparte::kPieza + LongRegistro);
-  EscrituraAparte aparte;  // after partes, so gone first: its thread writes to them
-  // A failure of the thread's, seen so far or once all is written, is this order's.
-  const auto vistoAparte = [&](bool esperar) {
-    qsizetype k = -1;
-    const int e = aparte.Fallo(&k, esperar);
-    if (e != 0 && errorEscritura == 0) {
-      errorEscritura = e;
-      fallidoEn = partes[static_cast<size_t>(k)].destino.nombre;
-    }
-  };
+  pieza.reserve(kPieza + LongRegistro);
+  // The piece to the last part; after a failed write, nothing more is written.
   const auto entregar = [&] {
-    if (!partes.empty()) aparte.Entregar(partes[activa].archivo.get(), static_cast<qsizetype>(activa), pieza);
+    if (partes.empty()) return;
+    Parte& parte = partes[activa];
+    if (!pieza.isEmpty() && errorEscritura == 0 && !parte.archivo->Escribir(pieza)) {
+      errorEscritura = parte.archivo->Errno();
+      fallidoEn = parte.destino.nombre;
+    }
+    pieza.resize(0);  // keeps its room
   };
   bool escribir = true;  // until a fault or a failed write: then only reading on, for every fault
   while (siguiente()) {
@@ -381,7 +298,6 @@ int Ordenes::Importar(const Argumentos& a) {
     if (parte == nullptr || (o.dividir && parte->preguntas == MaxPreg)) {
       if (parte && parte->destino.error.isEmpty()) {
         entregar();
-        vistoAparte(true);
         if (errorEscritura) continue;
         if (!parte->archivo->Terminar()) {
           errorEscritura = parte->archivo->Errno();
@@ -397,13 +313,9 @@ int Ordenes::Importar(const Argumentos& a) {
     if (!parte->destino.error.isEmpty()) continue;
     if (gift || csv) pieza.append(registro, LongRegistro);
     else Temario::AnadirRegistro(pieza, p);
-    if (pieza.size() >= EscrituraAparte::kPieza) {
-      entregar();
-      vistoAparte(false);
-    }
+    if (pieza.size() >= kPieza) entregar();
   }
   if (escribir && !partes.empty() && partes[activa].destino.error.isEmpty()) entregar();
-  vistoAparte(true);
   if (fd != 0) ::close(fd);
   if (imp.ErrorDeLectura() != 0) {
     Error(QStringLiteral("no se ha podido leer %1: %2.").arg(entrada, Descripcion(imp.ErrorDeLectura())));

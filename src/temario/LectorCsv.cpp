@@ -6,12 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "formato/Windows1252.h"
 #include "temario/Comprobaciones.h"
+#include "temario/Nucleo.h"
 
 namespace {
 constexpr QByteArrayView kBom("\xEF\xBB\xBF");
@@ -19,22 +17,6 @@ constexpr qsizetype kTrozo = 1 << 16;
 constexpr qsizetype kMaxPrimeraLinea = 1 << 20;  // enough of the first row to tell its separator
 
 bool FinDeLinea(char c) { return c == '\r' || c == '\n'; }
-
-// The first byte at or after i, before n, that is a, b, c or d; n if none. Sixteen at a time.
-qsizetype Proximo(const char* p, qsizetype i, qsizetype n, char a, char b, char c, char d) {
-#ifdef __SSE2__
-  const __m128i va = _mm_set1_epi8(a), vb = _mm_set1_epi8(b), vc = _mm_set1_epi8(c), vd = _mm_set1_epi8(d);
-  for (; n - i >= 16; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
-                                   _mm_or_si128(_mm_cmpeq_epi8(v, vc), _mm_cmpeq_epi8(v, vd)));
-    if (const int k = _mm_movemask_epi8(m)) return i + __builtin_ctz(static_cast<unsigned>(k));
-  }
-#endif
-  for (; i < n; ++i)
-    if (p[i] == a || p[i] == b || p[i] == c || p[i] == d) return i;
-  return n;
-}
 
 bool SoloAscii(QByteArrayView b) {
   return std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -111,7 +93,7 @@ Escrito EscribirCelda(QByteArrayView celda, bool utf8, bool puedeVacia, char* o,
   bool vacia = true;  // nothing but blanks and line breaks so far
   ascii = true;
   while (s < fin) {
-    Csv::CopiarTramoAscii(s, fin, o, n, LongMaxTexto, vacia, 0x7F);
+    Nucleo::TramoAscii(s, fin, o, n, LongMaxTexto, vacia, 0x7F);
     if (s >= fin) break;
     const unsigned char c = *s;
     if (c >= 0x20 && c < 0x7F) {
@@ -271,7 +253,7 @@ bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
       for (;;) {
         if (pos_ >= fin_ && !Rellenar(1)) break;
         // Once told, a quote is text like any other.
-        const qsizetype i = Proximo(buf_.constData(), pos_, fin_, sep, '\r', '\n', avisado ? sep : '"');
+        const qsizetype i = Nucleo::Proximo(buf_.constData(), pos_, fin_, sep, '\r', '\n', avisado ? sep : '"');
         anadir(buf_.constData() + pos_, i - pos_);
         pos_ = i;
         if (i >= fin_) continue;
@@ -290,7 +272,7 @@ bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
       bool cerrado = false;
       for (;;) {
         if (pos_ >= fin_ && !Rellenar(1)) break;
-        const qsizetype i = Proximo(buf_.constData(), pos_, fin_, '"', '\r', '\n', '"');
+        const qsizetype i = Nucleo::Proximo(buf_.constData(), pos_, fin_, '"', '\r', '\n', '"');
         anadir(buf_.constData() + pos_, i - pos_);
         pos_ = i;
         if (pos_ >= fin_) continue;
@@ -347,15 +329,6 @@ bool Lector::Siguiente(Fila& f, QList<Fallo>& fallos) {
     ++linea_;
   }
   return true;
-}
-
-Lectura Leer(QByteArrayView datos, char separador) {
-  Lectura l;
-  Lector lector(DesdeMemoria(datos), separador);
-  l.separador = lector.Separador();
-  Fila f;
-  while (lector.Siguiente(f, l.fallos)) l.filas << f;
-  return l;
 }
 
 }  // namespace Csv
@@ -555,24 +528,6 @@ bool Importador::Leer(Pregunta* p, char* registro) {
     avisos_.prepend(QStringLiteral("no es UTF-8: se ha leído como Windows-1252 (lo que escriben por omisión "
                                    "LibreOffice Calc y Excel)"));
   return false;
-}
-
-Importacion DesdeCsv(QByteArrayView csv, const OpcionesCsv& opciones) {
-  Importacion imp;
-  Importador i(Csv::DesdeMemoria(csv), opciones);
-  imp.separador = i.Separador();
-  Pregunta p;
-  while (i.Siguiente(p)) imp.preguntas << p;
-  imp.fallos = i.Fallos();
-  imp.avisos = i.Avisos();
-  imp.cabecera = i.Cabecera();
-  return imp;
-}
-
-Importacion DesdeCsv(QByteArrayView csv, char separador) {
-  OpcionesCsv o;
-  o.separador = separador;
-  return DesdeCsv(csv, o);
 }
 
 }  // namespace Temario

@@ -61,14 +61,6 @@ class Lector {
 // otherwise the more frequent one outside quotes, ',' on a tie.
 char DetectarSeparador(QByteArrayView datos);
 
-// A whole input read with Lector.
-struct Lectura {
-  char separador = ',';
-  QList<Fila> filas;
-  QList<Fallo> fallos;
-};
-Lectura Leer(QByteArrayView datos, char separador = 0);
-
 }  // namespace Csv
 
 namespace Temario {
@@ -113,16 +105,5 @@ class Importador : public LectorPreguntas {
   qsizetype filaNoUtf8_ = 0;  // first row that is not UTF-8
   bool mezclaDicha_ = false;
 };
-
-// The faults and questions of a whole CSV in memory, for tests and the fuzzer.
-struct Importacion {
-  QList<Pregunta> preguntas;
-  QList<Csv::Fallo> fallos;
-  QStringList avisos;
-  char separador = ',';
-  bool cabecera = false;
-};
-Importacion DesdeCsv(QByteArrayView csv, char separador = 0);
-Importacion DesdeCsv(QByteArrayView csv, const OpcionesCsv& opciones);
 
 }  // namespace Temario

@@ -9,12 +9,10 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "formato/Windows1252.h"
 #include "temario/Gift.h"
+#include "temario/Nucleo.h"
 
 namespace {
 
@@ -91,27 +89,11 @@ qsizetype UnidadesUtf16(Vista t) {
   return n;
 }
 
-// The first byte at or after i, before n, that is one of C; n if none. Sixteen at a time.
-template <char... C>
-qsizetype Proximo(const char* d, qsizetype i, qsizetype n) {
-#ifdef __SSE2__
-  for (; n - i >= 16; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    __m128i m = _mm_setzero_si128();
-    ((m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8(C)))), ...);
-    if (const int b = _mm_movemask_epi8(m)) return i + __builtin_ctz(static_cast<unsigned>(b));
-  }
-#endif
-  for (; i < n; ++i)
-    if (((d[i] == C) || ...)) return i;
-  return n;
-}
-
 // The position of the first c at or after desde that no backslash escapes, or -1.
 template <char C>
 qsizetype SinEscapar(Vista t, qsizetype desde = 0) {
   const char* d = t.data();
-  for (qsizetype i = desde; (i = Proximo<C, '\\'>(d, i, t.size())) < t.size(); i += 2)
+  for (qsizetype i = desde; (i = Nucleo::Proximo(d, i, t.size(), C, '\\', C, C)) < t.size(); i += 2)
     if (d[i] == C) return i;
   return -1;
 }
@@ -120,7 +102,7 @@ template <char C, char D>
 qsizetype SinEscapar(Vista t, qsizetype desde = 0) {
   const char* d = t.data();
   const qsizetype n = t.size() - 1;  // where the last pair starts
-  for (qsizetype i = desde; (i = Proximo<C, '\\'>(d, i, n)) < n;) {
+  for (qsizetype i = desde; (i = Nucleo::Proximo(d, i, n, C, '\\', C, C)) < n;) {
     if (d[i] == '\\') i += 2;
     else if (d[i + 1] == D) return i;
     else ++i;
@@ -239,7 +221,7 @@ bool CampoDirecto::Anadir(Vista t) {
   const char* s = t.data();
   const char* const fin = s + t.size();
   while (s < fin) {
-    Csv::CopiarTramoAscii(s, fin, o_, n_, LongMaxTexto, vacio_, '\\');
+    Nucleo::TramoAscii(s, fin, o_, n_, LongMaxTexto, vacio_, '\\');
     if (s >= fin) break;
     const auto c = static_cast<unsigned char>(*s);
     if (c == '\\' && fin - s >= 2) {

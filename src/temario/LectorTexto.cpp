@@ -26,7 +26,6 @@ bool TieneUtf8(QByteArrayView b) {
   return false;
 }
 
-
 const QString kGuardelo = QStringLiteral("Guárdelo entero en UTF-8, o diga cuál es con --codificacion=utf-8 o "
                                          "--codificacion=windows-1252");
 

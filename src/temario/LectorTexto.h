@@ -21,7 +21,7 @@ class LectorLineas {
  public:
   explicit LectorLineas(Csv::Fuente fuente) : fuente_(std::move(fuente)) {}
   bool Siguiente(QByteArray& linea);
-  bool Siguiente(QByteArrayView& linea);  // valid until the next line is asked for
+  bool Siguiente(QByteArrayView& linea);        // valid until the next line is asked for
   qsizetype Numero() const { return numero_; }  // of the line last given, from 1
   int Errno() const { return errno_; }
 

@@ -49,7 +49,8 @@ namespace Xml {
 
 // The refusing and skipping are those of the text formats; the bytes go to the parser, not by lines.
 Importador::Importador(Csv::Fuente fuente, bool saltar)
-    : LectorTexto(Csv::DesdeMemoria({}), saltar, Temario::Codificacion::Utf8), fuente_(std::move(fuente)) {
+    : LectorTexto([](char*, qsizetype) -> qsizetype { return 0; }, saltar, Temario::Codificacion::Utf8),
+      fuente_(std::move(fuente)) {
   xml_.setNamespaceProcessing(false);
 }
 

@@ -5,13 +5,11 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "formato/Carpeta.h"
 #include "formato/NombreTemario.h"
 #include "formato/Windows1252.h"
+#include "temario/Nucleo.h"
 
 namespace {
 
@@ -25,15 +23,6 @@ QString SinBlancosAlFinal(const QString& campo) {
 
 namespace Csv {
 
-Fuente DesdeMemoria(QByteArrayView datos) {
-  return [datos, hecho = qsizetype(0)](char* destino, qsizetype n) mutable {
-    const qsizetype k = std::min(n, datos.size() - hecho);
-    if (k > 0) std::memcpy(destino, datos.data() + hecho, static_cast<size_t>(k));
-    hecho += k;
-    return k;
-  };
-}
-
 qsizetype PrimerByteNoUtf8(QByteArrayView b, bool* soloAscii) {
   const char* const d = b.data();
   const qsizetype n = b.size();
@@ -44,17 +33,8 @@ qsizetype PrimerByteNoUtf8(QByteArrayView b, bool* soloAscii) {
     return r;
   };
   while (i < n) {
-#ifdef __SSE2__
-    while (n - i >= 16) {
-      const int alto = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
-      if (alto != 0) {
-        i += __builtin_ctz(static_cast<unsigned>(alto));
-        break;
-      }
-      i += 16;
-    }
+    i = Nucleo::PrimerAlto(d, i, n);
     if (i >= n) break;
-#endif
     const auto c = static_cast<unsigned char>(d[i]);
     if (c < 0x80) {
       ++i;
@@ -124,26 +104,6 @@ void AnadirRegistro(QByteArray& b, const Pregunta& p) {
     }
     std::memset(o + n, ' ', static_cast<size_t>(LongCampo - n));
     o += LongCampo;
-  }
-}
-
-QByteArray ABytes(const QList<Pregunta>& preguntas) {
-  QByteArray b;
-  b.reserve(preguntas.size() * LongRegistro);
-  for (const Pregunta& p : preguntas) AnadirRegistro(b, p);
-  return b;
-}
-
-QString CampoACelda(const QString& campo) {
-  return SinBlancosAlFinal(campo).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-void RegistroACeldas(QByteArrayView registro, QString celdas[4]) {
-  for (int c = 0; c < 4; ++c) {
-    // The padding dropped before decoding: a blank decodes to a blank.
-    QByteArrayView campo = registro.sliced(InicioCampo(0, c), LongCampo);
-    while (!campo.isEmpty() && campo.back() == ' ') campo.chop(1);
-    celdas[c] = CampoACelda(Windows1252::Decodificar(campo.toByteArray()));
   }
 }
 

@@ -7,9 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "formato/RegPregunta.h"
 
@@ -25,43 +22,11 @@ struct Fallo {
 
 // Fills up to n bytes at destino; 0 at the end of the input, -1 on a read error (errno set).
 using Fuente = std::function<qsizetype(char* destino, qsizetype n)>;
-Fuente DesdeMemoria(QByteArrayView datos);
 
 // Valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF): -1, or the offset of
 // the first byte of the first bad sequence. soloAscii, if given: whether all before that was
 // ASCII. Runs of ASCII are passed over sixteen bytes at a time.
 qsizetype PrimerByteNoUtf8(QByteArrayView bytes, bool* soloAscii = nullptr);
-
-// A reader's run of printable ASCII, stopping also at parada: copied from s to o + n sixteen
-// bytes at a time while the field has room for them (n + 16 <= limite), s and n moved past
-// it. Up to sixteen bytes past the run may be written, within the field. vacio stays true
-// while all copied is blanks. Without SSE2 nothing is copied: the byte loop does it all.
-template <class Byte>
-void CopiarTramoAscii(const Byte*& s, const Byte* fin, char* o, qsizetype& n, qsizetype limite, bool& vacio,
-                      char parada) {
-  static_assert(sizeof(Byte) == 1);
-#ifdef __SSE2__
-  while (fin - s >= 16 && n + 16 <= limite) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    // Compared as signed, the bytes from 0x80 are below 0x20.
-    const __m128i raro =
-        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))),
-                     _mm_cmpeq_epi8(v, _mm_set1_epi8(parada)));
-    const int r = _mm_movemask_epi8(raro);
-    const int k = r ? __builtin_ctz(static_cast<unsigned>(r)) : 16;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + n), v);
-    if (vacio && k > 0) {
-      const int blancos = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
-      vacio = (blancos & ((1 << k) - 1)) == (1 << k) - 1;
-    }
-    n += k;
-    s += k;
-    if (k < 16) break;
-  }
-#else
-  (void)s, (void)fin, (void)o, (void)n, (void)limite, (void)vacio, (void)parada;
-#endif
-}
 
 }  // namespace Csv
 
@@ -81,13 +46,6 @@ struct Pregunta {
 
 // The record a question is, as RegPregunta writes it, added to destino.
 void AnadirRegistro(QByteArray& destino, const Pregunta& p);
-// The file a syllabus is: its records one after another, each as RegPregunta writes it.
-QByteArray ABytes(const QList<Pregunta>& preguntas);
-
-// A field as a cell: the blanks that pad it dropped, CR LF as "\n".
-QString CampoACelda(const QString& campo);
-// The four cells of one record of a syllabus file.
-void RegistroACeldas(QByteArrayView registro, QString celdas[4]);
 
 // What every reader of questions gives: the questions one at a time, the faults, the notes.
 class LectorPreguntas {

@@ -220,6 +220,9 @@ QString SinTildes(const QString& t) {
   return r;
 }
 
+// Options that say opposite things: given together, the command is a mistake.
+const char* const kContrarias[][2] = {{"cabecera", "sin-cabecera"}};
+
 const Opcion* BuscarOpcion(const QString& nombre) {
   for (const Opcion& o : kOpciones)
     if (nombre == QLatin1String(o.nombre)) return &o;
@@ -284,6 +287,9 @@ int main(int argc, char** argv) {
       for (const char* p : o.opciones) suya = suya || nombre == QLatin1String(p);
       if (!suya) return UsoMal(QStringLiteral("%1 no admite %2.").arg(orden, d));
     }
+    for (const auto& c : kContrarias)
+      if (a.Tiene(QLatin1String(c[0])) && a.Tiene(QLatin1String(c[1])))
+        return UsoMal(QStringLiteral("--%1 y --%2 se contradicen.").arg(QLatin1String(c[0]), QLatin1String(c[1])));
     return Acabar(o.funcion(a));
   }
   return UsoMal(QStringLiteral("orden desconocida: %1 (las órdenes son %2).").arg(orden, Nombres()));

@@ -95,11 +95,6 @@ void FijarGeometria(QWidget* c, double izq, double arr, double ancho, double alt
   if (c->geometry() != r) c->setGeometry(r);  // an unchanged layout must not repaint
 }
 
-void FijarAlto(QWidget* c, double alto) {
-  const int h = std::max(0, Redondear(alto / PorPixelY(c)));
-  if (c->height() != h) c->resize(c->width(), h);
-}
-
 void FijarTamanoExterior(QWidget* v, double ancho, double alto) {
   const QMargins m = Marco(v);
   const int w = std::max(1, Redondear(ancho / PorPixelX(v)) - m.left() - m.right());

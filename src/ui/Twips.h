@@ -17,7 +17,6 @@ QMargins Marco(const QWidget* ventana);
 void RecordarMarco(const QWidget* ventana, QMargins marco);
 // Places a child control, in twips relative to its parent's client area.
 void FijarGeometria(QWidget* control, double izquierda, double arriba, double ancho, double alto);
-void FijarAlto(QWidget* control, double alto);
 // Sets a window's outer size and outer top-left corner on the screen, in twips.
 void FijarTamanoExterior(QWidget* ventana, double ancho, double alto);
 void MoverVentana(QWidget* ventana, double izquierda, double arriba);

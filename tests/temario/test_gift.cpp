@@ -162,9 +162,9 @@ TEST_F(Formatos, GiftCadaCaracterASuByte) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.gift.toStdString());
-    const Salida s = ZorvalTemario(
-        {QStringLiteral("importar"), QStringLiteral("--formato=gift"), QStringLiteral("-"), Ruta(QStringLiteral("t.pre"))},
-        c.gift);
+    const Salida s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--formato=gift"), QStringLiteral("-"),
+                                    Ruta(QStringLiteral("t.pre"))},
+                                   c.gift);
     ASSERT_EQ(s.estado, 0) << s.error.toStdString();
     EXPECT_EQ(Contenido(Ruta(QStringLiteral("t.pre"))), c.registro);
     QFile::remove(Ruta(QStringLiteral("t.pre")));
@@ -174,7 +174,8 @@ TEST_F(Formatos, GiftCadaCaracterASuByte) {
                                   Ruta(QStringLiteral("t.pre"))},
                                  "P{=x" + x595 + "\\n ~b ~c}\n");
   EXPECT_EQ(s.estado, 1);
-  EXPECT_TRUE(s.error.contains(QStringLiteral("la respuesta «correcta» tiene 598 caracteres"))) << s.error.toStdString();
+  EXPECT_TRUE(s.error.contains(QStringLiteral("la respuesta «correcta» tiene 598 caracteres")))
+      << s.error.toStdString();
 }
 
 // Aiken as Moodle's reader takes it; an "ANSWER:" line with no letter ends its question only.

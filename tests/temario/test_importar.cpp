@@ -7,6 +7,7 @@
 #include "temario/Comprobaciones.h"
 #include "temario/EscritorCsv.h"
 #include "temario/LectorCsv.h"
+#include "temario/Oraculos.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "comun/Banco.h"
 #include "temario/EscritorCsv.h"
 #include "temario/EscritorGift.h"
+#include "temario/Oraculos.h"
 
 namespace {
 
@@ -179,6 +180,9 @@ TEST_F(Orden, ErroresDeLaLineaDeOrdenesYArchivosQueFaltan) {
       {{"comprobar", "--separador=;", "x.pre"}, 2, "comprobar no admite --separador."},
       {{"--sin-límite", "exportar", "x.pre"}, 2, "exportar no admite --sin-límite."},
       {{"exportar", "--reemplazar=si", "x.pre"}, 2, "--reemplazar no lleva valor."},
+      {{"importar", "--sin-cabecera", "--cabecera", "x.csv", "x.pre"},
+       2,
+       "--cabecera y --sin-cabecera se contradicen."},
       {{"exportar", "x.pre", "--formato"}, 2, "falta el valor de --formato."},
       {{"importar", "x.csv"}, 2, "importar necesita ENTRADA.csv y TEMARIO.pre"},
       {{"importar", "x.csv", "x.txt"}, 2, "el temario ha de llamarse NOMBRE.pre"},

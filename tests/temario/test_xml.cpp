@@ -106,7 +106,10 @@ TEST_F(Xml, IdaYVueltaExacta) {
   EXPECT_EQ(xml.count(QStringLiteral("<answer fraction=\"0\" format=\"plain_text\">")), 8);
   EXPECT_EQ(xml.count(QStringLiteral("format=\"")), xml.count(QStringLiteral("format=\"plain_text\"")));
   EXPECT_TRUE(xml.contains(QStringLiteral("<name>\n      <text>Mi temario 1: a &amp; b &lt; c &gt; d ]]&gt; e")));
-  EXPECT_TRUE(xml.contains(QStringLiteral("<text>¿Dos líneas?\nSí\n\nTres</text>")));
+  // Texts in CDATA, as Moodle writes them; a "]]>" in two sections.
+  EXPECT_TRUE(xml.contains(QStringLiteral("<text><![CDATA[¿Dos líneas?\nSí\n\nTres]]></text>")));
+  EXPECT_TRUE(xml.contains(QStringLiteral("<text><![CDATA[<b>uno</b>]]></text>")));
+  EXPECT_TRUE(xml.contains(QStringLiteral("<text><![CDATA[]]]]><![CDATA[>]]></text>")));
 }
 
 // A file that is no bank Moodle writes is refused whole, with its line, and nothing written;
