@@ -29,9 +29,11 @@ class Importador : public Moodle::LectorTexto {
     QByteArrayView texto;
   };
   std::vector<Respuesta> respuestas_;
-  QByteArray campos_[4], junto_, registro_;            // rooms kept from one question to the next
-  qsizetype numConFormato_ = 0, lineaConFormato_ = 0;  // questions made plain from HTML or Markdown
-  QString categoria_, categoriaLuego_;                 // the one of the next question, and one named within its lines
+  QByteArray campos_[4], junto_, registro_;             // rooms kept from one question to the next
+  qsizetype numConFormato_ = 0, lineaConFormato_ = 0;   // questions made plain from HTML or Markdown
+  qsizetype numPenalizadas_ = 0, lineaPenalizada_ = 0;  // with a wrong answer that takes points off
+  qsizetype numComentarios_ = 0;                        // feedback dropped
+  QString categoria_, categoriaLuego_;                  // the one of the next question, and one named within its lines
   bool hayCategoriaLuego_ = false;
 };
 
