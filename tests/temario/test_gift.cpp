@@ -48,10 +48,12 @@ TEST_F(Formatos, GiftIdaYVueltaExacta) {
       {Registro("P", "%100%a", "b", "c"), "{\n=%100%a\n~b\n~c\n}\n"},
       // After "~" Moodle reads a weight: a wrong answer that starts with "%" gets a weight first.
       {Registro("P", "a", "%50%", "%c"), "{\n=a\n~%0%%50%\n~%0%%c\n}\n"},
-      {Registro("P", "%%x", "%%b", "c"), "{\n=%%x\n~%0%%%b\n~c\n}\n"},
       // What Moodle takes as a format marker is marked plain text.
       {Registro("P", "[html]<b>a</b>", "[moodle]b", "[markdown]*c*"),
        "{\n=[plain][html]<b>a</b>\n~[plain][moodle]b\n~[plain][markdown]*c*\n}\n"},
+      // And what it would take as HTML: its own format lets HTML through.
+      {Registro("a <b> & c", "%%x <711>", "%%b & y", "%<"),
+       "::t 8\\: a <b> & c::[plain]a <b> & c {\n=[plain]%%x <711>\n~%0%[plain]%%b & y\n~%0%[plain]%<\n}\n"},
       {Registro("P", "a", "", "c"), "{\n=a\n~\n~c\n}\n"},
   };
   QByteArray temario, esperado;
