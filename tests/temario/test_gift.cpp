@@ -293,6 +293,9 @@ TEST_F(Formatos, CadaRechazoConSuLinea) {
       {"aiken", "¿P?\nA. a\nB. b\nANSWER: A\n", "línea 1: tiene 2 opciones; ZORVAL guarda tres"},
       {"aiken", "¿P?\nA. a\nANSWER: A\n", "línea 1: tiene 1 opción; ZORVAL guarda tres"},
       {"aiken", "¿P?\nA. a\na. b\nC. c\nANSWER: A\n", "línea 1: repite la opción A"},
+      // The answer's letter is a place, as Moodle reads it: options must be lettered in order.
+      {"aiken", "¿P?\nA. a\nB. b\nD. d\nANSWER: D\n", "línea 1: sus opciones no van por orden (A, B, C)"},
+      {"aiken", "¿P?\nB. b\nA. a\nC. c\nANSWER: A\n", "línea 1: sus opciones no van por orden (A, B, C)"},
       {"aiken", "A. a\n", "línea 1: es una opción o una respuesta sin pregunta"},
       {"aiken", "¿P?\nA. a\nB. b\nC. Ω\nANSWER: A\n", "línea 1: la respuesta «falsa dos» tiene «Ω»"},
       {"aiken", "¿P?\nA.\nB. b\nC. c\nANSWER: A\n", "línea 1: la respuesta correcta está vacía\n"},
