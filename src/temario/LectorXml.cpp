@@ -147,10 +147,12 @@ QString Importador::Texto(QString* formato) {
           Saltar();
         }
         break;
-      case QXmlStreamReader::Characters:
-        if (enTexto) texto += xml_.text();
-        else if (hondo == 1) propio += xml_.text();
+      case QXmlStreamReader::Characters: {
+        // Far beyond any field, what is longer is kept only in part: it is refused as too long.
+        QString& a = enTexto ? texto : propio;
+        if ((enTexto || hondo == 1) && a.size() < Moodle::kMaxBloque) a += xml_.text();
         break;
+      }
       case QXmlStreamReader::EndElement:
         --hondo;
         if (hondo == 1) enTexto = false;
