@@ -64,7 +64,8 @@ Opciones LeerOpciones(const Ordenes::Argumentos& a) {
 }
 
 // The format of an input: as given, else by its name; a ".txt" (Moodle names its Aiken and
-// GIFT files so) by what its start is: "<?xml" or "<quiz" is Moodle XML; an "ANSWER:" line is Aiken; a brace that opens answers
+// GIFT files so) by what its start is: "<?xml" or "<quiz" is Moodle XML; an "ANSWER:" line is
+// Aiken; a brace that opens answers
 // ("{=", "{~", "{#", "{T}"...), a "::" title or a "//" comment line is GIFT; the rest, CSV, whose
 // fields may hold braces.
 Formato FormatoDeEntrada(const Opciones& o, const QString& entrada, QByteArrayView inicio) {
@@ -142,57 +143,118 @@ struct Parte {
 // The records are written in pieces of this size: memory stays flat whatever the input.
 constexpr qsizetype kPieza = 1 << 20;
 
-}  // namespace
-
-int Ordenes::Importar(const Argumentos& a) {
-  const Opciones o = LeerOpciones(a);
-  if (a.archivos.size() != 2) return UsoMal(QStringLiteral("importar necesita ENTRADA.csv y TEMARIO.pre."));
-  const QString& entrada = a.archivos[0];
-  const QString destino = a.archivos[1];
-  if (!destino.endsWith(QStringLiteral(".pre"), Qt::CaseInsensitive) || QFileInfo(destino).fileName().size() <= 4)
-    return UsoMal(QStringLiteral("el temario ha de llamarse NOMBRE.pre, para que ZORVAL lo vea."));
-  if (o.dividir && o.sinLimite) return UsoMal(QStringLiteral("--dividir y --sin-limite no van juntos."));
-  QString error;
-  const int fd = Archivos::AbrirLectura(entrada, Archivos::Admite::Tuberias, &error);
-  if (fd < 0) {
-    Error(QStringLiteral("no se ha podido leer %1: %2.").arg(entrada, error));
-    return ArchivoInaccesible;
+// The syllabi being written, one part after another (several with --dividir, one or more
+// for each category with --por-categoria), each a nameless file until every one is whole.
+class Escritura {
+ public:
+  Escritura(const Opciones& o, const QString& destino) : o_(o), destino_(destino) {
+    pieza_.reserve(kPieza + LongRegistro);
   }
-  const QFileInfo fi(destino);
-  // The syllabi of one category (or of the whole input): their parts, and how many questions.
+  // The next question's group, counted: with --por-categoria the syllabus named after the last
+  // part of its category, in the folder of TEMARIO.pre; a question in no category (or in the
+  // bank's top) goes to TEMARIO.pre, as every one does without it.
+  void Contar(const QString& categoria) {
+    QString nombre = categoria.section(u'/', -1).trimmed();
+    static const QStringList kSinNombre = {"$course$", "$system$", "$module$", "$coursecategory$", "top", ".", ".."};
+    if (kSinNombre.contains(nombre)) nombre.clear();
+    const QFileInfo fi(destino_);
+    auto it = porNombre_.constFind(nombre.toLower());
+    if (it == porNombre_.cend()) {
+      it = porNombre_.insert(nombre.toLower(), grupos_.size());
+      grupos_.push_back({QDir(fi.path()).filePath(nombre.isEmpty() ? fi.fileName().chopped(4) : nombre), {}, 0});
+    }
+    grupo_ = *it;
+    ++grupos_[grupo_].preguntas;
+  }
+  // One question more, to the group last counted: its record at registro, or p when the reader
+  // gives no record.
+  void Anadir(const char* registro, const Temario::Pregunta& p) {
+    Grupo& g = grupos_[grupo_];
+    Parte* parte = g.partes.empty() ? nullptr : &partes_[g.partes.back()];
+    // Another category's part: what is held for the last one goes first.
+    if (!partes_.empty() && parte != &partes_[activa_] && partes_[activa_].destino.error.isEmpty()) Entregar();
+    if (parte == nullptr || (o_.dividir && parte->preguntas == MaxPreg)) {
+      if (parte && parte->destino.error.isEmpty()) {
+        Entregar();
+        if (error_) return;
+        if (!parte->archivo->Terminar()) return Fallo(*parte);
+      }
+      parte = NuevaParte(g);
+      if (error_) return;
+    }
+    activa_ = static_cast<size_t>(parte - partes_.data());
+    ++parte->preguntas;
+    if (!parte->destino.error.isEmpty()) return;
+    if (registro) pieza_.append(registro, LongRegistro);
+    else Temario::AnadirRegistro(pieza_, p);
+    if (pieza_.size() >= kPieza) Entregar();
+  }
+  // What is still held to the last part.
+  void Acabar() {
+    if (!partes_.empty() && partes_[activa_].destino.error.isEmpty()) Entregar();
+  }
+  int Error() const { return error_; }  // errno of the first failed write
+  const QString& FallidoEn() const { return fallidoEn_; }
+  std::vector<Parte>& Partes() { return partes_; }
+  // The most questions one syllabus (before --dividir) gets, and its name.
+  qsizetype Mayor(QString* nombre) const {
+    qsizetype mayor = 0;
+    for (const Grupo& g : grupos_) {
+      if (g.preguntas <= mayor) continue;
+      mayor = g.preguntas;
+      *nombre = QFileInfo(g.base).fileName();
+    }
+    return mayor;
+  }
+
+ private:
   struct Grupo {
-    QString base;  // the path of its syllabus without ".pre"
-    std::vector<size_t> partes;
+    QString base;                // the path of its syllabus, without ".pre"
+    std::vector<size_t> partes;  // in partes_
     qsizetype preguntas = 0;
   };
-  std::vector<Grupo> grupos;
-  QHash<QString, size_t> porNombre;  // the groups by their name in lower case
   // The n-th syllabus of a group, counted from 0.
-  auto nombreParte = [&](const Grupo& g, qsizetype n) {
-    if (!o.dividir) return g.base + fi.fileName().right(4);
-    return g.base + u' ' + Temario::Sufijo(n) + fi.fileName().right(4);
-  };
-  std::vector<Parte> partes;
-  int errorEscritura = 0;
-  QString fallidoEn;
-  auto nuevaParte = [&](Grupo& g) -> Parte* {
+  QString NombreParte(const Grupo& g, qsizetype n) const {
+    const QString extension = QFileInfo(destino_).fileName().right(4);
+    return o_.dividir ? g.base + u' ' + Temario::Sufijo(n) + extension : g.base + extension;
+  }
+  Parte* NuevaParte(Grupo& g) {
     Parte p;
-    p.destino = Archivos::Resolver(nombreParte(g, static_cast<qsizetype>(g.partes.size())));
-    g.partes.push_back(partes.size());
+    p.destino = Archivos::Resolver(NombreParte(g, static_cast<qsizetype>(g.partes.size())));
     p.archivo = std::make_unique<Archivos::ArchivoNuevo>();
     if (p.destino.error.isEmpty()) {
       const QByteArray carpeta = Archivos::CarpetaDe(p.destino.final);
-      if (partes.empty()) Archivos::QuitarRestos(carpeta);
-      if (!p.archivo->Crear(carpeta, Archivos::Modo(p.destino.final))) {
-        errorEscritura = p.archivo->Errno();
-        fallidoEn = p.destino.nombre;
-      }
+      if (partes_.empty()) Archivos::QuitarRestos(carpeta);
+      if (!p.archivo->Crear(carpeta, Archivos::Modo(p.destino.final))) Fallo(p);
     }
-    partes.push_back(std::move(p));
-    return &partes.back();
-  };
-  // The start of the input, looked at before any reader takes it (a pipe cannot be read twice).
-  // From a pipe, only until a line is whole: its writer may wait for what it has sent to be read.
+    g.partes.push_back(partes_.size());
+    partes_.push_back(std::move(p));
+    return &partes_.back();
+  }
+  // The piece to the part it is for; after a failed write, nothing more is written.
+  void Entregar() {
+    Parte& parte = partes_[activa_];
+    if (!pieza_.isEmpty() && error_ == 0 && !parte.archivo->Escribir(pieza_)) Fallo(parte);
+    pieza_.resize(0);  // keeps its room
+  }
+  void Fallo(const Parte& p) {
+    error_ = p.archivo->Errno();
+    fallidoEn_ = p.destino.nombre;
+  }
+  const Opciones& o_;
+  QString destino_;
+  std::vector<Parte> partes_;
+  std::vector<Grupo> grupos_;
+  QHash<QString, size_t> porNombre_;  // the groups by their name in lower case
+  size_t grupo_ = 0, activa_ = 0;     // the group last counted; the part the piece is for
+  QByteArray pieza_;
+  int error_ = 0;
+  QString fallidoEn_;
+};
+
+// The start of the input, looked at before any reader takes it (a pipe cannot be read twice).
+// From a pipe, only until a line is whole: its writer may wait for what it has sent to be read.
+QByteArray LeerInicio(int fd) {
   QByteArray inicio(1 << 16, '\0');
   qsizetype leidos = 0;
   struct stat st {};
@@ -201,126 +263,40 @@ int Ordenes::Importar(const Argumentos& a) {
                     (r = Archivos::Leer(fd, inicio.data() + leidos, inicio.size() - leidos)) > 0;)
     leidos += r;
   inicio.resize(leidos);
-  const Formato formato = FormatoDeEntrada(o, entrada, inicio);
-  const bool varios = o.dividir || o.porCategoria;  // syllabi, not one
-  if (o.porCategoria && formato != Formato::Gift && formato != Formato::Xml) {
-    if (fd != 0) ::close(fd);
-    return UsoMal(QStringLiteral("--por-categoria es para GIFT y Moodle XML, que tienen categorías."));
-  }
-  QString porque;
+  return inicio;
+}
+
+// Why an input is not read at all, told from its start; empty when it is.
+QString SinLeer(Formato formato, QByteArrayView inicio, const Opciones& o) {
   if (EsUtf16(inicio) && formato == Formato::Csv)
-    porque = QStringLiteral("está en UTF-16 (lo que las hojas de cálculo llaman «Texto Unicode»), que no se lee: "
-                            "guárdelo como CSV en UTF-8 (en LibreOffice Calc, «Texto CSV» con el juego de caracteres "
-                            "«Unicode (UTF-8)»; en Excel, «CSV UTF-8») y vuelva a importar");
-  else if (EsUtf16(inicio))
-    porque = QStringLiteral("está en UTF-16, que no se lee: guárdelo en UTF-8 (en el editor de textos, «Guardar "
-                            "como» con la codificación «UTF-8») y vuelva a importar");
-  else if (formato == Formato::Csv && ConTabuladores(inicio, o.csv.separador))
-    porque = QStringLiteral("fila 1: las celdas están separadas por tabuladores: guarde la hoja como CSV en UTF-8 (en "
-                            "LibreOffice Calc, «Texto CSV», que las separa con «;» o «,»; en Excel, «CSV UTF-8») y "
-                            "vuelva a importar");
-  if (!porque.isEmpty()) {
-    if (fd != 0) ::close(fd);
-    Decir(stderr, QStringLiteral("%1: %2").arg(entrada, porque));
-    Error(QStringLiteral("no se ha escrito %1.").arg(varios ? QStringLiteral("ningún temario") : destino));
-    return Fallos;
-  }
-  qsizetype servidos = 0;
-  const Csv::Fuente fuente = [fd, &inicio, &servidos](char* d, qsizetype n) {
-    if (servidos < inicio.size()) {
-      const qsizetype k = std::min(n, inicio.size() - servidos);
-      std::memcpy(d, inicio.constData() + servidos, static_cast<size_t>(k));
-      servidos += k;
-      return k;
-    }
-    return Archivos::Leer(fd, d, n);
-  };
-  std::unique_ptr<Temario::LectorPreguntas> lector;
+    return QStringLiteral("está en UTF-16 (lo que las hojas de cálculo llaman «Texto Unicode»), que no se lee: "
+                          "guárdelo como CSV en UTF-8 (en LibreOffice Calc, «Texto CSV» con el juego de caracteres "
+                          "«Unicode (UTF-8)»; en Excel, «CSV UTF-8») y vuelva a importar");
+  if (EsUtf16(inicio))
+    return QStringLiteral("está en UTF-16, que no se lee: guárdelo en UTF-8 (en el editor de textos, «Guardar "
+                          "como» con la codificación «UTF-8») y vuelva a importar");
+  if (formato == Formato::Csv && ConTabuladores(inicio, o.csv.separador))
+    return QStringLiteral("fila 1: las celdas están separadas por tabuladores: guarde la hoja como CSV en UTF-8 (en "
+                          "LibreOffice Calc, «Texto CSV», que las separa con «;» o «,»; en Excel, «CSV UTF-8») y "
+                          "vuelva a importar");
+  return {};
+}
+
+std::unique_ptr<Temario::LectorPreguntas> HacerLector(Formato formato, const Csv::Fuente& fuente, const Opciones& o) {
   switch (formato) {
-    case Formato::Csv: lector = std::make_unique<Temario::Importador>(fuente, o.csv); break;
-    case Formato::Gift: lector = std::make_unique<Gift::Importador>(fuente, o.saltar, o.csv.codificacion); break;
-    case Formato::Aiken: lector = std::make_unique<Aiken::Importador>(fuente, o.saltar, o.csv.codificacion); break;
-    case Formato::Xml: lector = std::make_unique<Xml::Importador>(fuente, o.saltar); break;
+    case Formato::Csv: return std::make_unique<Temario::Importador>(fuente, o.csv);
+    case Formato::Gift: return std::make_unique<Gift::Importador>(fuente, o.saltar, o.csv.codificacion);
+    case Formato::Aiken: return std::make_unique<Aiken::Importador>(fuente, o.saltar, o.csv.codificacion);
+    case Formato::Xml: return std::make_unique<Xml::Importador>(fuente, o.saltar);
   }
-  Temario::LectorPreguntas& imp = *lector;
-  // GIFT and CSV give each question as its record at once, with no text of characters between.
-  Gift::Importador* const gift = formato == Formato::Gift ? static_cast<Gift::Importador*>(lector.get()) : nullptr;
-  Temario::Importador* const csv = formato == Formato::Csv ? static_cast<Temario::Importador*>(lector.get()) : nullptr;
-  Xml::Importador* const xml = formato == Formato::Xml ? static_cast<Xml::Importador*>(lector.get()) : nullptr;
-  // The group of the question just read: the syllabus named after its category's last part, in
-  // the folder of TEMARIO.pre; a question in no category (or in the bank's top) goes to TEMARIO.pre.
-  const QString propio = QDir(fi.path()).filePath(fi.fileName().chopped(4));
-  const auto grupoDe = [&]() -> Grupo& {
-    QString nombre;
-    if (o.porCategoria) {
-      const QString categoria = gift ? gift->Categoria() : xml->Categoria();
-      nombre = categoria.section(u'/', -1).trimmed();
-      static const QStringList kSinNombre = {"$course$", "$system$", "$module$", "$coursecategory$", "top", ".", ".."};
-      if (kSinNombre.contains(nombre)) nombre.clear();
-    }
-    const QString clave = nombre.toLower();
-    auto it = porNombre.constFind(clave);
-    if (it == porNombre.cend()) {
-      it = porNombre.insert(clave, grupos.size());
-      grupos.push_back({nombre.isEmpty() ? propio : QDir(fi.path()).filePath(nombre), {}, 0});
-    }
-    return grupos[*it];
-  };
-  size_t activa = 0;  // the part the piece being filled is for
-  Temario::Pregunta p;
-  char registro[LongRegistro];
-  const auto siguiente = [&] {
-    return gift ? gift->Siguiente(registro) : csv ? csv->Siguiente(registro) : imp.Siguiente(p);
-  };
-  qsizetype total = 0;
-  QByteArray pieza;
-  pieza.reserve(kPieza + LongRegistro);
-  // The piece to the last part; after a failed write, nothing more is written.
-  const auto entregar = [&] {
-    if (partes.empty()) return;
-    Parte& parte = partes[activa];
-    if (!pieza.isEmpty() && errorEscritura == 0 && !parte.archivo->Escribir(pieza)) {
-      errorEscritura = parte.archivo->Errno();
-      fallidoEn = parte.destino.nombre;
-    }
-    pieza.resize(0);  // keeps its room
-  };
-  bool escribir = true;  // until a fault or a failed write: then only reading on, for every fault
-  while (siguiente()) {
-    ++total;
-    if (imp.NumFallos() > 0 || errorEscritura != 0) escribir = false;
-    Grupo& grupo = grupoDe();
-    ++grupo.preguntas;
-    if (!escribir) continue;
-    Parte* parte = grupo.partes.empty() ? nullptr : &partes[grupo.partes.back()];
-    // Another category's part: what is for the last one goes first.
-    if (!partes.empty() && parte != &partes[activa] && partes[activa].destino.error.isEmpty()) entregar();
-    if (parte == nullptr || (o.dividir && parte->preguntas == MaxPreg)) {
-      if (parte && parte->destino.error.isEmpty()) {
-        entregar();
-        if (errorEscritura) continue;
-        if (!parte->archivo->Terminar()) {
-          errorEscritura = parte->archivo->Errno();
-          fallidoEn = parte->destino.nombre;
-          continue;
-        }
-      }
-      parte = nuevaParte(grupo);
-      if (errorEscritura) continue;
-    }
-    activa = static_cast<size_t>(parte - partes.data());
-    ++parte->preguntas;
-    if (!parte->destino.error.isEmpty()) continue;
-    if (gift || csv) pieza.append(registro, LongRegistro);
-    else Temario::AnadirRegistro(pieza, p);
-    if (pieza.size() >= kPieza) entregar();
-  }
-  if (escribir && !partes.empty() && partes[activa].destino.error.isEmpty()) entregar();
-  if (fd != 0) ::close(fd);
-  if (imp.ErrorDeLectura() != 0) {
-    Error(QStringLiteral("no se ha podido leer %1: %2.").arg(entrada, Descripcion(imp.ErrorDeLectura())));
-    return ArchivoInaccesible;
-  }
+  return nullptr;
+}
+
+// The reader's notes and faults told, with the whole input's own (nothing in it, too many);
+// whether there were faults.
+bool DecirFallos(const Temario::LectorPreguntas& imp, const QString& entrada, const QString& destino, const Opciones& o,
+                 qsizetype total, const Escritura& escritura) {
+  const bool varios = o.dividir || o.porCategoria;  // syllabi, not one
   for (const QString& a : imp.Avisos()) Aviso(QStringLiteral("%1: %2.").arg(entrada, a));
   if (imp.NumAvisos() > imp.Avisos().size())
     Aviso(QStringLiteral("%1: ... y %2 avisos más.").arg(entrada).arg(imp.NumAvisos() - imp.Avisos().size()));
@@ -330,46 +306,43 @@ int Ordenes::Importar(const Argumentos& a) {
     fallos << Csv::Fallo{0, 0, QStringLiteral("no tiene ninguna pregunta")};
     numFallos = 1;
   }
-  const auto mayor = std::max_element(grupos.begin(), grupos.end(),
-                                      [](const Grupo& x, const Grupo& y) { return x.preguntas < y.preguntas; });
-  if (numFallos == 0 && mayor != grupos.end() && mayor->preguntas > MaxPreg && !o.sinLimite && !o.dividir) {
-    fallos << Csv::Fallo{
-        0, 0,
-        QStringLiteral("%1tiene %2; un temario de ZORVAL admite %3. Use --dividir para hacer "
-                       "temarios de %3, o --sin-limite (ZORVAL lo pregunta entero, pero no deja "
-                       "añadirle más).")
-            .arg(o.porCategoria ? QStringLiteral("la categoría «%1» ").arg(QFileInfo(mayor->base).fileName())
-                                : QString())
-            .arg(Preguntas(mayor->preguntas))
-            .arg(MaxPreg)};
+  QString mayor;
+  if (const qsizetype n = escritura.Mayor(&mayor); numFallos == 0 && n > MaxPreg && !o.sinLimite && !o.dividir) {
+    fallos << Csv::Fallo{0, 0,
+                         QStringLiteral("%1tiene %2; un temario de ZORVAL admite %3. Use --dividir para hacer "
+                                        "temarios de %3, o --sin-limite (ZORVAL lo pregunta entero, pero no deja "
+                                        "añadirle más).")
+                             .arg(o.porCategoria ? QStringLiteral("la categoría «%1» ").arg(mayor) : QString())
+                             .arg(Preguntas(n))
+                             .arg(MaxPreg)};
     numFallos = 1;
   }
-  if (numFallos > 0) {
-    for (const Csv::Fallo& f : fallos) {
-      QString donde = entrada;
-      if (f.fila > 0 && imp.PorLineas()) donde += QStringLiteral(": línea %1").arg(f.fila);
-      else if (f.fila > 0) donde += QStringLiteral(": fila %1").arg(f.fila);
-      if (f.columna >= 1 && f.columna <= 4)
-        donde += QStringLiteral(", columna %1 (%2)").arg(f.columna).arg(Temario::Columnas()[f.columna - 1]);
-      else if (f.columna > 4) donde += QStringLiteral(", columna %1").arg(f.columna);
-      Decir(stderr, donde + QStringLiteral(": ") + f.texto);
-    }
-    if (numFallos > fallos.size()) Decir(stderr, QStringLiteral("... y %1 fallos más.").arg(numFallos - fallos.size()));
-    Error(QStringLiteral("no se ha escrito %1: corrija %2 y vuelva a importar.")
-              .arg(varios ? QStringLiteral("ningún temario") : destino,
-                   numFallos == 1 ? QStringLiteral("el fallo") : QStringLiteral("los fallos")));
-    // Each fault of GIFT or Aiken is a question a syllabus cannot hold: they can be left out.
-    if (imp.PorLineas() && imp.NumFallos() > 0 && !(xml && xml->Ilegible()))
-      Error(QStringLiteral("con --saltar se importan las demás y se dejan fuera, diciéndolo, las preguntas que un "
-                           "temario no puede guardar."));
-    return Fallos;
+  if (numFallos == 0) return false;
+  for (const Csv::Fallo& f : fallos) {
+    QString donde = entrada;
+    if (f.fila > 0 && imp.PorLineas()) donde += QStringLiteral(": línea %1").arg(f.fila);
+    else if (f.fila > 0) donde += QStringLiteral(": fila %1").arg(f.fila);
+    if (f.columna >= 1 && f.columna <= 4)
+      donde += QStringLiteral(", columna %1 (%2)").arg(f.columna).arg(Temario::Columnas()[f.columna - 1]);
+    else if (f.columna > 4) donde += QStringLiteral(", columna %1").arg(f.columna);
+    Decir(stderr, donde + QStringLiteral(": ") + f.texto);
   }
-  if (errorEscritura != 0) {
-    Error(QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.")
-              .arg(fallidoEn, Descripcion(errorEscritura)));
-    return ArchivoInaccesible;
-  }
-  // Every part checked before any takes its place.
+  if (numFallos > fallos.size()) Decir(stderr, QStringLiteral("... y %1 fallos más.").arg(numFallos - fallos.size()));
+  Error(QStringLiteral("no se ha escrito %1: corrija %2 y vuelva a importar.")
+            .arg(varios ? QStringLiteral("ningún temario") : destino,
+                 numFallos == 1 ? QStringLiteral("el fallo") : QStringLiteral("los fallos")));
+  // Each fault of GIFT, Aiken or Moodle XML is a question a syllabus cannot hold: they can be
+  // left out. Not so a file refused whole.
+  const auto* xml = dynamic_cast<const Xml::Importador*>(&imp);
+  if (imp.PorLineas() && imp.NumFallos() > 0 && !(xml && xml->Ilegible()))
+    Error(QStringLiteral("con --saltar se importan las demás y se dejan fuera, diciéndolo, las preguntas que un "
+                         "temario no puede guardar."));
+  return true;
+}
+
+// Whether every part may take its place (its name, a file there, the program open there):
+// Bien, or the gravest status, told.
+int PuedenColocarse(const std::vector<Parte>& partes, const Opciones& o) {
   int estado = Bien;
   for (const Parte& x : partes) {
     if (!x.destino.error.isEmpty()) {
@@ -397,10 +370,12 @@ int Ordenes::Importar(const Argumentos& a) {
       }
     }
   }
-  if (estado != Bien) {
-    if (partes.size() > 1) Error(QStringLiteral("no se ha escrito ningún temario."));
-    return estado;
-  }
+  if (estado != Bien && partes.size() > 1) Error(QStringLiteral("no se ha escrito ningún temario."));
+  return estado;
+}
+
+// Every part synced, then each put in its place, in order.
+int Colocar(std::vector<Parte>& partes, const Opciones& o) {
   for (Parte& x : partes) {
     if (!x.archivo->Terminar()) {
       Error(QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.")
@@ -427,7 +402,86 @@ int Ordenes::Importar(const Argumentos& a) {
     Decir(stdout, QStringLiteral("%1 escrito: %2.").arg(x.destino.nombre, Preguntas(x.preguntas)));
     AvisarNombre(x.destino.nombre);
   }
-  if (!o.dividir && mayor != grupos.end() && mayor->preguntas > MaxPreg)
+  return Bien;
+}
+
+}  // namespace
+
+int Ordenes::Importar(const Argumentos& a) {
+  const Opciones o = LeerOpciones(a);
+  if (a.archivos.size() != 2) return UsoMal(QStringLiteral("importar necesita ENTRADA.csv y TEMARIO.pre."));
+  const QString& entrada = a.archivos[0];
+  const QString destino = a.archivos[1];
+  if (!destino.endsWith(QStringLiteral(".pre"), Qt::CaseInsensitive) || QFileInfo(destino).fileName().size() <= 4)
+    return UsoMal(QStringLiteral("el temario ha de llamarse NOMBRE.pre, para que ZORVAL lo vea."));
+  if (o.dividir && o.sinLimite) return UsoMal(QStringLiteral("--dividir y --sin-limite no van juntos."));
+  QString error;
+  const int fd = Archivos::AbrirLectura(entrada, Archivos::Admite::Tuberias, &error);
+  if (fd < 0) {
+    Error(QStringLiteral("no se ha podido leer %1: %2.").arg(entrada, error));
+    return ArchivoInaccesible;
+  }
+  const QByteArray inicio = LeerInicio(fd);
+  const Formato formato = FormatoDeEntrada(o, entrada, inicio);
+  if (o.porCategoria && formato != Formato::Gift && formato != Formato::Xml) {
+    if (fd != 0) ::close(fd);
+    return UsoMal(QStringLiteral("--por-categoria es para GIFT y Moodle XML, que tienen categorías."));
+  }
+  if (const QString porque = SinLeer(formato, inicio, o); !porque.isEmpty()) {
+    if (fd != 0) ::close(fd);
+    Decir(stderr, QStringLiteral("%1: %2").arg(entrada, porque));
+    Error(QStringLiteral("no se ha escrito %1.")
+              .arg(o.dividir || o.porCategoria ? QStringLiteral("ningún temario") : destino));
+    return Fallos;
+  }
+  qsizetype servidos = 0;
+  const Csv::Fuente fuente = [fd, &inicio, &servidos](char* d, qsizetype n) {
+    if (servidos < inicio.size()) {
+      const qsizetype k = std::min(n, inicio.size() - servidos);
+      std::memcpy(d, inicio.constData() + servidos, static_cast<size_t>(k));
+      servidos += k;
+      return k;
+    }
+    return Archivos::Leer(fd, d, n);
+  };
+  const std::unique_ptr<Temario::LectorPreguntas> lector = HacerLector(formato, fuente, o);
+  Temario::LectorPreguntas& imp = *lector;
+  // GIFT and CSV give each question as its record at once, with no text of characters between.
+  Gift::Importador* const gift = formato == Formato::Gift ? static_cast<Gift::Importador*>(lector.get()) : nullptr;
+  Temario::Importador* const csv = formato == Formato::Csv ? static_cast<Temario::Importador*>(lector.get()) : nullptr;
+  Xml::Importador* const xml = formato == Formato::Xml ? static_cast<Xml::Importador*>(lector.get()) : nullptr;
+  const auto categoria = [&] { return !o.porCategoria ? QString() : gift ? gift->Categoria() : xml->Categoria(); };
+  Temario::Pregunta p;
+  char registro[LongRegistro];
+  const auto siguiente = [&] {
+    return gift ? gift->Siguiente(registro) : csv ? csv->Siguiente(registro) : imp.Siguiente(p);
+  };
+  Escritura escritura(o, destino);
+  qsizetype total = 0;
+  bool escribir = true;  // until a fault or a failed write: then only reading on, for every fault
+  while (siguiente()) {
+    ++total;
+    escritura.Contar(categoria());
+    if (imp.NumFallos() > 0 || escritura.Error() != 0) escribir = false;
+    if (escribir) escritura.Anadir(gift || csv ? registro : nullptr, p);
+  }
+  if (escribir) escritura.Acabar();
+  if (fd != 0) ::close(fd);
+  if (imp.ErrorDeLectura() != 0) {
+    Error(QStringLiteral("no se ha podido leer %1: %2.").arg(entrada, Descripcion(imp.ErrorDeLectura())));
+    return ArchivoInaccesible;
+  }
+  if (DecirFallos(imp, entrada, destino, o, total, escritura)) return Fallos;
+  if (escritura.Error() != 0) {
+    Error(QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.")
+              .arg(escritura.FallidoEn(), Descripcion(escritura.Error())));
+    return ArchivoInaccesible;
+  }
+  // Every part checked before any takes its place.
+  if (const int e = PuedenColocarse(escritura.Partes(), o)) return e;
+  if (const int e = Colocar(escritura.Partes(), o)) return e;
+  QString mayor;
+  if (!o.dividir && escritura.Mayor(&mayor) > MaxPreg)
     Decir(stdout,
           QStringLiteral("Tiene más de %1: ZORVAL lo pregunta entero, pero no deja añadirle preguntas.").arg(MaxPreg));
   return Bien;

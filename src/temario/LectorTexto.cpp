@@ -99,10 +99,14 @@ bool LectorLineas::Siguiente(QByteArrayView& linea) {
 }
 
 LectorTexto::Clase LectorTexto::Clasificar(QByteArrayView linea) {
-  using Temario::Codificacion;
-  if (codificacion_ == Codificacion::Windows1252) return Clase::Windows1252;
+  if (codificacion_ == Temario::Codificacion::Windows1252) return Clase::Windows1252;
   bool ascii = false;
   const qsizetype malo = Csv::PrimerByteNoUtf8(linea, &ascii);
+  return Clasificar(linea, malo, ascii);
+}
+
+LectorTexto::Clase LectorTexto::Clasificar(QByteArrayView linea, qsizetype malo, bool ascii) {
+  using Temario::Codificacion;
   if (ascii) return Clase::Ascii;  // the same in every encoding
   const qsizetype n = lineas_.Numero();
   const auto mezcla = [&](const QString& porque) {
@@ -150,13 +154,24 @@ QString LectorTexto::Decodificar(const QByteArray& linea) {
 }
 
 void LectorTexto::AnadirUtf8(QByteArrayView linea, QByteArray& destino) {
-  switch (Clasificar(linea)) {
-    case Clase::Ascii: destino.append(linea); break;
+  Clase clase = Clase::Windows1252;
+  const qsizetype antes = destino.size();
+  if (codificacion_ != Temario::Codificacion::Windows1252) {
+    // Checked as UTF-8 in the pass that copies it: most lines are, and are done then.
+    destino.resize(antes + linea.size());
+    bool ascii = false;
+    const qsizetype malo = Csv::PrimerByteNoUtf8(linea, &ascii, destino.data() + antes);
+    clase = Clasificar(linea, malo, ascii);
+    if (clase == Clase::Ascii) return;
     // A byte order mark that starts the line is none of its text, as QString::fromUtf8 has it.
-    case Clase::Utf8: destino.append(linea.startsWith("\xEF\xBB\xBF") ? linea.sliced(3) : linea); break;
-    case Clase::Utf8Malo: destino += QString::fromUtf8(linea).toUtf8(); break;  // each bad sequence a U+FFFD
-    case Clase::Windows1252: Windows1252::AnadirUtf8(linea, destino); break;
+    if (clase == Clase::Utf8) {
+      if (linea.startsWith("\xEF\xBB\xBF")) destino.remove(antes, 3);
+      return;
+    }
+    destino.truncate(antes);
   }
+  if (clase == Clase::Utf8Malo) destino += QString::fromUtf8(linea).toUtf8();  // each bad sequence a U+FFFD
+  else Windows1252::AnadirUtf8(linea, destino);
 }
 
 void LectorTexto::AvisarCodificacion() {

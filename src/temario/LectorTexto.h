@@ -45,6 +45,8 @@ class LectorTexto : public Temario::LectorPreguntas {
   // How a line is read, decided with the whole file's encoding in view (mixtures told).
   enum class Clase { Ascii, Utf8, Windows1252, Utf8Malo };
   Clase Clasificar(QByteArrayView linea);
+  // The same, with what Csv::PrimerByteNoUtf8 found in it.
+  Clase Clasificar(QByteArrayView linea, qsizetype malo, bool ascii);
   QString Decodificar(const QByteArray& linea);
   // The line as UTF-8, whatever its encoding, added to destino.
   void AnadirUtf8(QByteArrayView linea, QByteArray& destino);

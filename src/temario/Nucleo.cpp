@@ -276,6 +276,23 @@ qsizetype PrimerAlto(const char* p, qsizetype i, qsizetype n) {
   return n;
 }
 
+qsizetype CopiarAscii(const char* p, qsizetype i, qsizetype n, char* o) {
+#ifdef ZORVAL_SSE2
+  if (kVariante != Variante::Bytes) {
+    for (; n - i >= 16; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), v);  // within the n bytes
+      if (const int alto = _mm_movemask_epi8(v)) return i + __builtin_ctz(static_cast<unsigned>(alto));
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    if (static_cast<unsigned char>(p[i]) >= 0x80) return i;
+    o[i] = p[i];
+  }
+  return n;
+}
+
 void TramoAscii(const char*& s, const char* fin, char* o, qsizetype& n, qsizetype limite, bool& vacio, char parada) {
 #ifdef ZORVAL_SSE2
   if (kVariante == Variante::Bytes) return;

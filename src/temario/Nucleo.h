@@ -18,6 +18,8 @@ const char* Nombre(Variante v);
 qsizetype Proximo(const char* p, qsizetype i, qsizetype n, char a, char b, char c, char d);
 // The first byte at or after i, before n, from 0x80; n if none.
 qsizetype PrimerAlto(const char* p, qsizetype i, qsizetype n);
+// The same, the bytes passed over copied from p to o (from o + i) on the way.
+qsizetype CopiarAscii(const char* p, qsizetype i, qsizetype n, char* o);
 
 // A reader's run of printable ASCII, stopping also at parada: copied from s to o + n sixteen
 // bytes at a time while the field has room for them (n + 16 <= limite), s and n moved past

@@ -2,7 +2,7 @@
 #pragma once
 // The walk over a field, written once for every variant of the byte kernel (Nucleo.cpp): the
 // variant V gives how a piece of 32 bytes is seen (Mirar), copied (Copiar32) and skipped while
-// blank (Blancos32, TrasBlancos); the rest is here. Only Nucleo.cpp includes it.
+// blank (Blancos32, TrasBlancos); the rest is here. Only Nucleo.cpp includes it (and a test).
 #include <algorithm>
 #include <array>
 #include <bit>

@@ -23,7 +23,7 @@ QString SinBlancosAlFinal(const QString& campo) {
 
 namespace Csv {
 
-qsizetype PrimerByteNoUtf8(QByteArrayView b, bool* soloAscii) {
+qsizetype PrimerByteNoUtf8(QByteArrayView b, bool* soloAscii, char* copia) {
   const char* const d = b.data();
   const qsizetype n = b.size();
   qsizetype i = 0;
@@ -33,7 +33,7 @@ qsizetype PrimerByteNoUtf8(QByteArrayView b, bool* soloAscii) {
     return r;
   };
   while (i < n) {
-    i = Nucleo::PrimerAlto(d, i, n);
+    i = copia ? Nucleo::CopiarAscii(d, i, n, copia) : Nucleo::PrimerAlto(d, i, n);
     if (i >= n) break;
     const auto c = static_cast<unsigned char>(d[i]);
     if (c < 0x80) {
@@ -59,6 +59,7 @@ qsizetype PrimerByteNoUtf8(QByteArrayView b, bool* soloAscii) {
       valor = (valor << 6) | (s & 0x3F);
     }
     if (valor < minimo || valor > 0x10FFFF || (valor >= 0xD800 && valor <= 0xDFFF)) return fin(i);
+    if (copia) std::memcpy(copia + i, d + i, static_cast<size_t>(resto + 1));
     i += resto + 1;
   }
   return fin(-1);

@@ -25,8 +25,9 @@ using Fuente = std::function<qsizetype(char* destino, qsizetype n)>;
 
 // Valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF): -1, or the offset of
 // the first byte of the first bad sequence. soloAscii, if given: whether all before that was
-// ASCII. Runs of ASCII are passed over sixteen bytes at a time.
-qsizetype PrimerByteNoUtf8(QByteArrayView bytes, bool* soloAscii = nullptr);
+// ASCII. Runs of ASCII are passed over sixteen bytes at a time. copia, if given (room for
+// bytes.size()): the bytes before that copied there in the same pass.
+qsizetype PrimerByteNoUtf8(QByteArrayView bytes, bool* soloAscii = nullptr, char* copia = nullptr);
 
 }  // namespace Csv
 

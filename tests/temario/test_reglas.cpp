@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rules every road of a reader obeys alike, and the names a syllabus may be written to.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QTemporaryDir>
 #include <climits>
 
 #include "Orden.h"
+#include "temario/Gift.h"
 #include "temario/LectorGift.h"
 #include "temario/Oraculos.h"
+#include "temario/Recorrido.h"
 #include "temario/Temario.h"
 
 namespace {
@@ -37,6 +43,13 @@ TEST(Gift, LaPreguntaDirectaYLaComprobadaDanLoMismo) {
   }
 }
 
+// Every character GIFT reserves is one the walk looks at, in every variant (the others are tied
+// to it by running these tests on each): one it passed over would be written without its escape.
+TEST(Gift, CadaReservadoLoMiraElRecorrido) {
+  for (const QChar c : Gift::kReservados)
+    EXPECT_TRUE(Recorrido::MirarByte(Recorrido::Modo::Gift, static_cast<unsigned char>(c.toLatin1()))) << c.toLatin1();
+}
+
 // A name of as many bytes as the folder holds is written; one more is refused before anything is.
 TEST(Importar, UnNombreDeTantosBytesComoCabenSeEscribe) {
   QTemporaryDir dir;
@@ -64,6 +77,47 @@ TEST(Exportar, UnaPreguntaSeDiceEnSingular) {
     QFile f(temario);
     ASSERT_TRUE(f.open(QIODevice::Append));
     f.write(Contenido(temario));
+  }
+}
+
+// A hole punched in a syllabus while it is exported (here while the tool waits on a pipe, past
+// the look before it starts) fails the order where it is met, as it fails before, whether the
+// threads or the reading in order meet it; nothing of it is written out.
+TEST(Exportar, UnHuecoAbiertoMientrasSeExportaEsUnFallo) {
+  QByteArray registro;
+  for (const char* t : {"P", "C", "F1", "F2"}) registro += QByteArray(t).leftJustified(LongCampo, ' ');
+  for (const qsizetype hueco : {16000, 19200}) {  // in a unit of the threads; in the tail read in order
+    SCOPED_TRACE(hueco);
+    QTemporaryDir dir;
+    const QString temario = dir.filePath(QStringLiteral("largo.pre")), tubo = dir.filePath(QStringLiteral("tubo"));
+    {
+      QFile f(temario);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      for (int k = 0; k < 20000; ++k) f.write(registro);
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tubo).constData(), 0600), 0);
+    QProcess p;
+    p.start(QStringLiteral(ZORVAL_TEMARIO), {QStringLiteral("exportar"), temario, tubo});
+    const int lectura = ::open(QFile::encodeName(tubo).constData(), O_RDONLY);  // once the tool has looked
+    ASSERT_GE(lectura, 0);
+    const int t = ::open(QFile::encodeName(temario).constData(), O_WRONLY);
+    const off_t desde = static_cast<off_t>(hueco) * LongRegistro;  // on a block's edge
+    if (::fallocate(t, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, desde, 1000 * LongRegistro) != 0) {
+      ::close(t), ::close(lectura);
+      p.waitForFinished();
+      GTEST_SKIP() << "no holes on this file system";
+    }
+    ::close(t);
+    QByteArray salida;
+    char b[1 << 16];
+    for (ssize_t n; (n = ::read(lectura, b, sizeof b)) > 0;) salida.append(b, n);
+    ::close(lectura);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError())
+                    .contains(QStringLiteral("la pregunta %1 está en un hueco del archivo").arg(hueco + 1)));
+    EXPECT_FALSE(salida.contains('\0'));
+    EXPECT_LE(salida.count("\"P\""), hueco);
   }
 }
 
