@@ -65,9 +65,8 @@ Opciones LeerOpciones(const Ordenes::Argumentos& a) {
 
 // The format of an input: as given, else by its name; a ".txt" (Moodle names its Aiken and
 // GIFT files so) by what its start is: "<?xml" or "<quiz" is Moodle XML; an "ANSWER:" line is
-// Aiken; a brace that opens answers
-// ("{=", "{~", "{#", "{T}"...), a "::" title or a "//" comment line is GIFT; the rest, CSV, whose
-// fields may hold braces.
+// Aiken; a brace that opens answers ("{=", "{~", "{#", "{T}"...), a "::" title or a "//" comment
+// line is GIFT; the rest, CSV, whose fields may hold braces.
 Formato FormatoDeEntrada(const Opciones& o, const QString& entrada, QByteArrayView inicio) {
   if (o.formatoDado) return o.formato;
   const QString e = entrada.toLower();
@@ -161,7 +160,11 @@ class Escritura {
     auto it = porNombre_.constFind(nombre.toLower());
     if (it == porNombre_.cend()) {
       it = porNombre_.insert(nombre.toLower(), grupos_.size());
-      grupos_.push_back({QDir(fi.path()).filePath(nombre.isEmpty() ? fi.fileName().chopped(4) : nombre), {}, 0});
+      // TEMARIO.pre's own named as given, as without categories.
+      const QString base = nombre.isEmpty() && !o_.dividir ? destino_.chopped(4)
+                           : nombre.isEmpty()              ? QDir(fi.path()).filePath(fi.fileName().chopped(4))
+                                                           : QDir(fi.path()).filePath(nombre);
+      grupos_.push_back({base, {}, 0});
     }
     grupo_ = *it;
     ++grupos_[grupo_].preguntas;
