@@ -20,11 +20,12 @@ inline constexpr qsizetype kMaxCampo = 1 << 16;
 inline constexpr int kMaxCampos = 8;
 
 struct Fila {
-  qsizetype numero = 0;      // the row as a spreadsheet shows it
-  qsizetype linea = 0;       // the text file's line it starts on: later when a field above spans lines
-  QList<QByteArray> campos;  // raw bytes, quotes undone, not yet decoded; at most kMaxCampos
-  qsizetype numCampos = 0;   // all the fields of the row
-  QList<qsizetype> largos;   // each kept field's length in bytes, before any cut
+  qsizetype numero = 0;       // the row as a spreadsheet shows it
+  qsizetype linea = 0;        // the text file's line it starts on: later when a field above spans lines
+  QList<QByteArray> campos;   // raw bytes, quotes undone, not yet decoded; at most kMaxCampos
+  qsizetype numCampos = 0;    // all the fields of the row
+  QList<qsizetype> largos;    // each kept field's length in bytes, before any cut
+  bool entreComillas = true;  // every field began with a quote, as exportar writes them
 };
 
 class Lector {

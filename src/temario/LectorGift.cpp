@@ -5,14 +5,14 @@
 // holds; the others, and text in HTML or Markdown, take the way of characters and the full check.
 #include "temario/LectorGift.h"
 
-#include <QHash>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
 
 #include "formato/Windows1252.h"
-#include "temario/Gift.h"
+#include "temario/Comprobaciones.h"
 #include "temario/Nucleo.h"
+#include "temario/TextoConFormato.h"
+#include "temario/VistaUtf8.h"
 
 namespace {
 
@@ -23,71 +23,12 @@ constexpr char kHuecoUtf8[] = "\xEE\x80\x80";
 constexpr QChar kHueco = QChar(0xE000);
 const QString kLinea = QStringLiteral("_____");  // the blank as Moodle shows it
 
-// The character whose UTF-8 starts at p, and its length; the text is valid UTF-8.
-char32_t Caracter(const char* p, const char* fin, int& largo) {
-  const auto c = static_cast<unsigned char>(*p);
-  largo = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-  if (largo > fin - p) largo = 1;  // cannot be: kept safe all the same
-  char32_t u = largo == 1 ? c : c & (0x7F >> largo);
-  for (int k = 1; k < largo; ++k) u = (u << 6) | (static_cast<unsigned char>(p[k]) & 0x3F);
-  return u;
-}
-
-// UTF-8 from within a line as the text it is: QString::fromUtf8 would drop a byte order mark
-// at its start, which the line's decoding kept.
-QString DeUtf8(Vista b) {
-  QString s = QString::fromUtf8(b);
-  if (b.startsWith("\xEF\xBB\xBF")) s.prepend(QChar(0xFEFF));
-  return s;
-}
-
-// Blanks as QString::trimmed has them (U+00A0 and the other separators too), dropped from
-// the start of a text, from its end, or from both.
-Vista SinBlancosDelante(Vista t) {
-  const char* a = t.data();
-  const char* const z = a + t.size();
-  while (a < z) {
-    const auto c = static_cast<unsigned char>(*a);
-    if (c < 0x80) {
-      if (c != ' ' && (c < '\t' || c > '\r')) break;
-      ++a;
-      continue;
-    }
-    int largo = 0;
-    if (!QChar::isSpace(Caracter(a, z, largo))) break;
-    a += largo;
-  }
-  return Vista(a, z - a);
-}
-Vista SinBlancosDetras(Vista t) {
-  const char* const a = t.data();
-  const char* z = a + t.size();
-  while (z > a) {
-    const auto c = static_cast<unsigned char>(z[-1]);
-    if (c < 0x80) {
-      if (c != ' ' && (c < '\t' || c > '\r')) break;
-      --z;
-      continue;
-    }
-    const char* s = z - 1;
-    while (s > a && (static_cast<unsigned char>(*s) & 0xC0) == 0x80) --s;
-    int largo = 0;
-    if (!QChar::isSpace(Caracter(s, z, largo))) break;
-    z = s;
-  }
-  return Vista(a, z - a);
-}
-Vista Recortar(Vista t) { return SinBlancosDetras(SinBlancosDelante(t)); }
-
-// How many UTF-16 units the UTF-8 text makes: one a character, two beyond the first plane.
-qsizetype UnidadesUtf16(Vista t) {
-  qsizetype n = 0;
-  for (const char x : t) {
-    const auto b = static_cast<unsigned char>(x);
-    n += ((b & 0xC0) != 0x80) + (b >= 0xF0);
-  }
-  return n;
-}
+using Utf8::Caracter;
+using Utf8::DeUtf8;
+using Utf8::Recortar;
+using Utf8::SinBlancosDelante;
+using Utf8::SinBlancosDetras;
+using Utf8::UnidadesUtf16;
 
 // The position of the first c at or after desde that no backslash escapes, or -1.
 template <char C>
@@ -261,11 +202,8 @@ bool CampoDirecto::Anadir(Vista t) {
     } else {
       int largo = 0;
       const char32_t u = Caracter(s, fin, largo);
-      // Below U+00A0 are controls; every character the code page holds is in its composed
-      // form already, and beyond the first plane none is held.
-      if (u < 0xA0 || u > 0xFFFF) return false;
-      const char b = u <= 0xFF ? static_cast<char>(u) : Windows1252::CodificarCaracter(QChar(static_cast<char16_t>(u)));
-      if (b == '?' || !Byte(b)) return false;
+      const char b = Temario::ByteDirecto(u);
+      if (b == 0 || !Byte(b)) return false;
       vacio_ = false;
       s += largo;
     }
@@ -273,223 +211,10 @@ bool CampoDirecto::Anadir(Vista t) {
   return true;
 }
 
-// HTML's named characters that the code page holds: Latin-1's, in order from U+00A0, and the rest.
-const QHash<QString, char16_t>& Entidades() {
-  static const QHash<QString, char16_t> e = [] {
-    QHash<QString, char16_t> h;
-    const char* const latin1[] = {
-        "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",    "copy",   "ordf",
-        "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn", "sup2",   "sup3",   "acute",  "micro",
-        "para",   "middot", "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave",
-        "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",
-        "Igrave", "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",
-        "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",  "agrave", "aacute",
-        "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil", "egrave", "eacute", "ecirc",  "euml",   "igrave",
-        "iacute", "icirc",  "iuml",   "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide",
-        "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
-    for (int k = 0; k < 96; ++k) h.insert(QLatin1String(latin1[k]), static_cast<char16_t>(0xA0 + k));
-    const struct {
-      const char* nombre;
-      char16_t c;
-    } otras[] = {{"quot", u'"'},     {"amp", u'&'},      {"lt", u'<'},       {"gt", u'>'},       {"apos", u'\''},
-                 {"euro", 0x20AC},   {"lsquo", 0x2018},  {"rsquo", 0x2019},  {"sbquo", 0x201A},  {"ldquo", 0x201C},
-                 {"rdquo", 0x201D},  {"bdquo", 0x201E},  {"hellip", 0x2026}, {"ndash", 0x2013},  {"mdash", 0x2014},
-                 {"bull", 0x2022},   {"dagger", 0x2020}, {"Dagger", 0x2021}, {"permil", 0x2030}, {"lsaquo", 0x2039},
-                 {"rsaquo", 0x203A}, {"OElig", 0x152},   {"oelig", 0x153},   {"Scaron", 0x160},  {"scaron", 0x161},
-                 {"Yuml", 0x178},    {"fnof", 0x192},    {"circ", 0x2C6},    {"tilde", 0x2DC},   {"trade", 0x2122}};
-    for (const auto& o : otras) h.insert(QLatin1String(o.nombre), o.c);
-    return h;
-  }();
-  return e;
-}
-
-// "&amp;", "&#233;", "&#xE9;" as the characters they name; a non-breaking space as a blank.
-QString Entidades(const QString& t) {
-  qsizetype i = t.indexOf(u'&');
-  if (i < 0) return t;
-  QString r;
-  r.reserve(t.size());
-  r.append(QStringView(t).first(i));
-  while (i < t.size()) {
-    // The text up to the next "&" as it is.
-    if (t[i] != u'&') {
-      qsizetype j = t.indexOf(u'&', i);
-      if (j < 0) j = t.size();
-      r.append(QStringView(t).sliced(i, j - i));
-      i = j;
-      continue;
-    }
-    const qsizetype fin = t.indexOf(u';', i + 1);
-    if (fin < 0 || fin - i > 10) {
-      r += t[i++];
-      continue;
-    }
-    const QString nombre = t.mid(i + 1, fin - i - 1);
-    char32_t c = 0;
-    bool bien = false;
-    if (nombre.startsWith(u'#')) {
-      const bool hex = nombre.size() > 1 && (nombre[1] == u'x' || nombre[1] == u'X');
-      c = nombre.mid(hex ? 2 : 1).toUInt(&bien, hex ? 16 : 10);
-      bien = bien && c > 0 && c <= 0x10FFFF;
-    } else if (const auto it = Entidades().constFind(nombre); it != Entidades().cend()) {
-      c = *it;
-      bien = true;
-    }
-    if (!bien) {
-      r += t[i++];
-      continue;
-    }
-    if (c == 0xA0) r += u' ';
-    else r += QString::fromUcs4(&c, 1);
-    i = fin + 1;
-  }
-  return r;
-}
-
-// Lines trimmed and their runs of blanks made one (as QString::simplified does), runs of blank
-// lines as one break, none at either end.
-QString Lineas(const QString& t) {
-  const auto* const d = reinterpret_cast<const char16_t*>(t.constData());
-  const qsizetype n = t.size();
-  QString r(n + 2, Qt::Uninitialized);  // never longer (two for the breaks written before a line is known)
-  char16_t* const o = reinterpret_cast<char16_t*>(r.data());
-  qsizetype k = 0;
-  bool hay = false, vaciaPendiente = false;  // a line written; an empty one to write before the next
-  for (qsizetype i = 0; i <= n;) {
-    qsizetype fin = i;
-    while (fin < n && d[fin] != u'\n') ++fin;
-    const qsizetype inicio = k;
-    if (hay) o[k++] = u'\n';
-    if (vaciaPendiente) o[k++] = u'\n';
-    const qsizetype texto = k;
-    bool hueco = false;
-    for (qsizetype j = i; j < fin; ++j) {
-      if (QChar::isSpace(d[j])) {
-        hueco = true;
-      } else {
-        if (hueco && k > texto) o[k++] = u' ';
-        hueco = false;
-        o[k++] = d[j];
-      }
-    }
-    if (k == texto) {  // an empty line: one is kept between two that are not
-      k = inicio;
-      vaciaPendiente = hay;
-    } else {
-      hay = true;
-      vaciaPendiente = false;
-    }
-    i = fin + 1;
-  }
-  r.truncate(k);
-  return r;
-}
-
-// The name a tag's text starts with, as a split at ASCII blanks and "/" gives it, in lower case.
-bool EsCorteDeNombre(char16_t c) { return c == u' ' || c == u'/' || (c >= u'\t' && c <= u'\r'); }
-
-// The tags that make a line break: <br>, and those that start or end a block.
-enum class Etiqueta { Otra, Salto, Bloque };
-Etiqueta ClaseDeEtiqueta(QStringView dentro) {
-  qsizetype a = 0;
-  while (a < dentro.size() && EsCorteDeNombre(dentro[a].unicode())) ++a;
-  qsizetype b = a;
-  bool ascii = true;
-  for (; b < dentro.size() && !EsCorteDeNombre(dentro[b].unicode()); ++b)
-    if (dentro[b].unicode() >= 0x80) ascii = false;
-  const QStringView nombre = dentro.sliced(a, b - a);
-  if (ascii && nombre.size() > 10) return Etiqueta::Otra;  // longer than any of them
-  char16_t minusculas[10];
-  QStringView bajo;
-  QString otro;
-  if (ascii) {
-    for (qsizetype k = 0; k < nombre.size(); ++k) {
-      const char16_t c = nombre[k].unicode();
-      minusculas[k] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-    }
-    bajo = QStringView(minusculas, nombre.size());
-  } else {
-    otro = nombre.toString().toLower();  // a few letters beyond ASCII become ASCII in lower case
-    bajo = otro;
-  }
-  if (bajo == u"br") return Etiqueta::Salto;
-  static const char16_t* const kBloques[] = {u"p",  u"div", u"li", u"ul", u"ol",    u"h1",         u"h2", u"h3",
-                                             u"h4", u"h5",  u"h6", u"tr", u"table", u"blockquote", u"pre"};
-  for (const char16_t* x : kBloques)
-    if (bajo == QStringView(x)) return Etiqueta::Bloque;
-  return Etiqueta::Otra;
-}
-
-// Moodle's editor's HTML as the text a student reads: tags removed, a <br> or a paragraph a
-// line break, characters named by entities decoded.
-QString TextoDeHtml(const QString& html) {
-  const auto* const h = reinterpret_cast<const char16_t*>(html.constData());
-  const qsizetype n = html.size();
-  QString r(n, Qt::Uninitialized);  // never longer: each tag gives one character at most
-  char16_t* const o = reinterpret_cast<char16_t*>(r.data());
-  qsizetype k = 0;
-  bool sinCierre = false;  // no ">" left: no more tags
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = h[i];
-    const bool etiqueta =
-        c == u'<' && !sinCierre && i + 1 < n && (QChar(h[i + 1]).isLetter() || h[i + 1] == u'/' || h[i + 1] == u'!');
-    if (!etiqueta) {
-      o[k++] = c == u'\n' || c == u'\t' || c == u'\r' ? u' ' : c;  // line ends in HTML are blanks
-      continue;
-    }
-    const qsizetype fin = html.indexOf(u'>', i);
-    if (fin < 0) {
-      sinCierre = true;
-      o[k++] = c;
-      continue;
-    }
-    switch (ClaseDeEtiqueta(QStringView(h + i + 1, fin - i - 1).trimmed())) {
-      case Etiqueta::Salto: o[k++] = u'\n'; break;
-      case Etiqueta::Bloque:
-        while (k > 0 && o[k - 1] == u' ') --k;
-        if (k > 0 && o[k - 1] != u'\n') o[k++] = u'\n';
-        break;
-      case Etiqueta::Otra: break;
-    }
-    i = fin;
-  }
-  r.truncate(k);
-  return Lineas(Entidades(r));
-}
-
-// Markdown as the text a student reads: the marks of emphasis, code, headings and links
-// dropped; a blank line (a new paragraph) or two blanks at a line's end a line break.
-QString TextoDeMarkdown(const QString& md) {
-  static const QList<QPair<QRegularExpression, QString>> kMarcas = {
-      {QRegularExpression(QStringLiteral("!?\\[([^\\]]*)\\]\\([^)]*\\)")), QStringLiteral("\\1")},
-      {QRegularExpression(QStringLiteral("(\\*\\*|__)(\\S(?:.*?\\S)?)\\1")), QStringLiteral("\\2")},
-      {QRegularExpression(QStringLiteral("\\*(\\S(?:[^*]*?\\S)?)\\*")), QStringLiteral("\\1")},
-      {QRegularExpression(QStringLiteral("(?<![\\w\\\\])_(\\S(?:[^_]*?\\S)?)_(?!\\w)")), QStringLiteral("\\1")},
-      {QRegularExpression(QStringLiteral("`([^`]*)`")), QStringLiteral("\\1")},
-      {QRegularExpression(QStringLiteral("\\\\([\\\\`*_{}\\[\\]()#+\\-.!])")), QStringLiteral("\\1")},
-  };
-  static const QRegularExpression kTitulo(QStringLiteral("^\\s{0,3}#{1,6}\\s+"));
-  QStringList parrafos, actual;
-  for (QString l : md.split(u'\n')) {
-    if (l.trimmed().isEmpty()) {
-      if (!actual.isEmpty()) parrafos << actual.join(QString());
-      actual.clear();
-      continue;
-    }
-    const bool corte = l.endsWith(QStringLiteral("  "));
-    l.remove(kTitulo);
-    actual << l.trimmed() + (corte ? QStringLiteral("\n") : QStringLiteral(" "));
-  }
-  if (!actual.isEmpty()) parrafos << actual.join(QString());
-  QString r = parrafos.join(u'\n');
-  for (const auto& [re, por] : kMarcas) r.replace(re, por);
-  return Lineas(r);
-}
-
 QString Plano(const QString& t, Formato f) {
   switch (f) {
-    case Formato::Html: return TextoDeHtml(t);
-    case Formato::Markdown: return TextoDeMarkdown(t);
+    case Formato::Html: return Gift::TextoDeHtml(t);
+    case Formato::Markdown: return Gift::TextoDeMarkdown(t);
     case Formato::Moodle:
     case Formato::Plain: break;
   }
@@ -499,9 +224,6 @@ QString Plano(const QString& t, Formato f) {
 }  // namespace
 
 namespace Gift {
-
-QString HtmlAPlano(const QString& html) { return TextoDeHtml(html); }
-QString MarkdownAPlano(const QString& md) { return TextoDeMarkdown(md); }
 
 bool Importador::Bloque(qsizetype& inicio) {
   bloque_.resize(0);        // keeps its room

@@ -125,6 +125,8 @@ LectorTexto::Clase LectorTexto::Clasificar(QByteArrayView linea, qsizetype malo,
                             .arg(static_cast<uchar>(linea[malo]), 2, 16, QLatin1Char('0'))
                             .arg(malo + 1);
   if (codificacion_ == Codificacion::Utf8) {
+    // Its bytes are read as U+FFFD: the question is told by the byte, not by that character.
+    if (malo_.isEmpty()) malo_ = QStringLiteral("no es texto UTF-8 (%1 de la línea %2)").arg(donde).arg(n);
     mezcla(QStringLiteral("no es texto UTF-8 (%1); guarde el archivo en UTF-8, o importe con "
                           "--codificacion=windows-1252")
                .arg(donde));
@@ -180,6 +182,7 @@ void LectorTexto::AvisarCodificacion() {
 }
 
 void LectorTexto::NoCabe(qsizetype linea, const QString& porque) {
+  malo_.clear();
   if (saltar_) Avisar(QStringLiteral("línea %1: se salta la pregunta: %2").arg(linea).arg(porque));
   else Fallo({linea, 0, porque});
 }
@@ -187,9 +190,18 @@ void LectorTexto::NoCabe(qsizetype linea, const QString& porque) {
 bool LectorTexto::Cabe(Temario::Pregunta& p, qsizetype linea) {
   QList<QPair<int, QString>> fallos;
   Temario::ComprobarCampos(p, fallos);
-  if (fallos.isEmpty()) return true;
+  if (fallos.isEmpty()) {
+    malo_.clear();
+    return true;
+  }
   QStringList partes;
+  const bool porElByte = !malo_.isEmpty() && std::any_of(fallos.cbegin(), fallos.cend(), [](const auto& f) {
+    return f.second.contains(QStringLiteral("(U+FFFD)"));
+  });
+  if (porElByte) partes << QStringLiteral("la pregunta ") + malo_;
+  malo_.clear();
   for (const auto& [columna, texto] : fallos) {
+    if (porElByte && texto.startsWith(QStringLiteral("tiene «\uFFFD» (U+FFFD), que"))) continue;
     // "la pregunta está vacía" names its field already.
     if (texto.startsWith(QStringLiteral("la "))) partes << texto;
     else if (columna == 1) partes << QStringLiteral("la pregunta ") + texto;

@@ -61,6 +61,7 @@ class LectorTexto : public Temario::LectorPreguntas {
   bool windows1252_ = false;
   qsizetype lineaUtf8_ = 0, lineaNoUtf8_ = 0;  // the first of each with a character beyond ASCII
   bool mezclaDicha_ = false;
+  QString malo_;  // the first byte that is not UTF-8 since the last question, when read as UTF-8
 };
 
 }  // namespace Moodle

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "temario/Gift.h"
+#include "temario/TextoConFormato.h"
 
 namespace {
 
@@ -34,11 +34,11 @@ QString PorTipo(QStringView tipo) {
 QString Plano(const QString& texto, QStringView formato, bool& conFormato) {
   if (formato == u"html") {
     conFormato = true;
-    return Gift::HtmlAPlano(texto);
+    return Gift::TextoDeHtml(texto);
   }
   if (formato == u"markdown") {
     conFormato = true;
-    return Gift::MarkdownAPlano(texto);
+    return Gift::TextoDeMarkdown(texto);
   }
   return texto.trimmed();  // plain_text and moodle_auto_format: as typed
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <climits>
 
@@ -80,39 +81,90 @@ TEST(Exportar, UnaPreguntaSeDiceEnSingular) {
   }
 }
 
+// What exportar writes, importar reads back as it is: a first question that reads like a header
+// (two cells of column names) is a question when its cells are quoted as exportar quotes them.
+TEST(Importar, LoQueEscribeExportarSeLeeIgual) {
+  QTemporaryDir dir;
+  const QString temario = dir.filePath(QStringLiteral("t.pre")), csv = dir.filePath(QStringLiteral("t.csv")),
+                vuelta = dir.filePath(QStringLiteral("vuelta.pre"));
+  ASSERT_EQ(ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--sin-cabecera"), QStringLiteral("-"), temario},
+                          "ANSWER,x,y,ANSWER: A\nP,C,F1,F2\n")
+                .estado,
+            0);
+  ASSERT_EQ(ZorvalTemario({QStringLiteral("exportar"), temario, csv}).estado, 0);
+  const Salida s = ZorvalTemario({QStringLiteral("importar"), csv, vuelta});
+  EXPECT_EQ(s.estado, 0) << s.error.toStdString();
+  EXPECT_EQ(s.error, QString());
+  EXPECT_EQ(Contenido(vuelta), Contenido(temario));
+  // The same row as a hand writes it still asks.
+  EXPECT_EQ(ZorvalTemario({QStringLiteral("importar"), QStringLiteral("-"), dir.filePath(QStringLiteral("otro.pre"))},
+                          "ANSWER,x,y,ANSWER: A\n")
+                .estado,
+            1);
+}
+
+// A byte that is not UTF-8, read as UTF-8 because told so, is told by the byte and its place,
+// the question skipped or refused alike; never as the U+FFFD it is read as.
+TEST(Importar, UnByteQueNoEsUtf8SeDiceConSuSitio) {
+  QTemporaryDir dir;
+  for (const bool saltar : {false, true}) {
+    SCOPED_TRACE(saltar);
+    QStringList args{QStringLiteral("importar"), QStringLiteral("--formato=gift"),
+                     QStringLiteral("--codificacion=utf-8")};
+    if (saltar) args << QStringLiteral("--saltar");
+    const Salida s = ZorvalTemario(args << QStringLiteral("-") << dir.filePath(QStringLiteral("t.pre")),
+                                   "Bien?{=a ~b ~c}\n\nCaf\xe9?{=a ~b ~c}\n");
+    EXPECT_EQ(s.estado, 1);
+    EXPECT_TRUE(s.error.contains(QStringLiteral("línea 3: %1la pregunta no es texto UTF-8 (byte 0xe9 en la posición 4 "
+                                                "de la línea 3)")
+                                     .arg(saltar ? QStringLiteral("se salta la pregunta: ") : QString())))
+        << s.error.toStdString();
+    EXPECT_FALSE(s.error.contains(QStringLiteral("U+FFFD"))) << s.error.toStdString();
+  }
+}
+
 // A hole punched in a syllabus while it is exported (here while the tool waits on a pipe, past
 // the look before it starts) fails the order where it is met, as it fails before, whether the
 // threads or the reading in order meet it; nothing of it is written out.
 TEST(Exportar, UnHuecoAbiertoMientrasSeExportaEsUnFallo) {
   QByteArray registro;
   for (const char* t : {"P", "C", "F1", "F2"}) registro += QByteArray(t).leftJustified(LongCampo, ' ');
-  for (const qsizetype hueco : {16000, 19200}) {  // in a unit of the threads; in the tail read in order
+  // On a block's edge: in a unit of the threads; in the tail read in order (past 23 units).
+  for (const qsizetype hueco : {32000, 39936}) {
     SCOPED_TRACE(hueco);
     QTemporaryDir dir;
-    const QString temario = dir.filePath(QStringLiteral("largo.pre")), tubo = dir.filePath(QStringLiteral("tubo"));
+    const QString temario = dir.filePath(QStringLiteral("largo.pre"));
+    const QByteArray tubo = QFile::encodeName(dir.filePath(QStringLiteral("tubo")));
     {
       QFile f(temario);
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-      for (int k = 0; k < 20000; ++k) f.write(registro);
+      for (int k = 0; k < 40000; ++k) f.write(registro);
     }
-    ASSERT_EQ(::mkfifo(QFile::encodeName(tubo).constData(), 0600), 0);
-    QProcess p;
-    p.start(QStringLiteral(ZORVAL_TEMARIO), {QStringLiteral("exportar"), temario, tubo});
-    const int lectura = ::open(QFile::encodeName(tubo).constData(), O_RDONLY);  // once the tool has looked
+    ASSERT_EQ(::mkfifo(tubo.constData(), 0600), 0);
+    const int lectura = ::open(tubo.constData(), O_RDONLY | O_NONBLOCK);  // the tool needs a reader
     ASSERT_GE(lectura, 0);
-    const int t = ::open(QFile::encodeName(temario).constData(), O_WRONLY);
-    const off_t desde = static_cast<off_t>(hueco) * LongRegistro;  // on a block's edge
-    if (::fallocate(t, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, desde, 1000 * LongRegistro) != 0) {
-      ::close(t), ::close(lectura);
-      p.waitForFinished();
-      GTEST_SKIP() << "no holes on this file system";
-    }
-    ::close(t);
+    QProcess p;
+    p.start(QStringLiteral(ZORVAL_TEMARIO), {QStringLiteral("exportar"), temario, QFile::decodeName(tubo)});
+    // Its first bytes: it has looked at the file, and waits on the pipe a little further on.
     QByteArray salida;
     char b[1 << 16];
+    QElapsedTimer reloj;
+    reloj.start();
+    while (salida.isEmpty() && reloj.elapsed() < 30000) {
+      const ssize_t n = ::read(lectura, b, sizeof b);
+      if (n > 0) salida.append(b, n);
+      else ::usleep(1000);
+    }
+    ASSERT_FALSE(salida.isEmpty()) << p.readAllStandardError().toStdString();
+    const int t = ::open(QFile::encodeName(temario).constData(), O_WRONLY);
+    const bool hecho = ::fallocate(t, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                                   static_cast<off_t>(hueco) * LongRegistro, 64 * LongRegistro) == 0;
+    ::close(t);
+    ::fcntl(lectura, F_SETFL, 0);  // from now on, until the tool closes it
     for (ssize_t n; (n = ::read(lectura, b, sizeof b)) > 0;) salida.append(b, n);
     ::close(lectura);
     ASSERT_TRUE(p.waitForFinished(30000));
+    if (!hecho) GTEST_SKIP() << "no holes on this file system";
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError())
                     .contains(QStringLiteral("la pregunta %1 está en un hueco del archivo").arg(hueco + 1)));
