@@ -21,6 +21,7 @@
 #include "temario/LectorXml.h"
 #include "temario/Mensajes.h"
 #include "temario/Ordenes.h"
+#include "temario/Partes.h"
 
 using namespace Mensajes;
 
@@ -131,129 +132,6 @@ void AvisarNombre(const QString& ruta) {
     Aviso(QStringLiteral("ZORVAL no dejaría crear un temario llamado «%1» (%2); lo lista y lo abre igual.")
               .arg(base, porque));
 }
-
-// One syllabus being written: where it goes and its nameless file.
-struct Parte {
-  Archivos::Destino destino;
-  std::unique_ptr<Archivos::ArchivoNuevo> archivo;
-  qsizetype preguntas = 0;
-};
-
-// The records are written in pieces of this size: memory stays flat whatever the input.
-constexpr qsizetype kPieza = 1 << 20;
-
-// The syllabi being written, one part after another (several with --dividir, one or more
-// for each category with --por-categoria), each a nameless file until every one is whole.
-class Escritura {
- public:
-  Escritura(const Opciones& o, const QString& destino) : o_(o), destino_(destino) {
-    pieza_.reserve(kPieza + LongRegistro);
-  }
-  // The next question's group, counted: with --por-categoria the syllabus named after the last
-  // part of its category, in the folder of TEMARIO.pre; a question in no category (or in the
-  // bank's top) goes to TEMARIO.pre, as every one does without it.
-  void Contar(const QString& categoria) {
-    QString nombre = categoria.section(u'/', -1).trimmed();
-    static const QStringList kSinNombre = {"$course$", "$system$", "$module$", "$coursecategory$", "top", ".", ".."};
-    if (kSinNombre.contains(nombre)) nombre.clear();
-    const QFileInfo fi(destino_);
-    auto it = porNombre_.constFind(nombre.toLower());
-    if (it == porNombre_.cend()) {
-      it = porNombre_.insert(nombre.toLower(), grupos_.size());
-      // TEMARIO.pre's own named as given, as without categories.
-      const QString base = nombre.isEmpty() && !o_.dividir ? destino_.chopped(4)
-                           : nombre.isEmpty()              ? QDir(fi.path()).filePath(fi.fileName().chopped(4))
-                                                           : QDir(fi.path()).filePath(nombre);
-      grupos_.push_back({base, {}, 0});
-    }
-    grupo_ = *it;
-    ++grupos_[grupo_].preguntas;
-  }
-  // One question more, to the group last counted: its record at registro, or p when the reader
-  // gives no record.
-  void Anadir(const char* registro, const Temario::Pregunta& p) {
-    Grupo& g = grupos_[grupo_];
-    Parte* parte = g.partes.empty() ? nullptr : &partes_[g.partes.back()];
-    // Another category's part: what is held for the last one goes first.
-    if (!partes_.empty() && parte != &partes_[activa_] && partes_[activa_].destino.error.isEmpty()) Entregar();
-    if (parte == nullptr || (o_.dividir && parte->preguntas == MaxPreg)) {
-      if (parte && parte->destino.error.isEmpty()) {
-        Entregar();
-        if (error_) return;
-        if (!parte->archivo->Terminar()) return Fallo(*parte);
-      }
-      parte = NuevaParte(g);
-      if (error_) return;
-    }
-    activa_ = static_cast<size_t>(parte - partes_.data());
-    ++parte->preguntas;
-    if (!parte->destino.error.isEmpty()) return;
-    if (registro) pieza_.append(registro, LongRegistro);
-    else Temario::AnadirRegistro(pieza_, p);
-    if (pieza_.size() >= kPieza) Entregar();
-  }
-  // What is still held to the last part.
-  void Acabar() {
-    if (!partes_.empty() && partes_[activa_].destino.error.isEmpty()) Entregar();
-  }
-  int Error() const { return error_; }  // errno of the first failed write
-  const QString& FallidoEn() const { return fallidoEn_; }
-  std::vector<Parte>& Partes() { return partes_; }
-  // The most questions one syllabus (before --dividir) gets, and its name.
-  qsizetype Mayor(QString* nombre) const {
-    qsizetype mayor = 0;
-    for (const Grupo& g : grupos_) {
-      if (g.preguntas <= mayor) continue;
-      mayor = g.preguntas;
-      *nombre = QFileInfo(g.base).fileName();
-    }
-    return mayor;
-  }
-
- private:
-  struct Grupo {
-    QString base;                // the path of its syllabus, without ".pre"
-    std::vector<size_t> partes;  // in partes_
-    qsizetype preguntas = 0;
-  };
-  // The n-th syllabus of a group, counted from 0.
-  QString NombreParte(const Grupo& g, qsizetype n) const {
-    const QString extension = QFileInfo(destino_).fileName().right(4);
-    return o_.dividir ? g.base + u' ' + Temario::Sufijo(n) + extension : g.base + extension;
-  }
-  Parte* NuevaParte(Grupo& g) {
-    Parte p;
-    p.destino = Archivos::Resolver(NombreParte(g, static_cast<qsizetype>(g.partes.size())));
-    p.archivo = std::make_unique<Archivos::ArchivoNuevo>();
-    if (p.destino.error.isEmpty()) {
-      const QByteArray carpeta = Archivos::CarpetaDe(p.destino.final);
-      if (partes_.empty()) Archivos::QuitarRestos(carpeta);
-      if (!p.archivo->Crear(carpeta, Archivos::Modo(p.destino.final))) Fallo(p);
-    }
-    g.partes.push_back(partes_.size());
-    partes_.push_back(std::move(p));
-    return &partes_.back();
-  }
-  // The piece to the part it is for; after a failed write, nothing more is written.
-  void Entregar() {
-    Parte& parte = partes_[activa_];
-    if (!pieza_.isEmpty() && error_ == 0 && !parte.archivo->Escribir(pieza_)) Fallo(parte);
-    pieza_.resize(0);  // keeps its room
-  }
-  void Fallo(const Parte& p) {
-    error_ = p.archivo->Errno();
-    fallidoEn_ = p.destino.nombre;
-  }
-  const Opciones& o_;
-  QString destino_;
-  std::vector<Parte> partes_;
-  std::vector<Grupo> grupos_;
-  QHash<QString, size_t> porNombre_;  // the groups by their name in lower case
-  size_t grupo_ = 0, activa_ = 0;     // the group last counted; the part the piece is for
-  QByteArray pieza_;
-  int error_ = 0;
-  QString fallidoEn_;
-};
 
 // The start of the input, looked at before any reader takes it (a pipe cannot be read twice).
 // From a pipe, only until a line is whole: its writer may wait for what it has sent to be read.
@@ -459,7 +337,7 @@ int Ordenes::Importar(const Argumentos& a) {
   const auto siguiente = [&] {
     return gift ? gift->Siguiente(registro) : csv ? csv->Siguiente(registro) : imp.Siguiente(p);
   };
-  Escritura escritura(o, destino);
+  Escritura escritura(o.dividir, destino);
   qsizetype total = 0;
   bool escribir = true;  // until a fault or a failed write: then only reading on, for every fault
   while (siguiente()) {
@@ -468,7 +346,7 @@ int Ordenes::Importar(const Argumentos& a) {
     if (imp.NumFallos() > 0 || escritura.Error() != 0) escribir = false;
     if (escribir) escritura.Anadir(gift || csv ? registro : nullptr, p);
   }
-  if (escribir) escritura.Acabar();
+  escritura.Acabar(escribir);
   if (fd != 0) ::close(fd);
   if (imp.ErrorDeLectura() != 0) {
     Error(QStringLiteral("no se ha podido leer %1: %2.").arg(entrada, Descripcion(imp.ErrorDeLectura())));
