@@ -26,21 +26,20 @@ namespace {
 
 std::unique_ptr<ReglasEnBytes> Derivar() {
   auto r = std::make_unique<ReglasEnBytes>();
-  for (char32_t u = 0; u <= 0xFFFF; ++u) {
+  // Only the code page's 256 characters have a byte to be written as: the rest stay 0, left to
+  // the check whatever it says of them.
+  std::fill(std::begin(r->byte), std::end(r->byte), '\0');
+  for (int c = 0; c < 256; ++c) {
+    const char32_t u = Windows1252::Decodificar(QByteArray(1, static_cast<char>(c)))[0].unicode();
     const bool refusado =
         std::any_of(std::begin(kReglas), std::end(kReglas), [u](const Regla& x) { return Refusa(x, u); });
-    char b = 0;
-    if (!refusado)
-      b = u <= 0xFF ? static_cast<char>(u) : Windows1252::CodificarCaracter(QChar(static_cast<char16_t>(u)));
-    r->byte[u] = b;
+    if (!refusado) r->byte[u] = static_cast<char>(c);
   }
+  for (int c = 0; c < 256; ++c)
+    r->w1252[c] = r->byte[Windows1252::Decodificar(QByteArray(1, static_cast<char>(c)))[0].unicode()];
   r->tramo = true;
   for (char32_t u = 0x20; u < 0x7F; ++u) r->tramo = r->tramo && r->byte[u] != 0;
   std::fill(&r->noEmpieza[0][0], &r->noEmpieza[0][0] + sizeof r->noEmpieza, false);
-  for (int c = 0; c < 256; ++c) {
-    const QString t = Windows1252::Decodificar(QByteArray(1, static_cast<char>(c)));
-    r->w1252[c] = r->byte[t[0].unicode()];
-  }
   for (int k = 0; k < 4; ++k) {
     r->largo[k] = LongCampo;
     r->puedeVacio[k] = true;
