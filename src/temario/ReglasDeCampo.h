@@ -41,7 +41,7 @@ bool Refusa(const Regla& r, char32_t c);
 // The rows turned to bytes once, for the field writer: what the check would say of each byte
 // it may write.
 struct ReglasEnBytes {
-  char byte[0x10000];      // each character of the first plane as written; 0: a rule refuses it
+  char byte[0x10000];      // each character of the first plane as written; 0: refused, or no byte of the code page
   char w1252[256];         // each Windows-1252 byte read as its character, the same way
   bool noEmpieza[4][256];  // of each column, the bytes it may not start with
   bool tramo;              // no rule refuses a byte from 0x20 to 0x7E: runs of them are copied unlooked
