@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// zorval-temario importar, comprobar and exportar, CSV and GIFT, over 32 000, 320 000 and
-// 640 000 rows, each beside its floor measured in the same run: reading the input and writing
-// a file of the syllabus's size (synced, as the tool syncs), and `cat` of the syllabus. Time
-// and peak memory of the process, medians of interleaved runs.
+// zorval-temario importar, comprobar and exportar, CSV, GIFT and Moodle XML, over 32 000,
+// 320 000 and 640 000 rows, each beside its floor measured in the same run: reading the input
+// and writing a file of the syllabus's size (synced, as the tool syncs), and `cat` of the
+// syllabus. For Moodle XML, the floor of an import reads the bank with the same parser alone
+// (Qt's QXmlStreamReader, every token, nothing kept), and that of an export is `cat` of its
+// output. Time and peak memory of the process, medians of interleaved runs.
 // Run: cmake --build build --target temario_flujo && build/bench/temario_flujo [FOLDER]
 // With ZORVAL_TEMARIO_ANTES=PROGRAM, an older build is measured in the same run, row by row.
 #include <fcntl.h>
@@ -10,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -56,6 +60,17 @@ void Ejecutar(std::vector<std::string> args) {
   std::_Exit(127);
 }
 
+// A file of the syllabus's size written and synced.
+void EscribirSuelo(const std::string& destino, long filas) {
+  std::vector<char> b(1 << 16);
+  const int s = ::open(destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::fill(b.begin(), b.end(), ' ');
+  for (long long falta = filas * 2400LL; falta > 0; falta -= static_cast<long long>(b.size()))
+    if (::write(s, b.data(), static_cast<size_t>(std::min<long long>(falta, b.size()))) < 0) std::_Exit(1);
+  ::fsync(s);
+  ::close(s);
+}
+
 // The floor of an import: the CSV read, a file of the syllabus's size written and synced.
 void SueloImportar(const std::string& csv, const std::string& destino, long filas) {
   std::vector<char> b(1 << 16);
@@ -63,12 +78,25 @@ void SueloImportar(const std::string& csv, const std::string& destino, long fila
   while (::read(e, b.data(), b.size()) > 0) {
   }
   ::close(e);
-  const int s = ::open(destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::fill(b.begin(), b.end(), ' ');
-  for (long long falta = filas * 2400LL; falta > 0; falta -= static_cast<long long>(b.size()))
-    if (::write(s, b.data(), static_cast<size_t>(std::min<long long>(falta, b.size()))) < 0) std::_Exit(1);
-  ::fsync(s);
-  ::close(s);
+  EscribirSuelo(destino, filas);
+}
+
+// The same for a Moodle XML bank: read by the parser the tool uses, fed as the tool feeds it.
+void SueloXml(const std::string& xml, const std::string& destino, long filas) {
+  QXmlStreamReader r;
+  QByteArray b(1 << 16, Qt::Uninitialized);
+  const int e = ::open(xml.c_str(), O_RDONLY);
+  long tokens = 0;
+  for (;;) {
+    while (!r.atEnd() && r.readNext() != QXmlStreamReader::Invalid) ++tokens;
+    if (r.error() != QXmlStreamReader::PrematureEndOfDocumentError) break;
+    const ssize_t n = ::read(e, b.data(), static_cast<size_t>(b.size()));
+    if (n <= 0) break;
+    r.addData(QByteArray(b.constData(), n));
+  }
+  ::close(e);
+  if (tokens == 0) std::_Exit(1);
+  EscribirSuelo(destino, filas);
 }
 
 double Mediana(std::vector<double> v) {
@@ -99,8 +127,10 @@ int main(int argc, char** argv) {
   constexpr long kTamanos[] = {32000L, 320000L, 640000L};
   std::vector<Fila> filas;
   for (const long n : kTamanos) {
+    ::unlink((carpeta + "/salida.xml").c_str());
     const std::string csv = carpeta + "/entrada.csv", pre = carpeta + "/t.pre", suelo = carpeta + "/suelo.pre";
     const std::string gift = carpeta + "/entrada.gift", preGift = carpeta + "/g.pre";
+    const std::string xml = carpeta + "/entrada.xml", preXml = carpeta + "/x.pre", salidaXml = carpeta + "/salida.xml";
     {
       FILE* f = std::fopen(csv.c_str(), "w");
       for (long k = 1; k <= n; ++k)
@@ -116,6 +146,28 @@ int main(int argc, char** argv) {
                      "=La correcta, %ld\n~Una falsa\\nen dos líneas\n~Otra «falsa» más\n}\n\n",
                      k, k, k);
       std::fclose(g);
+      // As Moodle exports a bank: HTML in CDATA, the fields of each question it writes.
+      FILE* x = std::fopen(xml.c_str(), "w");
+      std::fprintf(x, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n");
+      for (long k = 1; k <= n; ++k)
+        std::fprintf(x,
+                     "<!-- question: %ld  -->\n  <question type=\"multichoice\">\n    <name>\n      <text>Pregunta "
+                     "%ld</text>\n    </name>\n    <questiontext format=\"html\">\n      <text><![CDATA[<p>¿Cuál es "
+                     "la pregunta número %ld de este temario, con sus tildes?</p>]]></text>\n    </questiontext>\n"
+                     "    <generalfeedback format=\"html\">\n      <text></text>\n    </generalfeedback>\n"
+                     "    <defaultgrade>1.0000000</defaultgrade>\n    <penalty>0.3333333</penalty>\n"
+                     "    <hidden>0</hidden>\n    <idnumber></idnumber>\n    <single>true</single>\n"
+                     "    <shuffleanswers>true</shuffleanswers>\n    <answernumbering>abc</answernumbering>\n"
+                     "    <answer fraction=\"100\" format=\"html\">\n      <text>La correcta, %ld</text>\n"
+                     "      <feedback format=\"html\">\n        <text></text>\n      </feedback>\n    </answer>\n"
+                     "    <answer fraction=\"0\" format=\"html\">\n      <text><![CDATA[<p>Una falsa<br>en dos "
+                     "líneas</p>]]></text>\n      <feedback format=\"html\">\n        <text></text>\n      "
+                     "</feedback>\n    </answer>\n    <answer fraction=\"0\" format=\"html\">\n      <text>Otra "
+                     "&amp;laquo;falsa&amp;raquo; más</text>\n      <feedback format=\"html\">\n        "
+                     "<text></text>\n      </feedback>\n    </answer>\n  </question>\n\n",
+                     k, k, k, k);
+      std::fprintf(x, "</quiz>\n");
+      std::fclose(x);
     }
     // Each order as a program runs it: prog is the tool measured.
     struct Tarea {
@@ -158,6 +210,22 @@ int main(int argc, char** argv) {
            Ejecutar({"cat", pre});
          },
          [] {}},
+        {"imp. xml",
+         [&](const std::string& h) {
+           Ejecutar({h, "importar", "--sin-limite", xml, preXml});
+         },
+         [&] { SueloXml(xml, suelo, n); }, [&] { ::unlink(preXml.c_str()); }},
+        {"exp. xml",
+         [&](const std::string& h) {
+           Ejecutar({h, "exportar", "--formato=xml", pre});
+         },
+         [&] {
+           Ejecutar({"cat", salidaXml});
+         },
+         [&] {
+           if (::access(salidaXml.c_str(), F_OK) != 0)
+             EnHijo([&] { Ejecutar({herramienta, "exportar", "--formato=xml", pre, salidaXml}); });
+         }},
     };
     for (Tarea& t : tareas) {
       std::vector<double> th, mh, ts, ms, ta, ma;

@@ -87,17 +87,23 @@ const Temario::TablaBytes& TablaCampos() {
 constexpr qsizetype kLargo = 50;  // the question's start in a title, about
 
 // The writer's own texts around the answers: what Moodle would read as a format marker
-// ("[html]") is marked plain text first. After a "~" it reads a weight ("%50%"), so a wrong
-// answer that starts with "%" gets one of its own first; after a "=" it does not, so a right
-// one goes as it is.
+// ("[html]"), or as HTML ("<b>", "&amp;": its own format lets HTML through), is marked plain
+// text first. After a "~" it reads a weight ("%50%"), so a wrong answer that starts with "%"
+// gets one of its own first; after a "=" it does not, so a right one goes as it is. By
+// whether the text is to be marked plain (1) and whether it starts with "%" (2).
 const Temario::Marco kPlano(QByteArrayView("[plain]")), kFin(QByteArrayView("\n}\n\n"));
-const Temario::Marco kAntes[3][3] = {
+const Temario::Marco kAntes[3][4] = {
     {Temario::Marco(QByteArrayView(" {\n=")), Temario::Marco(QByteArrayView(" {\n=[plain]")),
-     Temario::Marco(QByteArrayView(" {\n="))},
+     Temario::Marco(QByteArrayView(" {\n=")), Temario::Marco(QByteArrayView(" {\n=[plain]"))},
     {Temario::Marco(QByteArrayView("\n~")), Temario::Marco(QByteArrayView("\n~[plain]")),
-     Temario::Marco(QByteArrayView("\n~%0%"))},
+     Temario::Marco(QByteArrayView("\n~%0%")), Temario::Marco(QByteArrayView("\n~%0%[plain]"))},
     {Temario::Marco(QByteArrayView("\n~")), Temario::Marco(QByteArrayView("\n~[plain]")),
-     Temario::Marco(QByteArrayView("\n~%0%"))}};
+     Temario::Marco(QByteArrayView("\n~%0%")), Temario::Marco(QByteArrayView("\n~%0%[plain]"))}};
+
+// Whether a text of n bytes at p starts with what Moodle takes as a marker, or holds markup.
+bool Plano(const char* p, qsizetype n) {
+  return (n > 0 && p[0] == '[') || Nucleo::Proximo(p, 0, n, '<', '&', '<', '&') < n;
+}
 
 }  // namespace
 
@@ -202,12 +208,12 @@ char* Escritor::Registro(char* o, const char* registro, qsizetype numero, Temari
   else o = Temario::EscribirTexto(titulo, np, Temario::Forma::Gift, TablaGift(), o);
   if (cortado) poner("\xE2\x80\xA6", 3);
   poner("::", 2);
-  if (registro[0] == '[') poner(kPlano.texto, kPlano.largo);
+  if (Plano(registro, largo0)) poner(kPlano.texto, kPlano.largo);
   ponerPregunta(largoPregunta);
   const Temario::Marco* antes[4] = {};
   for (int c = 1; c < 4; ++c) {
-    const char b = registro[InicioCampo(0, c)];
-    antes[c] = &kAntes[c - 1][b == '[' ? 1 : b == '%' ? 2 : 0];
+    const char* campo = registro + InicioCampo(0, c);
+    antes[c] = &kAntes[c - 1][(campo[0] == '%' ? 2 : 0) + Plano(campo, LongCampo)];
   }
   return Temario::EscribirCampos(registro, 1, campos, Temario::Forma::Gift, tabla, antes, kFin, o);
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// exportar: a syllabus as CSV or as GIFT for a question bank, to the standard output, a pipe
-// or a new file.
+// exportar: a syllabus as CSV, or as GIFT or Moodle XML for a question bank, to the standard
+// output, a pipe or a new file.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +22,7 @@
 #include "temario/Comprobaciones.h"
 #include "temario/EscritorCsv.h"
 #include "temario/EscritorGift.h"
+#include "temario/EscritorXml.h"
 #include "temario/LectorRegistros.h"
 #include "temario/Mensajes.h"
 #include "temario/Ordenes.h"
@@ -46,10 +47,18 @@ constexpr qsizetype kUnidad = kPieza * kPiezas;  // records
 // How this export writes a record.
 struct Forma {
   bool gift = false;
+  bool xml = false;
   char separador = ',';
   QString nombre;  // for a question bank: the category and each question's title
   int cifras = 1;  // of the questions' numbers
   qsizetype maximo = 0;
+};
+
+// The writers of a question bank, one of each for each thread.
+struct Escritores {
+  explicit Escritores(const Forma& f) : gift(f.nombre, f.cifras), xml(f.nombre, f.cifras) {}
+  Gift::Escritor gift;
+  Xml::Escritor xml;
 };
 
 // What a stretch of the walk found beside the text it wrote, told in order once given out.
@@ -74,10 +83,13 @@ bool SoloNul(const char* registro) {
 
 // The one step of the walk, on every road: a record written at o, what it holds counted into
 // c. numero: the question's number in the syllabus.
-char* Paso(const Forma& f, Gift::Escritor& e, char* o, const char* registro, qsizetype numero, Cuenta& c) {
+char* Paso(const Forma& f, Escritores& e, char* o, const char* registro, qsizetype numero, Cuenta& c) {
   Temario::Campo campos[4];
-  o = f.gift ? e.Registro(o, registro, numero, campos) : Temario::RegistroACsv(o, registro, f.separador, campos);
-  if (f.gift && (campos[2].largo == 0 || campos[3].largo == 0) && c.falsaVacia++ == 0) c.primeraVacia = numero;
+  o = f.gift  ? e.gift.Registro(o, registro, numero, campos)
+      : f.xml ? e.xml.Registro(o, registro, numero, campos)
+              : Temario::RegistroACsv(o, registro, f.separador, campos);
+  if ((f.gift || f.xml) && (campos[2].largo == 0 || campos[3].largo == 0) && c.falsaVacia++ == 0)
+    c.primeraVacia = numero;
   if (Temario::Revisor::ConProblemasAlguno(campos))
     c.problemas.push_back({c.registros,
                            {campos[0], campos[1], campos[2], campos[3]},
@@ -146,7 +158,7 @@ qsizetype LeerPieza(int fd, long u, qsizetype pieza, char* datos, int& error) {
 }
 
 // The unit u written into r by a thread with its own writer.
-void HacerUnidad(const Forma& f, Gift::Escritor& e, int fd, long u, char* datos, Unidad& r) {
+void HacerUnidad(const Forma& f, Escritores& e, int fd, long u, char* datos, Unidad& r) {
   r.largo = 0;
   r.error = 0;
   r.cuenta.Vaciar();
@@ -189,7 +201,7 @@ void EnParalelo(const Forma& f, int entrada, Archivos::Salida& salida, const std
   long dadas = 0;  // units given out, in order
   bool parar = false;
   const auto trabajar = [&](int h) {
-    Gift::Escritor propio(f.nombre, f.cifras);
+    Escritores propio(f);
     const std::unique_ptr<char[]> datos(new char[static_cast<size_t>(kPieza * LongRegistro)]);
     for (long u = h; u < unidades; u += hilos) {
       Unidad* r = nullptr;
@@ -271,17 +283,20 @@ int AbrirTemario(const QString& nombre, int& entrada) {
 Forma FormaPedida(const Ordenes::Argumentos& a, int entrada) {
   Forma f;
   f.gift = a.Valor(QStringLiteral("formato")) == QStringLiteral("gift");
+  f.xml = a.Valor(QStringLiteral("formato")) == QStringLiteral("xml");
   f.separador = a.Valor(QStringLiteral("separador")) == QStringLiteral(";") ? ';' : ',';
   // For a question bank: the syllabus in a category of its name, each question titled with it,
   // numbered with as many digits as the last one needs so that the bank lists them in order.
-  if (f.gift) {
+  if (f.gift || f.xml) {
     f.nombre = QFileInfo(Archivos::Encontrar(a.archivos[0])).fileName();
     if (f.nombre.endsWith(QStringLiteral(".pre"), Qt::CaseInsensitive)) f.nombre.chop(4);
     struct stat st {};
     if (::fstat(entrada, &st) == 0)
       f.cifras = static_cast<int>(QString::number(std::max<qint64>(st.st_size / LongRegistro, 1)).size());
   }
-  f.maximo = f.gift ? Gift::Escritor(f.nombre, f.cifras).Maximo() : Temario::kMaxFilaCsv;
+  f.maximo = f.gift  ? Gift::Escritor(f.nombre, f.cifras).Maximo()
+             : f.xml ? Xml::Escritor(f.nombre, f.cifras).Maximo()
+                     : Temario::kMaxFilaCsv;
   return f;
 }
 
@@ -317,7 +332,7 @@ int Ordenes::Exportar(const Argumentos& a) {
   if (a.archivos.isEmpty() || a.archivos.size() > 2)
     return UsoMal(QStringLiteral("exportar necesita TEMARIO.pre y, si se quiere, SALIDA.csv."));
   if (a.Valor(QStringLiteral("formato")) == QStringLiteral("aiken"))
-    return UsoMal(QStringLiteral("exportar escribe CSV o GIFT, no Aiken."));
+    return UsoMal(QStringLiteral("exportar escribe CSV, GIFT o Moodle XML, no Aiken."));
   int entrada = -1;
   if (const int e = AbrirTemario(a.archivos[0], entrada)) return e;
   Archivos::Salida salida;
@@ -328,11 +343,13 @@ int Ordenes::Exportar(const Argumentos& a) {
     return e;
   }
   const Forma forma = FormaPedida(a, entrada);
-  Gift::Escritor escritor(forma.nombre, forma.cifras);
+  Escritores escritor(forma);
   // The text written through a pointer and given out once it passes kLote: room for that and
   // one question more.
   constexpr qsizetype kLote = 1 << 16;
-  const QByteArray categoria = forma.gift ? Gift::Categoria(forma.nombre) : QByteArray();
+  const QByteArray categoria = forma.gift  ? Gift::Categoria(forma.nombre)
+                               : forma.xml ? Xml::Cabecera(forma.nombre)
+                                           : QByteArray();
   const std::unique_ptr<char[]> texto(new char[static_cast<size_t>(std::max(kLote, categoria.size()) + forma.maximo)]);
   char* const inicio = texto.get();
   char* o = inicio;
@@ -384,6 +401,11 @@ int Ordenes::Exportar(const Argumentos& a) {
   if (errorLectura != 0) {
     Error(QStringLiteral("no se ha podido leer %1: %2.").arg(a.archivos[0], Descripcion(errorLectura)));
     return ArchivoInaccesible;
+  }
+  if (forma.xml) {
+    const QByteArray pie = Xml::Pie();
+    std::memcpy(o, pie.constData(), static_cast<size_t>(pie.size()));
+    o += pie.size();
   }
   dar();
   return Terminar(a, salida, total, lector.Cola());

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// importar: a CSV, GIFT or Aiken file as one syllabus or as several of ten questions; all of
-// it checked before any syllabus takes its place.
+// importar: a CSV, GIFT, Aiken or Moodle XML file as one syllabus, as several of ten
+// questions, or one for each category of a bank; all of it checked before any syllabus takes
+// its place.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -16,6 +18,7 @@
 #include "temario/LectorAiken.h"
 #include "temario/LectorCsv.h"
 #include "temario/LectorGift.h"
+#include "temario/LectorXml.h"
 #include "temario/Mensajes.h"
 #include "temario/Ordenes.h"
 #include "temario/Partes.h"
@@ -24,7 +27,7 @@ using namespace Mensajes;
 
 namespace {
 
-enum class Formato { Csv, Gift, Aiken };
+enum class Formato { Csv, Gift, Aiken, Xml };
 
 struct Opciones {
   Temario::OpcionesCsv csv;
@@ -34,6 +37,7 @@ struct Opciones {
   bool reemplazar = false;
   bool sinLimite = false;
   bool dividir = false;
+  bool porCategoria = false;
   bool aunqueAbierto = false;
 };
 
@@ -50,24 +54,30 @@ Opciones LeerOpciones(const Ordenes::Argumentos& a) {
   o.formatoDado = !formato.isEmpty();
   if (formato == QStringLiteral("gift")) o.formato = Formato::Gift;
   else if (formato == QStringLiteral("aiken")) o.formato = Formato::Aiken;
+  else if (formato == QStringLiteral("xml")) o.formato = Formato::Xml;
   o.saltar = a.Tiene(QStringLiteral("saltar"));
   o.reemplazar = a.Tiene(QStringLiteral("reemplazar"));
   o.sinLimite = a.Tiene(QStringLiteral("sin-limite"));
   o.dividir = a.Tiene(QStringLiteral("dividir"));
+  o.porCategoria = a.Tiene(QStringLiteral("por-categoria"));
   o.aunqueAbierto = a.Tiene(QStringLiteral("aunque-este-abierto"));
   return o;
 }
 
 // The format of an input: as given, else by its name; a ".txt" (Moodle names its Aiken and
-// GIFT files so) by what its start is: an "ANSWER:" line is Aiken; a brace that opens answers
-// ("{=", "{~", "{#", "{T}"...), a "::" title or a "//" comment line is GIFT; the rest, CSV, whose
-// fields may hold braces.
+// GIFT files so) by what its start is: "<?xml" or "<quiz" is Moodle XML; an "ANSWER:" line is
+// Aiken; a brace that opens answers ("{=", "{~", "{#", "{T}"...), a "::" title or a "//" comment
+// line is GIFT; the rest, CSV, whose fields may hold braces.
 Formato FormatoDeEntrada(const Opciones& o, const QString& entrada, QByteArrayView inicio) {
   if (o.formatoDado) return o.formato;
   const QString e = entrada.toLower();
   if (e.endsWith(QStringLiteral(".gift"))) return Formato::Gift;
   if (e.endsWith(QStringLiteral(".aiken"))) return Formato::Aiken;
+  if (e.endsWith(QStringLiteral(".xml"))) return Formato::Xml;
   if (!e.endsWith(QStringLiteral(".txt"))) return Formato::Csv;
+  const QByteArray principio = inicio.first(std::min<qsizetype>(inicio.size(), 256)).toByteArray().trimmed();
+  if (principio.startsWith("<?xml") || principio.startsWith("\xEF\xBB\xBF<?xml") || principio.startsWith("<quiz"))
+    return Formato::Xml;
   bool gift = false;
   // Lines after any line end, CR alone too.
   for (qsizetype i = 0; i < inicio.size();) {
@@ -139,10 +149,13 @@ QByteArray LeerInicio(int fd) {
 
 // Why an input is not read at all, told from its start; empty when it is.
 QString SinLeer(Formato formato, QByteArrayView inicio, const Opciones& o) {
-  if (EsUtf16(inicio))
+  if (EsUtf16(inicio) && formato == Formato::Csv)
     return QStringLiteral("está en UTF-16 (lo que las hojas de cálculo llaman «Texto Unicode»), que no se lee: "
                           "guárdelo como CSV en UTF-8 (en LibreOffice Calc, «Texto CSV» con el juego de caracteres "
                           "«Unicode (UTF-8)»; en Excel, «CSV UTF-8») y vuelva a importar");
+  if (EsUtf16(inicio))
+    return QStringLiteral("está en UTF-16, que no se lee: guárdelo en UTF-8 (en el editor de textos, «Guardar "
+                          "como» con la codificación «UTF-8») y vuelva a importar");
   if (formato == Formato::Csv && ConTabuladores(inicio, o.csv.separador))
     return QStringLiteral("fila 1: las celdas están separadas por tabuladores: guarde la hoja como CSV en UTF-8 (en "
                           "LibreOffice Calc, «Texto CSV», que las separa con «;» o «,»; en Excel, «CSV UTF-8») y "
@@ -155,6 +168,7 @@ std::unique_ptr<Temario::LectorPreguntas> HacerLector(Formato formato, const Csv
     case Formato::Csv: return std::make_unique<Temario::Importador>(fuente, o.csv);
     case Formato::Gift: return std::make_unique<Gift::Importador>(fuente, o.saltar, o.csv.codificacion);
     case Formato::Aiken: return std::make_unique<Aiken::Importador>(fuente, o.saltar, o.csv.codificacion);
+    case Formato::Xml: return std::make_unique<Xml::Importador>(fuente, o.saltar);
   }
   return nullptr;
 }
@@ -162,7 +176,8 @@ std::unique_ptr<Temario::LectorPreguntas> HacerLector(Formato formato, const Csv
 // The reader's notes and faults told, with the whole input's own (nothing in it, too many);
 // whether there were faults.
 bool DecirFallos(const Temario::LectorPreguntas& imp, const QString& entrada, const QString& destino, const Opciones& o,
-                 qsizetype total) {
+                 qsizetype total, const Escritura& escritura) {
+  const bool varios = o.dividir || o.porCategoria;  // syllabi, not one
   for (const QString& a : imp.Avisos()) Aviso(QStringLiteral("%1: %2.").arg(entrada, a));
   if (imp.NumAvisos() > imp.Avisos().size())
     Aviso(QStringLiteral("%1: ... y %2 avisos más.").arg(entrada).arg(imp.NumAvisos() - imp.Avisos().size()));
@@ -172,12 +187,14 @@ bool DecirFallos(const Temario::LectorPreguntas& imp, const QString& entrada, co
     fallos << Csv::Fallo{0, 0, QStringLiteral("no tiene ninguna pregunta")};
     numFallos = 1;
   }
-  if (numFallos == 0 && total > MaxPreg && !o.sinLimite && !o.dividir) {
+  QString mayor;
+  if (const qsizetype n = escritura.Mayor(&mayor); numFallos == 0 && n > MaxPreg && !o.sinLimite && !o.dividir) {
     fallos << Csv::Fallo{0, 0,
-                         QStringLiteral("tiene %1; un temario de ZORVAL admite %2. Use --dividir para hacer "
-                                        "temarios de %2, o --sin-limite (ZORVAL lo pregunta entero, pero no deja "
+                         QStringLiteral("%1tiene %2; un temario de ZORVAL admite %3. Use --dividir para hacer "
+                                        "temarios de %3, o --sin-limite (ZORVAL lo pregunta entero, pero no deja "
                                         "añadirle más).")
-                             .arg(Preguntas(total))
+                             .arg(o.porCategoria ? QStringLiteral("la categoría «%1» ").arg(mayor) : QString())
+                             .arg(Preguntas(n))
                              .arg(MaxPreg)};
     numFallos = 1;
   }
@@ -193,10 +210,12 @@ bool DecirFallos(const Temario::LectorPreguntas& imp, const QString& entrada, co
   }
   if (numFallos > fallos.size()) Decir(stderr, QStringLiteral("... y %1 fallos más.").arg(numFallos - fallos.size()));
   Error(QStringLiteral("no se ha escrito %1: corrija %2 y vuelva a importar.")
-            .arg(o.dividir ? QStringLiteral("ningún temario") : destino,
+            .arg(varios ? QStringLiteral("ningún temario") : destino,
                  numFallos == 1 ? QStringLiteral("el fallo") : QStringLiteral("los fallos")));
-  // Each fault of GIFT or Aiken is a question a syllabus cannot hold: they can be left out.
-  if (imp.PorLineas() && imp.NumFallos() > 0)
+  // Each fault of GIFT, Aiken or Moodle XML is a question a syllabus cannot hold: they can be
+  // left out. Not so a file refused whole.
+  const auto* xml = dynamic_cast<const Xml::Importador*>(&imp);
+  if (imp.PorLineas() && imp.NumFallos() > 0 && !(xml && xml->Ilegible()))
     Error(QStringLiteral("con --saltar se importan las demás y se dejan fuera, diciéndolo, las preguntas que un "
                          "temario no puede guardar."));
   return true;
@@ -285,10 +304,15 @@ int Ordenes::Importar(const Argumentos& a) {
   }
   const QByteArray inicio = LeerInicio(fd);
   const Formato formato = FormatoDeEntrada(o, entrada, inicio);
+  if (o.porCategoria && formato != Formato::Gift && formato != Formato::Xml) {
+    if (fd != 0) ::close(fd);
+    return UsoMal(QStringLiteral("--por-categoria es para GIFT y Moodle XML, que tienen categorías."));
+  }
   if (const QString porque = SinLeer(formato, inicio, o); !porque.isEmpty()) {
     if (fd != 0) ::close(fd);
     Decir(stderr, QStringLiteral("%1: %2").arg(entrada, porque));
-    Error(QStringLiteral("no se ha escrito %1.").arg(o.dividir ? QStringLiteral("ningún temario") : destino));
+    Error(QStringLiteral("no se ha escrito %1.")
+              .arg(o.dividir || o.porCategoria ? QStringLiteral("ningún temario") : destino));
     return Fallos;
   }
   qsizetype servidos = 0;
@@ -306,6 +330,8 @@ int Ordenes::Importar(const Argumentos& a) {
   // GIFT and CSV give each question as its record at once, with no text of characters between.
   Gift::Importador* const gift = formato == Formato::Gift ? static_cast<Gift::Importador*>(lector.get()) : nullptr;
   Temario::Importador* const csv = formato == Formato::Csv ? static_cast<Temario::Importador*>(lector.get()) : nullptr;
+  Xml::Importador* const xml = formato == Formato::Xml ? static_cast<Xml::Importador*>(lector.get()) : nullptr;
+  const auto categoria = [&] { return !o.porCategoria ? QString() : gift ? gift->Categoria() : xml->Categoria(); };
   Temario::Pregunta p;
   char registro[LongRegistro];
   const auto siguiente = [&] {
@@ -316,6 +342,7 @@ int Ordenes::Importar(const Argumentos& a) {
   bool escribir = true;  // until a fault or a failed write: then only reading on, for every fault
   while (siguiente()) {
     ++total;
+    escritura.Contar(categoria());
     if (imp.NumFallos() > 0 || escritura.Error() != 0) escribir = false;
     if (escribir) escritura.Anadir(gift || csv ? registro : nullptr, p);
   }
@@ -325,7 +352,7 @@ int Ordenes::Importar(const Argumentos& a) {
     Error(QStringLiteral("no se ha podido leer %1: %2.").arg(entrada, Descripcion(imp.ErrorDeLectura())));
     return ArchivoInaccesible;
   }
-  if (DecirFallos(imp, entrada, destino, o, total)) return Fallos;
+  if (DecirFallos(imp, entrada, destino, o, total, escritura)) return Fallos;
   if (escritura.Error() != 0) {
     Error(QStringLiteral("no se ha podido escribir %1: %2. No se ha escrito nada.")
               .arg(escritura.FallidoEn(), Descripcion(escritura.Error())));
@@ -334,7 +361,8 @@ int Ordenes::Importar(const Argumentos& a) {
   // Every part checked before any takes its place.
   if (const int e = PuedenColocarse(escritura.Partes(), o)) return e;
   if (const int e = Colocar(escritura.Partes(), o)) return e;
-  if (!o.dividir && total > MaxPreg)
+  QString mayor;
+  if (!o.dividir && escritura.Mayor(&mayor) > MaxPreg)
     Decir(stdout,
           QStringLiteral("Tiene más de %1: ZORVAL lo pregunta entero, pero no deja añadirle preguntas.").arg(MaxPreg));
   return Bien;

@@ -7,8 +7,8 @@
 namespace Aiken {
 
 bool Importador::Siguiente(Temario::Pregunta& p) {
-  // As Moodle's reader takes them: "A. uno", "A) uno", "A)uno", "a. uno"; "ANSWER: B",
-  // "ANSWER: B.", "ANSWER: B) dos", "Answer: b".
+  // "A. uno", "A) uno" and "ANSWER: B" as Moodle's reader takes them; more leniently than it,
+  // "A)uno", "a. uno", "ANSWER: B.", "ANSWER: B) dos" and "Answer: b" too.
   static const QRegularExpression kOpcion(QStringLiteral("^([A-Za-z])[.)]\\s*(.*)$"));
   static const QRegularExpression kOpcionSuelta(QStringLiteral("^[A-Za-z][.)]\\s"));
   static const QRegularExpression kRespuesta(QStringLiteral("^answer:"), QRegularExpression::CaseInsensitiveOption);
@@ -62,6 +62,13 @@ bool Importador::Siguiente(Temario::Pregunta& p) {
       porque = QStringLiteral("tiene %1; ZORVAL guarda tres: una correcta y dos falsas")
                    .arg(opciones.size() == 1 ? QStringLiteral("1 opción")
                                              : QStringLiteral("%1 opciones").arg(opciones.size()));
+    // Moodle takes the answer's letter for a place (B, the second option), not for a label:
+    // options lettered out of order, or with a gap, would give another right answer there.
+    for (qsizetype k = 0; porque.isEmpty() && k < opciones.size(); ++k)
+      if (opciones[k].first != QChar(static_cast<char16_t>(u'A' + k)))
+        porque = QStringLiteral("sus opciones no van por orden (A, B, C): Moodle toma la letra de la respuesta "
+                                "por su lugar, y la %1 sería otra")
+                     .arg(respuesta);
     const auto correcta =
         std::find_if(opciones.begin(), opciones.end(), [&](const auto& x) { return x.first == respuesta; });
     if (porque.isEmpty() && correcta == opciones.end())

@@ -77,8 +77,8 @@ void Desescapar(Vista escapado, QByteArray& r) {
   char* o = inicio;
   for (qsizetype i = 0; i < n; ++i) {
     const char c = e[i];
-    if (c == '\n') {
-      *o++ = ' ';
+    if (c == '\n') {  // a line of the file is a line of the text, as Moodle shows it
+      *o++ = '\n';
     } else if (c == '\\' && i + 1 < n) {
       const char d = e[++i];
       if (d == 'n') *o++ = '\n';
@@ -114,13 +114,24 @@ void QuitarMarca(Vista& t, Formato& f) {
 bool ConFormato(Formato f) { return f == Formato::Html || f == Formato::Markdown; }
 
 // A weight at the start of t ("%50%", "%-33.3%"): its number, and the length of the whole; 0 if none.
+// As Moodle has it, a number with a point has one or two digits before it: "%100.0%" is no weight.
 qsizetype Peso(Vista t, Vista& numero) {
   if (!t.startsWith('%')) return 0;
   qsizetype i = 1;
   if (i < t.size() && t[i] == '-') ++i;
-  const qsizetype cifras = i;
-  while (i < t.size() && ((t[i] >= '0' && t[i] <= '9') || t[i] == '.')) ++i;
-  if (i == cifras || i >= t.size() || t[i] != '%') return 0;
+  const auto cifras = [&] {
+    const qsizetype desde = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    return i - desde;
+  };
+  const qsizetype enteras = cifras();
+  if (enteras == 0) return 0;
+  if (i < t.size() && t[i] == '.') {
+    if (enteras > 2) return 0;
+    ++i;
+    cifras();
+  }
+  if (i >= t.size() || t[i] != '%') return 0;
   numero = t.sliced(1, i - 1);
   return i + 1;
 }
@@ -163,8 +174,8 @@ bool CampoDirecto::Anadir(Vista t) {
         continue;
       }
       s += 2;
-    } else if (c == '\n') {  // where two lines of the file join
-      if (!Byte(' ')) return false;
+    } else if (c == '\n') {  // where two lines of the file join: a line break
+      if (!Salto()) return false;
       ++s;
     } else if (c >= 0x20 && c < 0x7F) {
       if (!Byte(static_cast<char>(c))) return false;
@@ -199,6 +210,8 @@ bool Importador::Bloque(qsizetype& inicio) {
   bloque_.resize(0);        // keeps its room
   qsizetype unidades = -1;  // of UTF-16, as the longest block is counted: once the bytes could be so many
   inicio = 0;
+  if (hayCategoriaLuego_) categoria_ = categoriaLuego_;
+  hayCategoriaLuego_ = false;
   QByteArrayView l;
   while (lineas_.Siguiente(l)) {
     const qsizetype antes = bloque_.size();
@@ -208,6 +221,11 @@ bool Importador::Bloque(qsizetype& inicio) {
     // A comment, or a category line, before a question or on its own: no question.
     const bool nada = limpia.isEmpty() || (limpia[0] == '/' && limpia.startsWith("//")) ||
                       (limpia[0] == '$' && limpia.startsWith("$CATEGORY:"));
+    if (nada && !limpia.isEmpty() && limpia[0] == '$') {
+      // Named after a question's first line, it is the next question's.
+      (inicio ? categoriaLuego_ : categoria_) = DeUtf8(limpia.sliced(10)).trimmed();
+      hayCategoriaLuego_ = hayCategoriaLuego_ || inicio;
+    }
     if (!nada && unidades < 0 && antes >= Moodle::kMaxBloque) unidades = UnidadesUtf16(Vista(bloque_).first(antes));
     if (nada || unidades >= Moodle::kMaxBloque) bloque_.truncate(antes);
     else if (unidades >= 0) unidades += UnidadesUtf16(Vista(bloque_).sliced(antes));
@@ -229,12 +247,9 @@ bool Importador::Leer(Temario::Pregunta* p, char* registro) {
   while (Bloque(linea)) {
     Vista t = Recortar(bloque_);
     if (t.startsWith("::")) {
+      // A title that does not close is none: the question is what follows the "::".
       const qsizetype fin = SinEscapar<':', ':'>(t, 2);
-      if (fin < 0) {
-        NoCabe(linea, QStringLiteral("abre un título con «::» que no se cierra"));
-        continue;
-      }
-      t = Recortar(t.sliced(fin + 2));
+      t = Recortar(t.sliced(fin < 0 ? 2 : fin + 2));
     }
     Formato formato = Formato::Moodle;  // of the question, and of each answer that names none
     QuitarMarca(t, formato);
@@ -297,6 +312,8 @@ bool Importador::Leer(Temario::Pregunta* p, char* registro) {
     const bool eleccion =
         std::any_of(respuestas.begin(), respuestas.end(), [](const Respuesta& x) { return !x.correcta; });
     int correctas = 0, falsas = 0;
+    bool penalizada = false;
+    qsizetype comentarios = 0;
     bool flecha = false;  // pairs are "=a -> b": with no wrong answer only
     bool conFormato = ConFormato(formato);
     Vista textos[2][2];        // the right one and the two wrong ones, when so many
@@ -304,7 +321,10 @@ bool Importador::Leer(Temario::Pregunta* p, char* registro) {
     for (Respuesta& x : respuestas) {
       flecha = flecha || SinEscapar<'-', '>'>(x.texto) >= 0;
       const qsizetype h = SinEscapar<'#'>(x.texto);
-      if (h >= 0) x.texto = x.texto.first(h);  // its feedback
+      if (h >= 0) {  // its feedback, dropped
+        comentarios += !Recortar(x.texto.sliced(h + 1)).isEmpty();
+        x.texto = x.texto.first(h);
+      }
       x.texto = Recortar(x.texto);
       Vista numero;
       if (const qsizetype largo = Peso(x.texto, numero); largo > 0 && (!x.correcta || !eleccion)) {
@@ -312,6 +332,7 @@ bool Importador::Leer(Temario::Pregunta* p, char* registro) {
         const double peso = cifras.toDouble();
         if (peso == 100) x.correcta = true;
         else if (peso == 0) x.correcta = false;
+        else if (peso < 0 && !x.correcta) penalizada = true;  // a wrong answer that takes points off
         else if (porque.isEmpty()) porque = QStringLiteral("da puntos parciales (%%1%)").arg(cifras);
         x.texto = Recortar(x.texto.sliced(largo));
       }
@@ -378,6 +399,8 @@ bool Importador::Leer(Temario::Pregunta* p, char* registro) {
       }
     }
     if (conFormato && numConFormato_++ == 0) lineaConFormato_ = linea;
+    if (penalizada && numPenalizadas_++ == 0) lineaPenalizada_ = linea;
+    numComentarios_ += comentarios;
     return true;
   }
   if (numConFormato_ > 0)
@@ -388,6 +411,17 @@ bool Importador::Leer(Temario::Pregunta* p, char* registro) {
                .arg(lineaConFormato_)
                .arg(numConFormato_ == 1 ? QStringLiteral("lee") : QStringLiteral("leen")));
   numConFormato_ = 0;
+  if (numPenalizadas_ > 0)
+    Avisar(QStringLiteral("%1 respuestas falsas que restan puntos (la primera, en la línea %2): se importan "
+                          "como falsas, sin lo que restan, que un temario no guarda")
+               .arg(numPenalizadas_ == 1 ? QStringLiteral("1 pregunta tiene")
+                                         : QStringLiteral("%1 preguntas tienen").arg(numPenalizadas_))
+               .arg(lineaPenalizada_));
+  if (numComentarios_ > 0)
+    Avisar(QStringLiteral("se dejan fuera, porque un temario no los guarda: %1")
+               .arg(numComentarios_ == 1 ? QStringLiteral("1 comentario (retroalimentación)")
+                                         : QStringLiteral("%1 comentarios (retroalimentación)").arg(numComentarios_)));
+  numPenalizadas_ = numComentarios_ = 0;
   AvisarCodificacion();
   return false;
 }

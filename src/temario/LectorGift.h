@@ -16,6 +16,8 @@ class Importador : public Moodle::LectorTexto {
   bool Siguiente(Temario::Pregunta& p) override;
   // The next question straight as the record a syllabus holds, LongRegistro bytes at registro.
   bool Siguiente(char* registro);
+  // The category of the question given last, as its "$CATEGORY:" line names it.
+  const QString& Categoria() const { return categoria_; }
 
  private:
   // The question read into *p or as its record at registro (one of them given).
@@ -27,8 +29,12 @@ class Importador : public Moodle::LectorTexto {
     QByteArrayView texto;
   };
   std::vector<Respuesta> respuestas_;
-  QByteArray campos_[4], junto_, registro_;            // rooms kept from one question to the next
-  qsizetype numConFormato_ = 0, lineaConFormato_ = 0;  // questions made plain from HTML or Markdown
+  QByteArray campos_[4], junto_, registro_;             // rooms kept from one question to the next
+  qsizetype numConFormato_ = 0, lineaConFormato_ = 0;   // questions made plain from HTML or Markdown
+  qsizetype numPenalizadas_ = 0, lineaPenalizada_ = 0;  // with a wrong answer that takes points off
+  qsizetype numComentarios_ = 0;                        // feedback dropped
+  QString categoria_, categoriaLuego_;                  // the one of the next question, and one named within its lines
+  bool hayCategoriaLuego_ = false;
 };
 
 }  // namespace Gift

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The syllabi importar writes: one part after another (several with --dividir), each a
-// nameless file until every one is whole, their records written on a thread of their own.
+// The syllabi importar writes: one part after another (several with --dividir, one or more for
+// each category with --por-categoria), each a nameless file until every one is whole, their
+// records written on a thread of their own.
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QStringList>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -100,25 +103,50 @@ class EscrituraAparte {
   std::thread hilo_;
 };
 
-// The syllabi being written, one part after another (several with --dividir), each a nameless
-// file until every one is whole.
+// The syllabi being written, one part after another (several with --dividir, one or more
+// for each category with --por-categoria), each a nameless file until every one is whole.
 class Escritura {
  public:
   Escritura(bool dividir, const QString& destino) : dividir_(dividir), destino_(destino) {
     pieza_.reserve(EscrituraAparte::kPieza + LongRegistro);
   }
-  // One question more: its record at registro, or p when the reader gives no record.
+  // The next question's group, counted: with --por-categoria the syllabus named after the last
+  // part of its category, in the folder of TEMARIO.pre; a question in no category (or in the
+  // bank's top) goes to TEMARIO.pre, as every one does without it.
+  void Contar(const QString& categoria) {
+    QString nombre = categoria.section(u'/', -1).trimmed();
+    static const QStringList kSinNombre = {"$course$", "$system$", "$module$", "$coursecategory$", "top", ".", ".."};
+    if (kSinNombre.contains(nombre)) nombre.clear();
+    const QFileInfo fi(destino_);
+    auto it = porNombre_.constFind(nombre.toLower());
+    if (it == porNombre_.cend()) {
+      it = porNombre_.insert(nombre.toLower(), grupos_.size());
+      // TEMARIO.pre's own named as given, as without categories.
+      const QString base = nombre.isEmpty() && !dividir_ ? destino_.chopped(4)
+                           : nombre.isEmpty()            ? QDir(fi.path()).filePath(fi.fileName().chopped(4))
+                                                         : QDir(fi.path()).filePath(nombre);
+      grupos_.push_back({base, {}, 0});
+    }
+    grupo_ = *it;
+    ++grupos_[grupo_].preguntas;
+  }
+  // One question more, to the group last counted: its record at registro, or p when the reader
+  // gives no record.
   void Anadir(const char* registro, const Temario::Pregunta& p) {
-    Parte* parte = partes_.empty() ? nullptr : &partes_.back();
+    Grupo& g = grupos_[grupo_];
+    Parte* parte = g.partes.empty() ? nullptr : &partes_[g.partes.back()];
+    // Another category's part: what is held for the last one goes first.
+    if (!partes_.empty() && parte != &partes_[activa_] && partes_[activa_].destino.error.isEmpty()) Entregar(false);
     if (parte == nullptr || (dividir_ && parte->preguntas == MaxPreg)) {
       if (parte && parte->destino.error.isEmpty()) {
         Entregar(true);
         if (error_) return;
         if (!parte->archivo->Terminar()) return Fallo(*parte);
       }
-      parte = NuevaParte();
+      parte = NuevaParte(g);
       if (error_) return;
     }
+    activa_ = static_cast<size_t>(parte - partes_.data());
     ++parte->preguntas;
     if (!parte->destino.error.isEmpty()) return;
     if (registro) pieza_.append(registro, LongRegistro);
@@ -127,35 +155,50 @@ class Escritura {
   }
   // What is still held to the last part (when there is more to write), and all of it written.
   void Acabar(bool escribir) {
-    if (escribir && !partes_.empty() && partes_.back().destino.error.isEmpty()) Entregar(false);
+    if (escribir && !partes_.empty() && partes_[activa_].destino.error.isEmpty()) Entregar(false);
     Visto(true);
   }
   int Error() const { return error_; }  // errno of the first failed write
   const QString& FallidoEn() const { return fallidoEn_; }
   std::vector<Parte>& Partes() { return partes_; }
+  // The most questions one syllabus (before --dividir) gets, and its name.
+  qsizetype Mayor(QString* nombre) const {
+    qsizetype mayor = 0;
+    for (const Grupo& g : grupos_) {
+      if (g.preguntas <= mayor) continue;
+      mayor = g.preguntas;
+      *nombre = QFileInfo(g.base).fileName();
+    }
+    return mayor;
+  }
 
  private:
-  // The n-th syllabus written, counted from 0.
-  QString NombreParte(qsizetype n) const {
-    if (!dividir_) return destino_;
-    const QFileInfo fi(destino_);
-    return QDir(fi.path()).filePath(fi.fileName().chopped(4) + u' ' + Temario::Sufijo(n) + fi.fileName().right(4));
+  struct Grupo {
+    QString base;                // the path of its syllabus, without ".pre"
+    std::vector<size_t> partes;  // in partes_
+    qsizetype preguntas = 0;
+  };
+  // The n-th syllabus of a group, counted from 0.
+  QString NombreParte(const Grupo& g, qsizetype n) const {
+    const QString extension = QFileInfo(destino_).fileName().right(4);
+    return dividir_ ? g.base + u' ' + Temario::Sufijo(n) + extension : g.base + extension;
   }
-  Parte* NuevaParte() {
+  Parte* NuevaParte(Grupo& g) {
     Parte p;
-    p.destino = Archivos::Resolver(NombreParte(static_cast<qsizetype>(partes_.size())));
+    p.destino = Archivos::Resolver(NombreParte(g, static_cast<qsizetype>(g.partes.size())));
     p.archivo = std::make_unique<Archivos::ArchivoNuevo>();
     if (p.destino.error.isEmpty()) {
       const QByteArray carpeta = Archivos::CarpetaDe(p.destino.final);
       if (partes_.empty()) Archivos::QuitarRestos(carpeta);
       if (!p.archivo->Crear(carpeta, Archivos::Modo(p.destino.final))) Fallo(p);
     }
+    g.partes.push_back(partes_.size());
     partes_.push_back(std::move(p));
     return &partes_.back();
   }
-  // The piece handed over to be written to the last part, with esperar once it is.
+  // The piece handed over to be written to the part it is for, with esperar once it is.
   void Entregar(bool esperar) {
-    aparte_.Entregar(partes_.back().archivo.get(), static_cast<qsizetype>(partes_.size()) - 1, pieza_);
+    aparte_.Entregar(partes_[activa_].archivo.get(), static_cast<qsizetype>(activa_), pieza_);
     Visto(esperar);
   }
   // A failure of the writing thread's, seen so far or once all is written, is this order's.
@@ -175,6 +218,9 @@ class Escritura {
   QString destino_;
   std::vector<Parte> partes_;
   EscrituraAparte aparte_;  // after partes_, so gone first: its thread writes to them
+  std::vector<Grupo> grupos_;
+  QHash<QString, size_t> porNombre_;  // the groups by their name in lower case
+  size_t grupo_ = 0, activa_ = 0;     // the group last counted; the part the piece is for
   QByteArray pieza_;
   int error_ = 0;
   QString fallidoEn_;

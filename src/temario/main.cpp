@@ -41,9 +41,9 @@ const Opcion kOpciones[] = {
      "                  al importar, la codificación de la entrada, si no se quiere que se\n"
      "                  averigüe.\n"},
     {"formato",
-     {"csv", "gift", "aiken"},
-     "el formato ha de ser csv, gift o aiken, no «%1».",
-     "  --formato=F     csv, gift o aiken (este, solo al importar).\n"},
+     {"csv", "gift", "aiken", "xml"},
+     "el formato ha de ser csv, gift, aiken o xml, no «%1».",
+     "  --formato=F     csv, gift, aiken (este, solo al importar) o xml (Moodle XML).\n"},
     {"saltar",
      {},
      nullptr,
@@ -55,6 +55,13 @@ const Opcion kOpciones[] = {
      "  --dividir       importar en temarios de 10 preguntas: de Biologia.pre salen\n"
      "                  «Biologia A.pre», «Biologia B.pre»... (tras la Y, ZA, ZB..., y tras\n"
      "                  la ZY, ZZAA...), que ZORVAL lista en ese orden.\n"},
+    {"por-categoria",
+     {},
+     nullptr,
+     "  --por-categoria al importar GIFT o Moodle XML, un temario por cada categoría del banco,\n"
+     "                  con el nombre de su última parte, en la carpeta de TEMARIO.pre (las\n"
+     "                  preguntas sin categoría van a TEMARIO.pre); con --dividir, cada uno\n"
+     "                  en temarios de 10.\n"},
     {"sin-limite",
      {},
      nullptr,
@@ -105,11 +112,13 @@ const Orden kOrdenes[] = {
      "      en una tubería o un dispositivo escribe dentro, sin reemplazarlo. Con\n"
      "      --formato=gift, en el formato GIFT de Moodle y otras plataformas de aprendizaje,\n"
      "      para un banco de preguntas: en una categoría con el nombre del temario, cada\n"
-     "      pregunta con un título que lo nombra.\n"},
+     "      pregunta con un título que lo nombra. Con --formato=xml, en Moodle XML, lo que\n"
+     "      Moodle importa en un banco: la misma categoría, cada pregunta de opción múltiple\n"
+     "      con su nombre, las respuestas barajadas y todo como texto sin formato.\n"},
     {"importar",
      Ordenes::Importar,
-     {"separador", "cabecera", "sin-cabecera", "codificacion", "formato", "saltar", "dividir", "sin-limite",
-      "reemplazar", "aunque-este-abierto"},
+     {"separador", "cabecera", "sin-cabecera", "codificacion", "formato", "saltar", "dividir", "por-categoria",
+      "sin-limite", "reemplazar", "aunque-este-abierto"},
      "  importar ENTRADA.csv TEMARIO.pre\n"
      "      Escribe un temario con las filas del CSV, como lo escribe ZORVAL. Antes de dar el\n"
      "      temario por escrito comprueba toda la entrada y dice cada fallo con su fila y su\n"
@@ -122,7 +131,15 @@ const Orden kOrdenes[] = {
      "      palabra que falta, con «_____» en su lugar; el HTML y el Markdown, como texto sin\n"
      "      formato (y se dice). Solo caben las preguntas de una respuesta correcta y dos\n"
      "      falsas; cualquier otra se rechaza con su línea y el porqué, o se salta con\n"
-     "      --saltar.\n"},
+     "      --saltar. En Aiken lee más que Moodle: opciones en minúscula o sin blanco tras la\n"
+     "      letra, «ANSWER: b», «Answer:», «ANSWER: B.», Windows-1252 y preguntas de un\n"
+     "      carácter o que empiezan como una opción («I.V.A.»), que Moodle rechaza. La letra\n"
+     "      de la respuesta es un lugar, como en Moodle: las opciones van por orden (A, B, C).\n"
+     "      Lee también Moodle XML (.xml, o --formato=xml), el banco que exporta Moodle:\n"
+     "      caben las preguntas de opción múltiple de una respuesta que vale 100 y dos que\n"
+     "      valen 0 (o restan: se importan como falsas, y se dice). Imágenes, comentarios,\n"
+     "      pistas y etiquetas se dejan fuera, y se cuentan. Un archivo que no es XML bien\n"
+     "      formado, que no está en UTF-8 o que tiene <!DOCTYPE> se rechaza con su línea.\n"},
     {"comprobar",
      Ordenes::Comprobar,
      {},

@@ -51,6 +51,9 @@ TEST_F(Formatos, GiftIdaYVueltaExacta) {
       // What Moodle takes as a format marker is marked plain text.
       {Registro("P", "[html]<b>a</b>", "[moodle]b", "[markdown]*c*"),
        "{\n=[plain][html]<b>a</b>\n~[plain][moodle]b\n~[plain][markdown]*c*\n}\n"},
+      // And what it would take as HTML: its own format lets HTML through.
+      {Registro("a <b> & c", "%%x <711>", "%%b & y", "%<"),
+       "::t 8\\: a <b> & c::[plain]a <b> & c {\n=[plain]%%x <711>\n~%0%[plain]%%b & y\n~%0%[plain]%<\n}\n"},
       {Registro("P", "a", "", "c"), "{\n=a\n~\n~c\n}\n"},
   };
   QByteArray temario, esperado;
@@ -76,13 +79,46 @@ TEST_F(Formatos, GiftIdaYVueltaExacta) {
   const Salida aviso =
       ZorvalTemario({QStringLiteral("exportar"), QStringLiteral("--formato=gift"), Ruta(QStringLiteral("t.pre"))});
   EXPECT_TRUE(
-      aviso.error.contains(QStringLiteral("1 pregunta tiene una respuesta falsa vacía (la primera, la pregunta 8)")))
+      aviso.error.contains(QStringLiteral("1 pregunta tiene una respuesta falsa vacía (la primera, la pregunta 9)")))
       << aviso.error.toStdString();
   const Salida ejemplo = ZorvalTemario({QStringLiteral("exportar"), QStringLiteral("--formato=gift"),
                                         QStringLiteral(ZORVAL_FUENTE "/assets/ejemplo/Cultura general.pre")});
   EXPECT_TRUE(
       ejemplo.salida.startsWith(QStringLiteral("$CATEGORY: $course$/Cultura general\n\n::Cultura general 01\\: ")))
       << ejemplo.salida.left(120).toStdString();
+}
+
+// What Moodle reads and shows where the text alone does not say it: each question with the
+// record it gives and the note it makes, if any.
+TEST_F(Formatos, GiftLoQueMoodleLee) {
+  const struct {
+    QByteArray gift;
+    QByteArray registro;
+    QString nota;
+  } casos[] = {
+      // A title that does not close is none.
+      {"// nada\n\n::Sin cerrar P{=C ~F1 ~F2}\n", Registro("Sin cerrar P"), {}},
+      {"Primera\nsegunda{=C ~F1 ~F2}\n", Registro("Primera\r\nsegunda"), {}},
+      {"P{=C ~%-50%F1 ~%-100%F2}\n", Registro("P"),
+       "1 pregunta tiene respuestas falsas que restan puntos (la primera, en la línea 1): se importan como falsas"},
+      {"P{=C#¡Bien! ~F1#No ~F2# ####Otra vez}\n", Registro("P"),
+       "se dejan fuera, porque un temario no los guarda: 3 comentarios (retroalimentación)"},
+      // Two "%" with no number between, or a point after three digits, are no weight: text.
+      {"P{=%%x ~%%b ~c}\n", Registro("P", "%%x", "%%b", "c"), {}},
+      {"P{=C ~%100.0%b ~%5.5%c ~%0.0%d}\n", "<no existe>", "da puntos parciales (%5.5%)"},
+      {"P{=C ~%100.0%b ~%0.0%c}\n", Registro("P", "C", "%100.0%b", "c"), {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.gift.toStdString());
+    QFile::remove(Ruta(QStringLiteral("t.pre")));
+    const Salida s = ZorvalTemario({QStringLiteral("importar"), QStringLiteral("--formato=gift"), QStringLiteral("-"),
+                                    Ruta(QStringLiteral("t.pre"))},
+                                   c.gift);
+    EXPECT_EQ(s.estado, c.registro == "<no existe>" ? 1 : 0) << s.error.toStdString();
+    EXPECT_EQ(Contenido(Ruta(QStringLiteral("t.pre"))), c.registro);
+    if (c.nota.isEmpty()) EXPECT_TRUE(s.error.isEmpty()) << s.error.toStdString();
+    else EXPECT_TRUE(s.error.contains(c.nota)) << s.error.toStdString();
+  }
 }
 
 // Moodle's own forms, from its documentation: each read as Moodle shows it.
@@ -146,8 +182,9 @@ TEST_F(Formatos, GiftCadaCaracterASuByte) {
       // Escapes: "\n" a line break, a reserved character itself, any other backslash kept.
       {"a\\nb \\{c\\} \\%d \\\\ e\\\nf{=\\=g ~\\~h ~i\\}}\n",
        Registro("a\r\nb {c} \\%d \\ e\\\r\nf", "=g", "~h", "i}")},
-      // Lines of the file joined by a blank; the blank of a missing word between its two parts.
-      {"  Uno\ndos {\n=a\n~b\n~c\n}  tres.\u00a0\n", Registro("Uno dos _____  tres.", "a", "b", "c")},
+      // Lines of the file kept as line breaks, as Moodle shows them; the blank of a missing word
+      // between its two parts.
+      {"  Uno\ndos {\n=a\n~b\n~c\n}  tres.\u00a0\n", Registro("Uno\r\ndos _____  tres.", "a", "b", "c")},
       {"P{=" + x595 + "\\n ~b ~c}\n", Registro("P", x595 + "\r\n", "b", "c")},
   };
   for (const auto& c : casos) {
@@ -203,6 +240,9 @@ TEST_F(Formatos, GiftDeTodosLosTiposSoloTomaLasDeTresRespuestas) {
   QStringList esperadas = {QStringLiteral("zorval-temario: aviso: %1: 1 pregunta en HTML o Markdown (la primera, en la "
                                           "línea 37) se lee como texto sin formato: sin etiquetas, con cada párrafo o "
                                           "<br> como un salto de línea.")
+                               .arg(tipos),
+                           QStringLiteral("zorval-temario: aviso: %1: se dejan fuera, porque un temario no los "
+                                          "guarda: 3 comentarios (retroalimentación).")
                                .arg(tipos)};
   for (const QString& p : porque) esperadas << tipos + QStringLiteral(": ") + p;
   esperadas << QStringLiteral("zorval-temario: no se ha escrito %1: corrija los fallos y vuelva a importar.")
@@ -220,7 +260,7 @@ TEST_F(Formatos, GiftDeTodosLosTiposSoloTomaLasDeTresRespuestas) {
                              .arg(tipos, p.section(QStringLiteral(": "), 0, 0), p.section(QStringLiteral(": "), 1))))
         << p.toStdString();
   EXPECT_TRUE(s.error.contains(QStringLiteral("1 pregunta en HTML o Markdown (la primera, en la línea 37)")));
-  EXPECT_EQ(s.error.count(u'\n'), porque.size() + 1);
+  EXPECT_EQ(s.error.count(u'\n'), porque.size() + 2);
   EXPECT_EQ(Contenido(Ruta(QStringLiteral("t.pre"))),
             Reg("¿Qué orgánulo produce la energía de la célula?", "La mitocondria", "El núcleo", "El ribosoma") +
                 Reg("La fotosíntesis se hace en el _____ de la célula vegetal.", "cloroplasto", "núcleo", "ribosoma") +
@@ -235,7 +275,6 @@ TEST_F(Formatos, CadaRechazoConSuLinea) {
     QByteArray texto;
     QString mensaje;
   } casos[] = {
-      {"gift", "// nada\n\n::Sin cerrar ¿P?{=a ~b ~c}\n", "línea 3: abre un título con «::» que no se cierra"},
       {"gift", "¿P?{=a ~b ~c\n\n¿Q?{=a ~b ~c}\n", "línea 1: abre una llave que no se cierra"},
       {"gift", "¿P? {=a =b ~c}\n", "línea 1: tiene 2 respuestas correctas y 1 falsa"},
       {"gift", "¿P?{ algo =a ~b ~c}\n", "línea 1: tiene texto entre la llave y la primera respuesta"},
@@ -244,7 +283,8 @@ TEST_F(Formatos, CadaRechazoConSuLinea) {
       {"gift", "::Vacía::{=a ~b ~c}\n", "línea 1: la pregunta está vacía\n"},
       // A byte order mark that does not start its line is a character like any other.
       {"gift", "::T::\xef\xbb\xbf¿P?{=a ~b ~c}\n", "línea 1: la pregunta tiene «» (U+FEFF)"},
-      {"gift", "¿P?{~a ~%-50%b ~c =d}\n", "línea 1: da puntos parciales (%-50%)"},
+      // A wrong answer that takes points off is still a wrong one.
+      {"gift", "¿P?{=a ~%-50%b ~c ~%-25%d}\n", "línea 1: tiene 1 respuesta correcta y 3 falsas"},
       // Any kind of question may stand in the middle of its sentence: it is told by its kind.
       {"gift", "Dos más {=dos =2} son cuatro.\n", "línea 1: es de respuesta corta (no tiene respuestas falsas)"},
       {"gift", "Colón llegó en {#1492} a América.\n", "línea 1: es numérica"},
@@ -253,6 +293,9 @@ TEST_F(Formatos, CadaRechazoConSuLinea) {
       {"aiken", "¿P?\nA. a\nB. b\nANSWER: A\n", "línea 1: tiene 2 opciones; ZORVAL guarda tres"},
       {"aiken", "¿P?\nA. a\nANSWER: A\n", "línea 1: tiene 1 opción; ZORVAL guarda tres"},
       {"aiken", "¿P?\nA. a\na. b\nC. c\nANSWER: A\n", "línea 1: repite la opción A"},
+      // The answer's letter is a place, as Moodle reads it: options must be lettered in order.
+      {"aiken", "¿P?\nA. a\nB. b\nD. d\nANSWER: D\n", "línea 1: sus opciones no van por orden (A, B, C)"},
+      {"aiken", "¿P?\nB. b\nA. a\nC. c\nANSWER: A\n", "línea 1: sus opciones no van por orden (A, B, C)"},
       {"aiken", "A. a\n", "línea 1: es una opción o una respuesta sin pregunta"},
       {"aiken", "¿P?\nA. a\nB. b\nC. Ω\nANSWER: A\n", "línea 1: la respuesta «falsa dos» tiene «Ω»"},
       {"aiken", "¿P?\nA.\nB. b\nC. c\nANSWER: A\n", "línea 1: la respuesta correcta está vacía\n"},
