@@ -14,6 +14,7 @@
 #include "temario/LectorCsv.h"
 #include "temario/Gift.h"
 #include "temario/LectorGift.h"
+#include "temario/LectorXml.h"
 #include "temario/Oraculos.h"
 #include "temario/Recorrido.h"
 #include "temario/Temario.h"
@@ -29,6 +30,11 @@ QByteArray EnGift(const QByteArray& campo) {
     else g += c;
   }
   return g;
+}
+
+// One field as Moodle XML writes it; none but C0 controls can be held as it is.
+QByteArray EnXml(const QByteArray& campo) {
+  return QByteArray(campo).replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;");
 }
 
 // Each field rule, as one row: a field that breaks it is refused with its row on every road of
@@ -47,7 +53,7 @@ TEST(Reglas, CadaLectorCumpleCadaReglaEnSuPrimeraFilaYEnLasDemas) {
       {1, "P\xc4\x80?", "«Ā» (U+0100), que un temario no puede guardar"},
       {2, QByteArray(598, 'x'), "tiene 598 caracteres"},
       {2, " ", "la respuesta correcta está vacía"},
-      {1, QByteArray(596, 'x') + "\n", "tiene 598 caracteres"},  // a line break counts two
+      {1, QByteArray(595, 'x') + "\ny", "tiene 598 caracteres"},  // a line break counts two
       {3, " ", nullptr},
       {2, QByteArray(597, 'x'), nullptr},
       {1, "\xe2\x82\xac?", nullptr},
@@ -60,7 +66,22 @@ TEST(Reglas, CadaLectorCumpleCadaReglaEnSuPrimeraFilaYEnLasDemas) {
     const QByteArray fila = csv[0] + ',' + csv[1] + ',' + csv[2] + ',' + csv[3] + '\n';
     const QByteArray pregunta = gift[0] + "{=" + gift[1] + " ~" + gift[2] + " ~" + gift[3] + "}\n\n";
     // By bytes, as importar reads; the first row or question of each is read by characters.
-    const QByteArray dosFilas = fila + fila, dosPreguntas = pregunta + pregunta;
+    QByteArray xml[4] = {"P?", "C", "F1", "F2"};
+    xml[c.columna - 1] = EnXml(c.campo);
+    const QByteArray enXml = "<question type=\"multichoice\"><questiontext format=\"plain_text\"><text>" + xml[0] +
+                             "</text></questiontext><answer fraction=\"100\"><text>" + xml[1] +
+                             "</text></answer><answer fraction=\"0\"><text>" + xml[2] +
+                             "</text></answer><answer fraction=\"0\"><text>" + xml[3] + "</text></answer></question>\n";
+    // XML 1.0 holds no C0 control but tab and line breaks: those rows are not for it.
+    const bool paraXml =
+        std::none_of(c.campo.begin(), c.campo.end(), [](char b) { return b >= 0 && b < 0x20 && b != '\n'; });
+    const QByteArray dosFilas = fila + fila, dosPreguntas = pregunta + pregunta,
+                     dosXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n" + enXml + enXml + "</quiz>\n";
+    Xml::Importador deXml(Csv::DesdeMemoria(dosXml), false);
+    Temario::Pregunta p;
+    int deXmlLeidas = 0;
+    if (paraXml)
+      while (deXml.Siguiente(p)) ++deXmlLeidas;
     Temario::Importador deCsv(Csv::DesdeMemoria(dosFilas), {});
     Gift::Importador deGift(Csv::DesdeMemoria(dosPreguntas), false);
     char r[LongRegistro];
@@ -70,11 +91,18 @@ TEST(Reglas, CadaLectorCumpleCadaReglaEnSuPrimeraFilaYEnLasDemas) {
     if (c.dice == nullptr) {
       EXPECT_EQ(leidas, 4);
       EXPECT_TRUE(deCsv.Fallos().isEmpty() && deGift.Fallos().isEmpty());
+      if (paraXml) EXPECT_EQ(deXmlLeidas, 2);
       continue;
     }
     EXPECT_EQ(leidas, 0);
     ASSERT_EQ(deCsv.Fallos().size(), 2);
     ASSERT_EQ(deGift.Fallos().size(), 2);
+    if (paraXml) {
+      EXPECT_EQ(deXmlLeidas, 0);
+      ASSERT_EQ(deXml.Fallos().size(), 2);
+      for (const Csv::Fallo& f : deXml.Fallos())
+        EXPECT_TRUE(f.texto.contains(QString::fromUtf8(c.dice))) << f.texto.toStdString();
+    }
     for (int k = 0; k < 2; ++k) {
       EXPECT_EQ(deCsv.Fallos()[k].fila, k + 1);
       EXPECT_EQ(deCsv.Fallos()[k].columna, c.columna);
