@@ -2,12 +2,11 @@
 #include "temario/Comprobaciones.h"
 
 #include <algorithm>
+#include <iterator>
 
-#include "formato/Windows1252.h"
+#include "temario/ReglasDeCampo.h"
 
 namespace {
-
-bool Control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 QString Unicode(char32_t c) {
   return QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
@@ -60,6 +59,8 @@ constexpr int kMaxNombrados = 30;  // characters named in one line; beyond, only
 namespace Temario {
 
 void ComprobarCampos(Pregunta& p, QList<QPair<int, QString>>& fallos, int n) {
+  constexpr auto kFilas = std::size(kReglas);
+  const ReglasEnBytes& bytes = LasReglasEnBytes();
   for (int k = 0; k < n; ++k) {
     QString& texto = p.campos[k];
     // Composed forms, so that an "e" followed by a combining accent is the "é" a syllabus holds.
@@ -68,12 +69,13 @@ void ComprobarCampos(Pregunta& p, QList<QPair<int, QString>>& fallos, int n) {
       texto = texto.normalized(QString::NormalizationForm_C);
     if (texto.contains(u'\r')) texto = TextoCajaACampo(texto);
     else if (texto.contains(u'\n')) texto.replace(u'\n', QStringLiteral("\r\n"));  // the same, in one pass
-    QList<char32_t> controles, fuera;
-    qsizetype masControles = 0, masFuera = 0;
+    // Each character a rule refuses, named by the first row of this column that refuses it.
+    QList<char32_t> nombrados[kFilas];
+    qsizetype mas[kFilas] = {};
     const QChar* d = texto.constData();
     for (qsizetype i = 0; i < texto.size(); ++i) {
       char32_t c = d[i].unicode();
-      if ((c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF)) continue;  // most text: kept as it is
+      if (bytes.byte[c] != 0) continue;  // most text: no rule refuses it
       if (QChar::isHighSurrogate(c) && i + 1 < texto.size() && d[i + 1].isLowSurrogate()) {
         c = QChar::surrogateToUcs4(d[i].unicode(), d[i + 1].unicode());
         ++i;
@@ -82,37 +84,45 @@ void ComprobarCampos(Pregunta& p, QList<QPair<int, QString>>& fallos, int n) {
         ++i;
         continue;
       }
-      QList<char32_t>* lista = nullptr;
-      qsizetype* mas = nullptr;
-      if (Control(c)) {
-        lista = &controles, mas = &masControles;
-      } else if (c != u'?' && (c > 0xFFFF || Windows1252::CodificarCaracter(QChar(static_cast<char16_t>(c))) == '?')) {
-        lista = &fuera, mas = &masFuera;
+      for (size_t f = 0; f < kFilas; ++f) {
+        if (!(kReglas[f].columnas & (1u << k)) || !Refusa(kReglas[f], c)) continue;
+        if (!nombrados[f].contains(c)) {
+          if (nombrados[f].size() < kMaxNombrados) nombrados[f] << c;
+          else ++mas[f];
+        }
+        break;
       }
-      if (lista == nullptr || lista->contains(c)) continue;
-      if (lista->size() < kMaxNombrados) *lista << c;
-      else ++*mas;
     }
-    auto mas = [](qsizetype n) { return n ? QStringLiteral(" y %1 más").arg(n) : QString(); };
-    if (!controles.isEmpty()) {
-      QStringList nombres;
-      for (char32_t c : controles) nombres << QStringLiteral("un %1 (%2)").arg(NombreControl(c), Unicode(c));
-      fallos << qMakePair(k + 1, QStringLiteral("tiene %1%2, que ZORVAL no guarda")
-                                     .arg(nombres.join(QStringLiteral(", ")), mas(masControles)));
+    for (size_t f = 0; f < kFilas; ++f) {
+      const Regla& r = kReglas[f];
+      if (!(r.columnas & (1u << k))) continue;
+      const QString texto8 = QString::fromUtf8(r.texto);
+      switch (r.mira) {
+        case Mira::Controles:
+        case Mira::FueraDeLaPagina: {
+          if (nombrados[f].isEmpty()) break;
+          QStringList nombres;
+          for (char32_t c : nombrados[f])
+            nombres << (r.mira == Mira::Controles
+                            ? QStringLiteral("un %1 (%2)").arg(NombreControl(c), Unicode(c))
+                            : QStringLiteral("«%1» (%2)").arg(QString::fromUcs4(&c, 1), Unicode(c)));
+          const QString lista =
+              nombres.join(QStringLiteral(", ")) + (mas[f] ? QStringLiteral(" y %1 más").arg(mas[f]) : QString());
+          fallos << qMakePair(k + 1, texto8.arg(lista));
+          break;
+        }
+        case Mira::Largo:
+          if (texto.size() > static_cast<qsizetype>(r.valor))
+            fallos << qMakePair(k + 1, texto8.arg(texto.size()).arg(static_cast<qsizetype>(r.valor)));
+          break;
+        case Mira::Vacio:
+          if (Vacio(texto)) fallos << qMakePair(k + 1, texto8);
+          break;
+        case Mira::Empieza:
+          if (texto.startsWith(QString::fromUcs4(&r.valor, 1))) fallos << qMakePair(k + 1, texto8);
+          break;
+      }
     }
-    if (!fuera.isEmpty()) {
-      QStringList nombres;
-      for (char32_t c : fuera) nombres << QStringLiteral("«%1» (%2)").arg(QString::fromUcs4(&c, 1), Unicode(c));
-      fallos << qMakePair(k + 1, QStringLiteral("tiene %1%2, que un temario no puede guardar (Windows-1252)")
-                                     .arg(nombres.join(QStringLiteral(", ")), mas(masFuera)));
-    }
-    if (texto.size() > LongMaxTexto)
-      fallos << qMakePair(k + 1, QStringLiteral("tiene %1 caracteres (cada salto de línea cuenta dos); caben %2")
-                                     .arg(texto.size())
-                                     .arg(LongMaxTexto));
-    if (k <= 1 && Vacio(texto))
-      fallos << qMakePair(k + 1, k == 0 ? QStringLiteral("la pregunta está vacía")
-                                        : QStringLiteral("la respuesta correcta está vacía"));
   }
 }
 

@@ -13,20 +13,10 @@
 
 namespace Temario {
 
-// Fields of one question checked as a syllabus can hold them: every character that does not
-// fit named, the length, empty question or correct answer. Faults go to fallos (one line per
-// kind); the texts in CR LF form.
+// Fields of one question checked by the field rules (ReglasDeCampo.h), each told once per
+// field with every character it refuses named; the texts left in composed form, CR LF. Faults
+// go to fallos, a line per rule.
 void ComprobarCampos(Pregunta& p, QList<QPair<int, QString>>& fallos, int n = 4);
-
-// The same rule for one character beyond ASCII (U+0080 on), as a reader's fast road asks it:
-// the byte it is written as, or 0 when ComprobarCampos has something to say of it (a control,
-// one the code page lacks, one beyond the first plane). Every character the code page holds
-// is in its composed form already, and none composes with the one before it.
-inline char ByteDirecto(char32_t u) {
-  if (u < 0xA0 || u > 0xFFFF) return 0;
-  const char b = u <= 0xFF ? static_cast<char>(u) : Windows1252::CodificarCaracter(QChar(static_cast<char16_t>(u)));
-  return b == '?' ? 0 : b;
-}
 
 // What the check finds in one field of a record, worked out in the one walk over its bytes
 // that also writes it out.

@@ -9,7 +9,7 @@
 
 #include "formato/Windows1252.h"
 #include "temario/Comprobaciones.h"
-#include "temario/Nucleo.h"
+#include "temario/EscritorCampo.h"
 
 namespace {
 
@@ -72,69 +72,6 @@ QString EnLinea(const Csv::Fila& f) {
 
 bool FilaVacia(const Csv::Fila& f) {
   return std::all_of(f.campos.begin(), f.campos.end(), [](const QByteArray& c) { return c.isEmpty(); });
-}
-
-// A cell's bytes written straight into its field of a record (LongCampo bytes at o), as
-// decoding, the full check and the record would leave them: each character to its byte, a
-// line break (LF, CR LF or CR alone) as CR LF, the rest of the field blanks. Read as UTF-8,
-// NoUtf8 when they are not; Mirar when the full check has something to say (a control, a
-// character the code page lacks, too long, empty where it may not be) or to change (a
-// character beyond the first plane or one that may compose): that check decides then.
-enum class Escrito { Bien, NoUtf8, Mirar };
-Escrito EscribirCelda(QByteArrayView celda, bool utf8, bool puedeVacia, char* o, bool& ascii) {
-  const auto* s = reinterpret_cast<const unsigned char*>(celda.data());
-  const auto* const fin = s + celda.size();
-  qsizetype n = 0;
-  bool vacia = true;  // nothing but blanks and line breaks so far
-  ascii = true;
-  while (s < fin) {
-    Nucleo::TramoAscii(s, fin, o, n, LongMaxTexto, vacia, 0x7F);
-    if (s >= fin) break;
-    const unsigned char c = *s;
-    if (c >= 0x20 && c < 0x7F) {
-      if (n >= LongMaxTexto) return Escrito::Mirar;
-      o[n++] = static_cast<char>(c);
-      vacia = vacia && c == ' ';
-      ++s;
-      continue;
-    }
-    if (c == '\r' || c == '\n') {
-      if (n + 2 > LongMaxTexto) return Escrito::Mirar;
-      o[n++] = '\r';
-      o[n++] = '\n';
-      s += c == '\r' && fin - s >= 2 && s[1] == '\n' ? 2 : 1;
-      continue;
-    }
-    if (c < 0x80) return Escrito::Mirar;  // a control
-    ascii = false;
-    vacia = false;
-    if (n >= LongMaxTexto) return Escrito::Mirar;
-    if (!utf8) {
-      if (Windows1252::Indefinido(c)) return Escrito::Mirar;  // read as a control
-      o[n++] = static_cast<char>(c);
-      ++s;
-      continue;
-    }
-    // Valid as Csv::PrimerByteNoUtf8 has it. Beyond the first plane nothing is held: those,
-    // valid or not, are left to the full check.
-    if (c >= 0xF0 && c <= 0xF4) return Escrito::Mirar;
-    if (c < 0xC2 || c > 0xEF) return Escrito::NoUtf8;
-    const int largo = c < 0xE0 ? 2 : 3;
-    if (fin - s < largo) return Escrito::NoUtf8;
-    char32_t u = c & (c < 0xE0 ? 0x1F : 0x0F);
-    for (int k = 1; k < largo; ++k) {
-      if ((s[k] & 0xC0) != 0x80) return Escrito::NoUtf8;
-      u = (u << 6) | (s[k] & 0x3F);
-    }
-    if (largo == 3 && (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))) return Escrito::NoUtf8;
-    const char b = Temario::ByteDirecto(u);
-    if (b == 0) return Escrito::Mirar;
-    o[n++] = b;
-    s += largo;
-  }
-  if (vacia && !puedeVacia) return Escrito::Mirar;
-  std::memset(o + n, ' ', static_cast<size_t>(LongCampo - n));
-  return Escrito::Bien;
 }
 
 // Whether a cell, as the first of a row, may name the question's column: short, with no
@@ -220,7 +157,8 @@ bool Importador::Directo(const Csv::Fila& f, char* registro) {
   for (int k = 0; k < 4; ++k) {
     char* const o = registro + k * LongCampo;
     bool ascii = true;
-    const Escrito e = EscribirCelda(f.campos[k], !w1252, k >= 2, o, ascii);
+    using Escrito = EscritorCampo::Escrito;
+    const Escrito e = EscritorCampo(o, k).Celda(f.campos[k], !w1252, ascii);
     if (e == Escrito::Mirar) return false;
     if (w1252) continue;
     if (e == Escrito::Bien) {
@@ -235,7 +173,7 @@ bool Importador::Directo(const Csv::Fila& f, char* registro) {
       leida = Codificacion::Windows1252;
       if (filaUtf8 != 0 && !mezclaDicha_) return false;  // a mixture
     }
-    if (EscribirCelda(f.campos[k], false, k >= 2, o, ascii) != Escrito::Bien) return false;
+    if (EscritorCampo(o, k).Celda(f.campos[k], false, ascii) != Escrito::Bien) return false;
   }
   leida_ = leida;
   filaUtf8_ = filaUtf8;

@@ -10,6 +10,7 @@
 
 #include "formato/Windows1252.h"
 #include "temario/Comprobaciones.h"
+#include "temario/EscritorCampo.h"
 #include "temario/Nucleo.h"
 #include "temario/TextoConFormato.h"
 #include "temario/VistaUtf8.h"
@@ -136,44 +137,26 @@ qsizetype Peso(Vista t, Vista& numero) {
 }
 
 // A field written straight into its place in a record from the GIFT text it is, in one or
-// more pieces: escapes undone, each character to its Windows-1252 byte, a line break as CR LF,
-// the rest blanks. False when the full check has something to say (a character a syllabus
-// cannot hold, a control, too long, empty where it may not be) or something to change (a
-// composed form): then that check decides, on the text of characters.
+// more pieces, escapes undone, by the one field writer. False when a field rule has something
+// to say or the check something to change: then that check decides, on the text of characters.
 class CampoDirecto {
  public:
-  explicit CampoDirecto(char* o) : o_(o) {}
+  CampoDirecto(char* o, int columna) : e_(o, columna) {}
   // Text as Desescapar takes it, its blanks at either end dropped already.
   bool Anadir(Vista t);
-  bool Terminar(bool puedeVacio) {
-    if (vacio_ && !puedeVacio) return false;
-    std::memset(o_ + n_, ' ', static_cast<size_t>(LongCampo - n_));
-    return true;
-  }
+  bool Terminar() { return e_.Terminar(); }
 
  private:
-  bool Byte(char b) {
-    if (n_ >= LongMaxTexto) return false;
-    o_[n_++] = b;
-    vacio_ = vacio_ && b == ' ';
-    return true;
-  }
-  bool Salto() {
-    if (n_ + 2 > LongMaxTexto) return false;
-    o_[n_++] = '\r';
-    o_[n_++] = '\n';
-    return true;
-  }
-  char* o_;
-  qsizetype n_ = 0;
-  bool vacio_ = true;  // nothing but blanks and line breaks so far
+  bool Byte(char b) { return e_.Ascii(static_cast<unsigned char>(b)); }
+  bool Salto() { return e_.Salto(); }
+  Temario::EscritorCampo e_;
 };
 
 bool CampoDirecto::Anadir(Vista t) {
   const char* s = t.data();
   const char* const fin = s + t.size();
   while (s < fin) {
-    Nucleo::TramoAscii(s, fin, o_, n_, LongMaxTexto, vacio_, '\\');
+    if (!e_.Tramo(s, fin, '\\')) return false;
     if (s >= fin) break;
     const auto c = static_cast<unsigned char>(*s);
     if (c == '\\' && fin - s >= 2) {
@@ -202,9 +185,7 @@ bool CampoDirecto::Anadir(Vista t) {
     } else {
       int largo = 0;
       const char32_t u = Caracter(s, fin, largo);
-      const char b = Temario::ByteDirecto(u);
-      if (b == 0 || !Byte(b)) return false;
-      vacio_ = false;
+      if (!e_.Caracter(u)) return false;
       s += largo;
     }
   }
@@ -381,15 +362,15 @@ bool Importador::Leer(Temario::Pregunta* p, char* registro) {
     const Formato deCadaUno[4] = {formato, formatos[0][0], formatos[1][0], formatos[1][1]};
     bool directo = registro != nullptr && std::none_of(std::begin(deCadaUno), std::end(deCadaUno), ConFormato);
     if (directo) {
-      CampoDirecto q(registro);
+      CampoDirecto q(registro, 0);
       // The blank's place: the question's blanks are dropped at its two ends only.
       if (hueco)
         directo = q.Anadir(SinBlancosDelante(t.first(abre))) && q.Anadir("_____") &&
-                  q.Anadir(SinBlancosDetras(despues)) && q.Terminar(false);
-      else directo = q.Anadir(Recortar(t.first(abre))) && q.Terminar(false);
+                  q.Anadir(SinBlancosDetras(despues)) && q.Terminar();
+      else directo = q.Anadir(Recortar(t.first(abre))) && q.Terminar();
       for (int k = 1; k < 4 && directo; ++k) {
-        CampoDirecto r(registro + k * LongCampo);
-        directo = r.Anadir(Recortar(fuentes[k - 1])) && r.Terminar(k >= 2);
+        CampoDirecto r(registro + k * LongCampo, k);
+        directo = r.Anadir(Recortar(fuentes[k - 1])) && r.Terminar();
       }
     }
     if (!directo) {

@@ -9,13 +9,137 @@
 #include <climits>
 
 #include "Orden.h"
+#include "temario/Comprobaciones.h"
+#include "temario/EscritorCampo.h"
+#include "temario/LectorCsv.h"
 #include "temario/Gift.h"
 #include "temario/LectorGift.h"
+#include "temario/LectorXml.h"
 #include "temario/Oraculos.h"
 #include "temario/Recorrido.h"
 #include "temario/Temario.h"
 
 namespace {
+
+// One field as a GIFT file writes it: the reserved characters escaped, a line break as "\\n".
+QByteArray EnGift(const QByteArray& campo) {
+  QByteArray g;
+  for (const char c : campo) {
+    if (c == '\n') g += "\\n";
+    else if (Gift::kReservados.contains(QLatin1Char(c))) g.append('\\').append(c);
+    else g += c;
+  }
+  return g;
+}
+
+// One field as Moodle XML writes it; none but C0 controls can be held as it is.
+QByteArray EnXml(const QByteArray& campo) {
+  return QByteArray(campo).replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;");
+}
+
+// Each field rule, as one row: a field that breaks it is refused with its row on every road of
+// every reader, on the first row (read by characters) and on a later one (read by bytes) alike.
+TEST(Reglas, CadaLectorCumpleCadaReglaEnSuPrimeraFilaYEnLasDemas) {
+  const struct {
+    int columna;  // 1 to 4
+    QByteArray campo;
+    const char* dice;  // what the fault says; nullptr: no rule refuses it
+  } casos[] = {
+      {3,
+       "a\x01"
+       "b",
+       "un carácter de control (U+0001)"},
+      {4, "x\xc2\x85y", "(U+0085), que ZORVAL no guarda"},
+      {1, "P\xc4\x80?", "«Ā» (U+0100), que un temario no puede guardar"},
+      {2, QByteArray(598, 'x'), "tiene 598 caracteres"},
+      {2, " ", "la respuesta correcta está vacía"},
+      {1, QByteArray(595, 'x') + "\ny", "tiene 598 caracteres"},  // a line break counts two
+      {3, " ", nullptr},
+      {2, QByteArray(597, 'x'), nullptr},
+      {1, "\xe2\x82\xac?", nullptr},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(c.columna) + " " + c.campo.toStdString());
+    QByteArray csv[4] = {"P?", "C", "F1", "F2"}, gift[4] = {"P?", "C", "F1", "F2"};
+    csv[c.columna - 1] = '"' + c.campo + '"';
+    gift[c.columna - 1] = EnGift(c.campo);
+    const QByteArray fila = csv[0] + ',' + csv[1] + ',' + csv[2] + ',' + csv[3] + '\n';
+    const QByteArray pregunta = gift[0] + "{=" + gift[1] + " ~" + gift[2] + " ~" + gift[3] + "}\n\n";
+    // By bytes, as importar reads; the first row or question of each is read by characters.
+    QByteArray xml[4] = {"P?", "C", "F1", "F2"};
+    xml[c.columna - 1] = EnXml(c.campo);
+    const QByteArray enXml = "<question type=\"multichoice\"><questiontext format=\"plain_text\"><text>" + xml[0] +
+                             "</text></questiontext><answer fraction=\"100\"><text>" + xml[1] +
+                             "</text></answer><answer fraction=\"0\"><text>" + xml[2] +
+                             "</text></answer><answer fraction=\"0\"><text>" + xml[3] + "</text></answer></question>\n";
+    // XML 1.0 holds no C0 control but tab and line breaks: those rows are not for it.
+    const bool paraXml =
+        std::none_of(c.campo.begin(), c.campo.end(), [](char b) { return b >= 0 && b < 0x20 && b != '\n'; });
+    const QByteArray dosFilas = fila + fila, dosPreguntas = pregunta + pregunta,
+                     dosXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n" + enXml + enXml + "</quiz>\n";
+    Xml::Importador deXml(Csv::DesdeMemoria(dosXml), false);
+    Temario::Pregunta p;
+    int deXmlLeidas = 0;
+    if (paraXml)
+      while (deXml.Siguiente(p)) ++deXmlLeidas;
+    Temario::Importador deCsv(Csv::DesdeMemoria(dosFilas), {});
+    Gift::Importador deGift(Csv::DesdeMemoria(dosPreguntas), false);
+    char r[LongRegistro];
+    int leidas = 0;
+    while (deCsv.Siguiente(r)) ++leidas;
+    while (deGift.Siguiente(r)) ++leidas;
+    if (c.dice == nullptr) {
+      EXPECT_EQ(leidas, 4);
+      EXPECT_TRUE(deCsv.Fallos().isEmpty() && deGift.Fallos().isEmpty());
+      if (paraXml) EXPECT_EQ(deXmlLeidas, 2);
+      continue;
+    }
+    EXPECT_EQ(leidas, 0);
+    ASSERT_EQ(deCsv.Fallos().size(), 2);
+    ASSERT_EQ(deGift.Fallos().size(), 2);
+    if (paraXml) {
+      EXPECT_EQ(deXmlLeidas, 0);
+      ASSERT_EQ(deXml.Fallos().size(), 2);
+      for (const Csv::Fallo& f : deXml.Fallos())
+        EXPECT_TRUE(f.texto.contains(QString::fromUtf8(c.dice))) << f.texto.toStdString();
+    }
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(deCsv.Fallos()[k].fila, k + 1);
+      EXPECT_EQ(deCsv.Fallos()[k].columna, c.columna);
+      EXPECT_TRUE(deCsv.Fallos()[k].texto.contains(QString::fromUtf8(c.dice))) << deCsv.Fallos()[k].texto.toStdString();
+      EXPECT_EQ(deGift.Fallos()[k].texto, deGift.Fallos()[0].texto);
+      EXPECT_TRUE(deGift.Fallos()[k].texto.contains(QString::fromUtf8(c.dice)))
+          << deGift.Fallos()[k].texto.toStdString();
+    }
+  }
+}
+
+// The two faces of the rules agree on every character of the first plane, in every column: one
+// the field writer settles the check passes as it is, to the same byte; one the check refuses
+// the writer never settles. (The writer may leave to the check what it would change.)
+TEST(Reglas, ElEscritorDeCamposYLaComprobacionDicenLoMismoDeCadaCaracter) {
+  for (int columna = 0; columna < 4; ++columna) {
+    for (char32_t u = 0x80; u <= 0xFFFF; ++u) {
+      if (u >= 0xD800 && u <= 0xDFFF) continue;
+      Temario::Pregunta p{{QStringLiteral("P"), QStringLiteral("C"), QStringLiteral("F1"), QStringLiteral("F2")}};
+      p.campos[columna] = QString::fromUcs4(&u, 1);
+      const QString antes = p.campos[columna];
+      QList<QPair<int, QString>> fallos;
+      Temario::ComprobarCampos(p, fallos);
+      char o[LongCampo];
+      Temario::EscritorCampo e(o, columna);
+      if (!(e.Caracter(u) && e.Terminar())) {
+        continue;
+      }
+      ASSERT_TRUE(fallos.isEmpty()) << std::hex << static_cast<uint>(u);
+      ASSERT_EQ(p.campos[columna], antes) << std::hex << static_cast<uint>(u);
+      QByteArray registro;
+      Temario::AnadirRegistro(registro, p);
+      ASSERT_EQ(QByteArray(o, LongCampo), registro.mid(columna * LongCampo, LongCampo))
+          << std::hex << static_cast<uint>(u);
+    }
+  }
+}
 
 // A GIFT question goes straight to its record only when the full check would neither tell nor
 // change anything: at that edge both roads give the same records and faults.
