@@ -12,6 +12,7 @@
 #include "temario/Comprobaciones.h"
 #include "temario/EscritorCampo.h"
 #include "temario/Nucleo.h"
+#include "temario/Mensajes.h"
 #include "temario/TextoConFormato.h"
 #include "temario/VistaUtf8.h"
 
@@ -350,10 +351,7 @@ bool Importador::Leer(Temario::Pregunta* p, char* registro) {
       porque = flecha ? QStringLiteral("es de emparejar")
                       : QStringLiteral("es de respuesta corta (no tiene respuestas falsas)");
     if (porque.isEmpty() && (correctas != 1 || falsas != 2))
-      porque = QStringLiteral("tiene %1 y %2; ZORVAL guarda una correcta y dos falsas")
-                   .arg(correctas == 1 ? QStringLiteral("1 respuesta correcta")
-                                       : QStringLiteral("%1 respuestas correctas").arg(correctas),
-                        falsas == 1 ? QStringLiteral("1 falsa") : QStringLiteral("%1 falsas").arg(falsas));
+      porque = Mensajes::NoEsUnaCorrectaYDosFalsas(correctas, falsas);
     if (!porque.isEmpty()) {
       NoCabe(linea, porque);
       continue;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "temario/Mensajes.h"
 #include "temario/TextoConFormato.h"
 
 namespace {
@@ -239,10 +240,7 @@ bool Importador::Pregunta(Temario::Pregunta& p) {
     }
   }
   if (porque.isEmpty() && (correctas != 1 || falsas != 2))
-    porque = QStringLiteral("tiene %1 y %2; ZORVAL guarda una correcta y dos falsas")
-                 .arg(correctas == 1 ? QStringLiteral("1 respuesta correcta")
-                                     : QStringLiteral("%1 respuestas correctas").arg(correctas),
-                      falsas == 1 ? QStringLiteral("1 falsa") : QStringLiteral("%1 falsas").arg(falsas));
+    porque = Mensajes::NoEsUnaCorrectaYDosFalsas(correctas, falsas);
   if (!porque.isEmpty()) {
     NoCabe(linea, porque);
     return false;

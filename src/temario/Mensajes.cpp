@@ -37,4 +37,11 @@ int Acabar(int estado) {
 
 QString Preguntas(qsizetype n) { return n == 1 ? QStringLiteral("1 pregunta") : QStringLiteral("%1 preguntas").arg(n); }
 
+QString NoEsUnaCorrectaYDosFalsas(int correctas, int falsas) {
+  return QStringLiteral("tiene %1 y %2; ZORVAL guarda una correcta y dos falsas")
+      .arg(correctas == 1 ? QStringLiteral("1 respuesta correcta")
+                          : QStringLiteral("%1 respuestas correctas").arg(correctas),
+           falsas == 1 ? QStringLiteral("1 falsa") : QStringLiteral("%1 falsas").arg(falsas));
+}
+
 }  // namespace Mensajes

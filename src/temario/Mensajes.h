@@ -23,5 +23,7 @@ int Acabar(int estado);
 QString Descripcion(int errnum);
 // "1 pregunta", "n preguntas".
 QString Preguntas(qsizetype n);
+// Why a question of a bank does not fit a syllabus, by its count of right and wrong answers.
+QString NoEsUnaCorrectaYDosFalsas(int correctas, int falsas);
 
 }  // namespace Mensajes
